@@ -1,0 +1,101 @@
+#include "converter/pipeline/ring_lz77.h"
+
+#include <cstring>
+
+namespace ferrule {
+
+RingLz77Reader::RingLz77Reader(const uint8_t* src, size_t size)
+    : src_(src), size_(size), ring_(new uint8_t[65536]()) {}
+
+RingLz77Reader::~RingLz77Reader() { delete[] ring_; }
+
+bool RingLz77Reader::ReadByte(uint8_t* b) {
+  if (pos_ >= size_) return false;
+  *b = src_[pos_++];
+  return true;
+}
+
+bool RingLz77Reader::ReadWord(uint16_t* w) {
+  if (size_ - pos_ < 2) return false;
+  *w = static_cast<uint16_t>(src_[pos_] | (src_[pos_ + 1] << 8));
+  pos_ += 2;
+  return true;
+}
+
+// Reads one flag and its literal or copy token. Returns false at the end of
+// the input.
+bool RingLz77Reader::StartToken() {
+  if (flags_ <= 1) {
+    uint8_t f;
+    if (!ReadByte(&f)) return false;
+    flags_ = 0x100u | f;  // the sentinel marks when eight flags are used
+  }
+  const bool literal = flags_ & 1;
+  flags_ >>= 1;
+  if (literal) {
+    uint8_t b;
+    if (!ReadByte(&b)) return false;
+    literal_ = b;
+    hasLiteral_ = true;
+    return true;
+  }
+  uint8_t t;
+  if (!ReadByte(&t)) return false;
+  uint32_t length;
+  uint32_t distance;
+  if (t >= 0xC0) {
+    uint8_t low;
+    if (!ReadByte(&low)) return false;
+    length = ((t >> 2) & 0x0F) + 4;
+    distance = ((t & 0x03u) << 8) | low;
+  } else if (t >= 0x80) {
+    length = ((t >> 5) & 0x03) + 2;
+    distance = t & 0x1F;
+    if (distance == 0) {
+      uint8_t d;
+      if (!ReadByte(&d)) return false;
+      distance = d;
+    }
+  } else if (t == 0x7F) {
+    uint16_t n, d;
+    if (!ReadWord(&n) || !ReadWord(&d)) return false;
+    length = n + 2u;
+    distance = d;
+  } else {
+    uint16_t d;
+    if (!ReadWord(&d)) return false;
+    length = t + 4u;
+    distance = d;
+  }
+  copyFrom_ = static_cast<uint16_t>(at_ - distance);
+  copyLeft_ = length;
+  return true;
+}
+
+size_t RingLz77Reader::Next(uint8_t* dst, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    if (copyLeft_ == 0 && !hasLiteral_ && !StartToken()) break;
+    if (hasLiteral_) {
+      ring_[at_++] = literal_;
+      dst[done++] = literal_;
+      hasLiteral_ = false;
+      continue;
+    }
+    // Byte by byte: a copy may overlap the bytes it produces.
+    while (copyLeft_ > 0 && done < count) {
+      const uint8_t b = ring_[copyFrom_++];
+      ring_[at_++] = b;
+      dst[done++] = b;
+      --copyLeft_;
+    }
+  }
+  return done;
+}
+
+size_t RingLz77Decode(uint8_t* dst, size_t dstSize, const uint8_t* src, size_t srcSize) {
+  RingLz77Reader reader(src, srcSize);
+  return reader.Next(dst, dstSize);
+}
+
+}  // namespace ferrule

@@ -1,0 +1,231 @@
+#include "converter/pipeline/tqz_reader.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+
+#include "converter/pipeline/ring_lz77.h"
+
+namespace ferrule {
+
+namespace {
+
+constexpr size_t kHeaderSize = 20;
+
+uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
+
+// Bounds-checked cursor over the inflated rows; reading past the end fails
+// softly and sets the failed flag.
+struct ByteCursor {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  bool failed = false;
+
+  uint8_t Take() {
+    if (pos >= size) {
+      failed = true;
+      return 0;
+    }
+    return data[pos++];
+  }
+  bool Peek(uint8_t* b) const {
+    if (pos >= size) return false;
+    *b = data[pos];
+    return true;
+  }
+  const uint8_t* Span(size_t n) {
+    if (size - pos < n) {
+      failed = true;
+      return nullptr;
+    }
+    const uint8_t* p = data + pos;
+    pos += n;
+    return p;
+  }
+};
+
+// Rebuilds one filtered row. above is the previous output row; for the first
+// row it is a zeroed row, so filters 1 to 3 there add nothing.
+bool UnfilterRow(ByteCursor& in, uint8_t filter, uint8_t* row, const uint8_t* above, size_t width,
+                 size_t b) {
+  const size_t rowBytes = width * b;
+  if (filter <= 3) {
+    const uint8_t* d = in.Span(rowBytes);
+    if (!d) return false;
+    switch (filter) {
+      case 0:
+        for (size_t i = 0; i < rowBytes; ++i) {
+          row[i] = static_cast<uint8_t>(i < b ? d[i] : row[i - b] + d[i]);
+        }
+        break;
+      case 1:
+        for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(above[i] + d[i]);
+        break;
+      case 2:
+        for (size_t i = 0; i < rowBytes; ++i) {
+          row[i] = static_cast<uint8_t>(i < b ? d[i] : above[i - b] + d[i]);
+        }
+        break;
+      case 3:
+        for (size_t i = 0; i < rowBytes; ++i) {
+          row[i] = static_cast<uint8_t>(i + b >= rowBytes ? d[i] : above[i + b] + d[i]);
+        }
+        break;
+    }
+    return true;
+  }
+  if (filter != 4) return false;
+  // Channel planes, run-length coded: a value repeated right after itself is
+  // followed by a count of further copies.
+  for (size_t c = 0; c < b; ++c) {
+    size_t x = 0;
+    while (x < width) {
+      const uint8_t v = in.Take();
+      if (in.failed) return false;
+      row[x++ * b + c] = v;
+      uint8_t next;
+      if (x < width && in.Peek(&next) && next == v) {
+        in.Take();
+        size_t n = in.Take();
+        if (in.failed) return false;
+        // A count running past the row end is cut at the row end.
+        while (n-- > 0 && x < width) row[x++ * b + c] = v;
+      }
+    }
+  }
+  return true;
+}
+
+TqzStatus DecodeVariant2(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                         uint32_t mode, TqzPicture* out) {
+  size_t pos = kHeaderSize;
+  const size_t b = mode == 0 ? 3 : mode == 1 ? 4 : 1;
+  std::vector<uint8_t> palette;
+  if (mode > 1) {
+    if ((size - pos) / 3 < mode) return TqzStatus::kTruncated;
+    palette.assign(data + pos, data + pos + size_t{mode} * 3);
+    pos += size_t{mode} * 3;
+  }
+  const size_t stride = Align4(size_t{width} * b);
+  uLongf capacity = static_cast<uLongf>((size_t{height} + 1) * stride + 1048576);
+  std::unique_ptr<uint8_t[]> inflated(new (std::nothrow) uint8_t[capacity]);
+  if (!inflated) return TqzStatus::kAbsurdSize;
+  if (uncompress(inflated.get(), &capacity, data + pos, static_cast<uLong>(size - pos)) != Z_OK) {
+    return TqzStatus::kBadStream;
+  }
+  ByteCursor in{inflated.get(), capacity};
+
+  if (mode > 1) {
+    out->bitsPerPixel = 24;
+    out->pixels.assign(size_t{width} * height * 3, 0);
+    const size_t indexStride = Align4(width);
+    for (uint32_t y = 0; y < height; ++y) {
+      const uint8_t* idx = in.Span(indexStride);
+      if (!idx) return TqzStatus::kTruncated;
+      uint8_t* row = &out->pixels[size_t{y} * width * 3];
+      for (uint32_t x = 0; x < width; ++x) {
+        // An index beyond the palette gives black rather than a read past it.
+        if (idx[x] < mode) std::memcpy(row + x * 3, &palette[idx[x] * 3], 3);
+      }
+    }
+    return TqzStatus::kOk;
+  }
+
+  out->bitsPerPixel = static_cast<uint32_t>(b * 8);
+  const size_t rowBytes = size_t{width} * b;
+  out->pixels.assign(rowBytes * height, 0);
+  std::vector<uint8_t> zeroRow(rowBytes, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t filter = in.Take();
+    if (in.failed) return TqzStatus::kTruncated;
+    if (filter > 4) return TqzStatus::kBadFilter;
+    uint8_t* row = &out->pixels[y * rowBytes];
+    const uint8_t* above = y == 0 ? zeroRow.data() : row - rowBytes;
+    if (!UnfilterRow(in, filter, row, above, width, b)) return TqzStatus::kTruncated;
+  }
+  if (mode == 1) {
+    // Stored as (inverted alpha, blue, green, red).
+    for (size_t i = 0; i < out->pixels.size(); i += 4) {
+      uint8_t* p = &out->pixels[i];
+      const uint8_t s0 = p[0];
+      p[0] = p[1];
+      p[1] = p[2];
+      p[2] = p[3];
+      p[3] = static_cast<uint8_t>(255 - s0);
+    }
+  }
+  return TqzStatus::kOk;
+}
+
+TqzStatus DecodeVariant1(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                         uint32_t mode, TqzPicture* out) {
+  const uint32_t entries = mode & 0xFFFF;
+  size_t pos = kHeaderSize;
+  if (entries != 0) {
+    if ((size - pos) / 3 < entries) return TqzStatus::kTruncated;
+    out->palette.resize(size_t{entries} * 3);
+    for (uint32_t i = 0; i < entries; ++i) {  // stored red, green, blue
+      out->palette[i * 3 + 0] = data[pos + i * 3 + 2];
+      out->palette[i * 3 + 1] = data[pos + i * 3 + 1];
+      out->palette[i * 3 + 2] = data[pos + i * 3 + 0];
+    }
+    pos += size_t{entries} * 3;
+  }
+  const size_t b = entries != 0 ? 1 : 3;
+  out->bitsPerPixel = static_cast<uint32_t>(b * 8);
+  const size_t total = size_t{width} * height * b;
+  out->pixels.assign(total, 0);
+  if (RingLz77Decode(out->pixels.data(), total, data + pos, size - pos) != total) {
+    return TqzStatus::kTruncated;
+  }
+  return TqzStatus::kOk;
+}
+
+}  // namespace
+
+const char* TqzStatusText(TqzStatus status) {
+  switch (status) {
+    case TqzStatus::kOk: return "ok";
+    case TqzStatus::kTruncated: return "truncated picture";
+    case TqzStatus::kAbsurdSize: return "implausible picture size";
+    case TqzStatus::kBadStream: return "damaged compressed stream";
+    case TqzStatus::kBadFilter: return "unknown row filter";
+  }
+  return "?";
+}
+
+TqzStatus DecodeTqz(const uint8_t* data, size_t size, TqzPicture* out) {
+  *out = TqzPicture{};
+  if (!data || size < kHeaderSize) return TqzStatus::kTruncated;
+  const uint32_t width = Get16(data + 8);
+  const uint32_t height = Get16(data + 10);
+  const uint32_t variant = Get16(data + 12);
+  const uint32_t mode = Get32(data + 16);
+  if (width == 0 || height == 0 || width > kTqzMaxSide || height > kTqzMaxSide ||
+      uint64_t{width} * height > kTqzMaxPixels) {
+    return TqzStatus::kAbsurdSize;
+  }
+  TqzStatus status;
+  if (variant == 2) {
+    status = DecodeVariant2(data, size, width, height, mode, out);
+    out->hasAlpha = mode == 1;
+  } else {
+    status = DecodeVariant1(data, size, width, height, mode, out);
+  }
+  if (status != TqzStatus::kOk) {
+    *out = TqzPicture{};
+    return status;
+  }
+  out->width = width;
+  out->height = height;
+  return TqzStatus::kOk;
+}
+
+}  // namespace ferrule
