@@ -1,0 +1,149 @@
+#include "converter/pipeline/pcm_adapt.h"
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ferrule {
+
+namespace {
+
+constexpr uint64_t kMaxFrames = uint64_t{1} << 28;
+
+bool Supported(const PcmFormat& f) {
+  return f.formatTag == kWaveFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
+         f.channels >= 1 && f.channels <= 8 && f.sampleRate >= 1000 && f.sampleRate <= 384000;
+}
+
+float SampleAt(const uint8_t* p, uint16_t bits) {
+  if (bits == 8) return (static_cast<int>(p[0]) - 128) / 128.0f;
+  return static_cast<int16_t>(p[0] | (p[1] << 8)) / 32768.0f;
+}
+
+// Remixes one frame: equal channel counts copy, fewer output channels
+// average the input, more repeat it (mono to stereo duplicates).
+void Remix(const float* in, int inCh, float* out, int outCh) {
+  if (inCh == outCh) {
+    std::copy(in, in + inCh, out);
+  } else if (outCh == 1) {
+    float sum = 0;
+    for (int c = 0; c < inCh; ++c) sum += in[c];
+    out[0] = sum / static_cast<float>(inCh);
+  } else {
+    for (int c = 0; c < outCh; ++c) out[c] = in[c % inCh];
+  }
+}
+
+int16_t ToInt16(float v) {
+  const long s = std::lround(v * 32768.0f);
+  return static_cast<int16_t>(std::clamp(s, -32768L, 32767L));
+}
+
+struct MemoryFile {
+  const uint8_t* data;
+  sf_count_t size;
+  sf_count_t pos;
+};
+
+sf_count_t VioLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
+  auto* f = static_cast<MemoryFile*>(user);
+  sf_count_t to = offset;
+  if (whence == SEEK_CUR) to += f->pos;
+  if (whence == SEEK_END) to += f->size;
+  f->pos = std::clamp<sf_count_t>(to, 0, f->size);
+  return f->pos;
+}
+sf_count_t VioRead(void* dst, sf_count_t count, void* user) {
+  auto* f = static_cast<MemoryFile*>(user);
+  const sf_count_t n = std::min(count, f->size - f->pos);
+  if (n <= 0) return 0;
+  std::memcpy(dst, f->data + f->pos, static_cast<size_t>(n));
+  f->pos += n;
+  return n;
+}
+sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t VioTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+
+}  // namespace
+
+bool AdaptPcm(const uint8_t* src, size_t size, const PcmFormat& from, const PcmFormat& to,
+              std::vector<uint8_t>* out) {
+  out->clear();
+  PcmFormat target = to;
+  target.bitsPerSample = 16;
+  if (!Supported(from) || !Supported(target)) return false;
+  const size_t inAlign = from.BlockAlign();
+  const uint64_t frames = size / inAlign;
+  if (frames == 0 || frames > kMaxFrames) return false;
+
+  const int inCh = from.channels;
+  const int outCh = target.channels;
+  std::vector<float> mixed(frames * outCh);
+  std::vector<float> frame(inCh);
+  const size_t bytes = from.bitsPerSample / 8u;
+  for (uint64_t i = 0; i < frames; ++i) {
+    const uint8_t* p = src + i * inAlign;
+    for (int c = 0; c < inCh; ++c) frame[c] = SampleAt(p + c * bytes, from.bitsPerSample);
+    Remix(frame.data(), inCh, &mixed[i * outCh], outCh);
+  }
+
+  std::vector<float> resampled;
+  const std::vector<float>* result = &mixed;
+  if (from.sampleRate != target.sampleRate) {
+    const double ratio = static_cast<double>(target.sampleRate) / from.sampleRate;
+    const uint64_t outFrames = static_cast<uint64_t>(std::ceil(frames * ratio)) + 16;
+    resampled.resize(outFrames * outCh);
+    SRC_DATA job{};
+    job.data_in = mixed.data();
+    job.input_frames = static_cast<long>(frames);
+    job.data_out = resampled.data();
+    job.output_frames = static_cast<long>(outFrames);
+    job.src_ratio = ratio;
+    if (src_simple(&job, SRC_SINC_FASTEST, outCh) != 0) return false;
+    resampled.resize(static_cast<size_t>(job.output_frames_gen) * outCh);
+    result = &resampled;
+  }
+  out->resize(result->size() * 2);
+  for (size_t i = 0; i < result->size(); ++i) {
+    const uint16_t s = static_cast<uint16_t>(ToInt16((*result)[i]));
+    (*out)[2 * i] = static_cast<uint8_t>(s & 0xFF);
+    (*out)[2 * i + 1] = static_cast<uint8_t>(s >> 8);
+  }
+  return !out->empty();
+}
+
+bool DecodeWaveToPcm16(const uint8_t* file, size_t size, std::vector<uint8_t>* out,
+                       PcmFormat* format) {
+  out->clear();
+  MemoryFile mem{file, static_cast<sf_count_t>(size), 0};
+  SF_VIRTUAL_IO io{VioLength, VioSeek, VioRead, VioWrite, VioTell};
+  SF_INFO info{};
+  SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &mem);
+  if (!sf) return false;
+  bool ok = info.channels >= 1 && info.channels <= 8 && info.samplerate >= 1000 &&
+            info.samplerate <= 384000 && info.frames > 0 &&
+            static_cast<uint64_t>(info.frames) <= kMaxFrames;
+  if (ok) {
+    std::vector<short> samples(static_cast<size_t>(info.frames) * info.channels);
+    const sf_count_t got = sf_readf_short(sf, samples.data(), info.frames);
+    ok = got > 0;
+    if (ok) {
+      samples.resize(static_cast<size_t>(got) * info.channels);
+      out->resize(samples.size() * 2);
+      std::memcpy(out->data(), samples.data(), out->size());  // little-endian host
+      format->formatTag = kWaveFormatPcm;
+      format->channels = static_cast<uint16_t>(info.channels);
+      format->sampleRate = static_cast<uint32_t>(info.samplerate);
+      format->bitsPerSample = 16;
+    }
+  }
+  sf_close(sf);
+  if (!ok) out->clear();
+  return ok;
+}
+
+}  // namespace ferrule
