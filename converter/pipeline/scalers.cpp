@@ -1,0 +1,168 @@
+#include "converter/pipeline/scalers.h"
+
+#include <algorithm>
+
+namespace ferrule {
+
+namespace {
+
+// For each output position, the source pixels of its span and their weights.
+struct Taps {
+  std::vector<uint32_t> begin;  // outSize + 1 offsets into index/weight
+  std::vector<uint32_t> index;
+  std::vector<uint32_t> weight;
+};
+
+// The span of output j starts at j x f in 1/1024 units, f = in x 1024 / out.
+// It visits (f >> 10) pixels, one more when f has a fraction; the first gets
+// what is left of its pixel (at most f), each later one at most a whole pixel
+// of what remains of f. With a starting fraction the last partial pixel may
+// fall outside the visited ones; it is then not counted, and neither are
+// pixels beyond the source.
+Taps MakeTaps(uint32_t in, uint32_t out) {
+  Taps t;
+  const uint64_t f = uint64_t{in} * 1024 / out;
+  const uint64_t n = (f >> 10) + ((f & 1023) ? 1 : 0);
+  t.begin.reserve(out + 1);
+  for (uint32_t j = 0; j < out; ++j) {
+    t.begin.push_back(static_cast<uint32_t>(t.index.size()));
+    const uint64_t start = j * f;
+    const uint64_t first = start >> 10;
+    const uint64_t frac = start & 1023;
+    uint64_t assigned = 0;
+    for (uint64_t q = 0; q < n; ++q) {
+      const uint64_t w = q == 0 ? std::min<uint64_t>(1024 - frac, f)
+                                : std::min<uint64_t>(1024, f - std::min(f, assigned));
+      assigned += w;
+      const uint64_t px = first + q;
+      if (px >= in || w == 0) continue;
+      t.index.push_back(static_cast<uint32_t>(px));
+      t.weight.push_back(static_cast<uint32_t>(w));
+    }
+  }
+  t.begin.push_back(static_cast<uint32_t>(t.index.size()));
+  return t;
+}
+
+enum class Mode {
+  kKeyed,     // 3 -> 3: key pixels skipped; nothing left gives key colour
+  kCoverage,  // 3 -> 4: every pixel weighs; non-key adds colour and alpha 255
+  kPlain,     // n -> n: weighted average; nothing gives zero
+};
+
+bool IsKey(const uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
+
+// One pass along lines. A line has inLen elements inStep bytes apart; lines
+// start lineIn bytes apart in the source and lineOut in the result.
+template <Mode kMode, uint32_t kInCh, uint32_t kOutCh>
+void Pass(const uint8_t* src, uint8_t* dst, uint32_t lines, const Taps& taps, uint32_t outLen,
+          size_t inStep, size_t lineIn, size_t outStep, size_t lineOut) {
+  for (uint32_t line = 0; line < lines; ++line) {
+    const uint8_t* s = src + line * lineIn;
+    uint8_t* d = dst + line * lineOut;
+    for (uint32_t j = 0; j < outLen; ++j, d += outStep) {
+      uint32_t acc[4] = {0, 0, 0, 0};
+      uint32_t total = 0;
+      for (uint32_t k = taps.begin[j]; k < taps.begin[j + 1]; ++k) {
+        const uint8_t* p = s + taps.index[k] * inStep;
+        const uint32_t w = taps.weight[k];
+        if constexpr (kMode == Mode::kKeyed) {
+          if (IsKey(p)) continue;
+        }
+        total += w;
+        if constexpr (kMode == Mode::kCoverage) {
+          if (IsKey(p)) continue;
+          acc[3] += w * 255 / 1024;
+        }
+        for (uint32_t c = 0; c < kInCh; ++c) acc[c] += w * p[c] / 1024;
+      }
+      if (total == 0) {
+        if constexpr (kMode == Mode::kKeyed) {
+          d[0] = 255;
+          d[1] = 0;
+          d[2] = 255;
+        } else {
+          for (uint32_t c = 0; c < kOutCh; ++c) d[c] = 0;
+        }
+        continue;
+      }
+      for (uint32_t c = 0; c < kOutCh; ++c) {
+        d[c] = static_cast<uint8_t>(std::min<uint64_t>(255, uint64_t{acc[c]} * 1024 / total));
+      }
+    }
+  }
+}
+
+template <Mode kRowMode, uint32_t kInCh, uint32_t kMidCh, Mode kColMode>
+RawPicture Scale(const RawPicture& in, uint32_t percent) {
+  RawPicture out;
+  if (in.width == 0 || in.height == 0 || in.channels != kInCh) return out;
+  const uint32_t w2 = ScaledSide(in.width, percent);
+  const uint32_t h2 = ScaledSide(in.height, percent);
+  // Rows: W x H -> W' x H.
+  std::vector<uint8_t> mid(size_t{w2} * in.height * kMidCh);
+  Pass<kRowMode, kInCh, kMidCh>(in.pixels.data(), mid.data(), in.height, MakeTaps(in.width, w2),
+                                w2, kInCh, size_t{in.width} * kInCh, kMidCh, size_t{w2} * kMidCh);
+  // Columns: W' x H -> W' x H'.
+  out.width = w2;
+  out.height = h2;
+  out.channels = kMidCh;
+  out.pixels.resize(size_t{w2} * h2 * kMidCh);
+  Pass<kColMode, kMidCh, kMidCh>(mid.data(), out.pixels.data(), w2, MakeTaps(in.height, h2), h2,
+                                 size_t{w2} * kMidCh, kMidCh, size_t{w2} * kMidCh, kMidCh);
+  out.virtualWidth = in.width;
+  out.virtualHeight = in.height;
+  return out;
+}
+
+}  // namespace
+
+uint32_t ScaledSide(uint32_t side, uint32_t percent) {
+  return std::max<uint32_t>(1, static_cast<uint32_t>(uint64_t{side} * percent / 100));
+}
+
+RawPicture ScaleKeyedAverage(const RawPicture& in, uint32_t percent) {
+  return Scale<Mode::kKeyed, 3, 3, Mode::kKeyed>(in, percent);
+}
+
+RawPicture ScaleKeyCoverage(const RawPicture& in, uint32_t percent) {
+  return Scale<Mode::kCoverage, 3, 4, Mode::kPlain>(in, percent);
+}
+
+RawPicture ScaleWithAlpha(const RawPicture& in, uint32_t percent) {
+  if (in.channels != 4) return {};
+  RawPicture src = in;
+  for (size_t i = 0; i + 3 < src.pixels.size(); i += 4) {
+    uint8_t* p = &src.pixels[i];
+    if (IsKey(p) && p[3] != 255) p[0] = p[1] = p[2] = 0;
+  }
+  return Scale<Mode::kPlain, 4, 4, Mode::kPlain>(src, percent);
+}
+
+RawPicture TrimSprite(const RawPicture& in, uint32_t percent) {
+  RawPicture out = in;
+  if (in.channels != 4 || in.width == 0 || percent == 0) return out;
+  const uint32_t w = in.width;
+  uint32_t trim = 4096;
+  for (uint32_t y = 0; y < in.height; ++y) {
+    uint32_t k = 0;
+    while (k < w / 2 && in.At(k, y)[3] == 0 && in.At(w - 1 - k, y)[3] == 0) ++k;
+    trim = std::min(trim, k);
+  }
+  trim = std::min(trim, w / 2);
+  // An entirely transparent sprite would trim to nothing; it keeps at least
+  // one block of 16 columns (or all of them when narrower).
+  while (trim > 0 && ((w - 2 * trim) % 16 != 0 || w - 2 * trim == 0)) --trim;
+  const uint32_t n = w - 2 * trim;
+  out.width = n;
+  out.trim = trim;
+  out.pixels.resize(size_t{n} * in.height * 4);
+  for (uint32_t y = 0; y < in.height; ++y) {
+    std::copy_n(in.At(trim, y), size_t{n} * 4, &out.pixels[size_t{y} * n * 4]);
+  }
+  out.virtualWidth = n * 100 / percent;
+  out.virtualHeight = in.height * 100 / percent;
+  return out;
+}
+
+}  // namespace ferrule
