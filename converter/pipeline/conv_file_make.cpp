@@ -1,0 +1,321 @@
+#include "converter/pipeline/conv_file_make.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "common/file_io.h"
+#include "common/format_text.h"
+#include "common/host_path.h"
+#include "common/sjis_string.h"
+#include "converter/pipeline/game_sound.h"
+#include "converter/pipeline/ordered_workers.h"
+#include "converter/pipeline/picture_stage.h"
+
+namespace ferrule {
+
+namespace {
+
+constexpr int kMusicCount = 76;
+constexpr int kEffectCount = 242;
+constexpr size_t kVoiceIndexEntry = 64;
+constexpr size_t kVoiceNameBytes = 60;
+
+uint32_t Get32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The name with its extension (from the last '.') replaced; a name without
+// '.' gets the extension appended.
+std::string ReplaceExtension(const std::string& name, const char* extension) {
+  const char* dot = FindLastChar(name.c_str(), '.');
+  const size_t keep = dot ? static_cast<size_t>(dot - name.c_str()) : name.size();
+  return name.substr(0, keep) + extension;
+}
+
+struct PackItem {
+  std::vector<uint8_t> bytes;
+  std::string error;
+};
+
+}  // namespace
+
+CConvFileMake::CConvFileMake(JobParams params, NameRules rules, ConversionServices services)
+    : params_(std::move(params)), rules_(std::move(rules)), services_(std::move(services)) {}
+
+CConvFileMake::~CConvFileMake() = default;
+
+std::string CConvFileMake::PackName(int scalePercent) {
+  return scalePercent == 40 ? "data\\grpack.mlz" : "data\\grpack_v.mlz";
+}
+
+std::string CConvFileMake::MusicName(int number, int encoder) {
+  return FormatString(encoder == 1 ? "data\\bgm\\%z3.ogg" : "data\\bgm\\%z3.mp3", number);
+}
+
+std::string CConvFileMake::EffectName(int number, int encoder) {
+  return FormatString(encoder == 1 ? "data\\se\\%z3.ogg" : "data\\se\\%z3.mp3", number);
+}
+
+JobProgress CConvFileMake::Progress() const {
+  JobProgress p;
+  p.processed = processed_.load();
+  p.total = total_.load();
+  p.done = Done();
+  std::lock_guard<std::mutex> guard(nameLock_);
+  p.currentName = currentName_;
+  return p;
+}
+
+void CConvFileMake::SetCurrent(const std::string& name) {
+  std::lock_guard<std::mutex> guard(nameLock_);
+  currentName_ = name.substr(0, 127);
+}
+
+void CConvFileMake::Skip(const std::string& name, const std::string& reason) {
+  report_.skipped.push_back({name, reason});
+}
+
+void CConvFileMake::Fail(const std::string& name, const std::string& reason) {
+  report_.failures.push_back({name, reason});
+}
+
+std::string CConvFileMake::SourcePath(const std::string& dataRelative) const {
+  return ResolveHostPath(JoinDataPath(params_.sourceFolder, dataRelative));
+}
+
+std::string CConvFileMake::OutputPath(const std::string& dataRelative) const {
+  return JoinDataPath(params_.outputRoot, dataRelative);
+}
+
+int CConvFileMake::Run() {
+  if (Done()) return 0;
+  const auto start = std::chrono::steady_clock::now();
+  CreateFolders();
+  scan_ = ScanSource(params_.sourceFolder);
+  if (params_.doImages) PackStage();
+  if (params_.doMusic) {
+    SoundStage(true);
+    SoundStage(false);
+  }
+  if (params_.doVoices) VoiceStage();
+  report_.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  done_.store(true, std::memory_order_release);
+  return 0;
+}
+
+void CConvFileMake::CreateFolders() {
+  for (const char* folder : {"data", "data\\bgm", "data\\se"}) {
+    std::error_code ec;
+    const std::string path = OutputPath(folder);
+    std::filesystem::create_directories(path, ec);
+    if (ec) Fail(folder, "folder could not be created");
+  }
+}
+
+void CConvFileMake::PackStage() {
+  std::vector<const ScanNode*> items;
+  for (const ScanNode& node : scan_.nodes) {
+    if (node.kind == SourceKind::kPicture || node.kind == SourceKind::kMap ||
+        node.kind == SourceKind::kScript) {
+      items.push_back(&node);
+    }
+  }
+  const int entries = static_cast<int>(items.size()) + 1;  // the chip record first
+  total_ = entries;
+  processed_ = 0;
+  const std::string packName = PackName(params_.scalePercent);
+  std::unique_ptr<PackOutput> pack;
+  if (services_.openPack) pack = services_.openPack(OutputPath(packName), entries);
+  if (!pack) {
+    Fail(packName, "pack could not be created");
+    return;
+  }
+  bool writeOk = true;
+  std::vector<uint8_t> chip;
+  if (services_.makeChipRecord) chip = services_.makeChipRecord(params_.scalePercent);
+  SetCurrent("chip.rbp");
+  writeOk &= pack->Add("chip.rbp", chip.data(), chip.size(), true);
+  ++processed_;
+
+  const std::function<PackItem(size_t)> convert = [&](size_t i) {
+    const ScanNode& node = *items[i];
+    PackItem item;
+    size_t size = 0;
+    auto data = LoadFile(SourcePath(node.RelativePath()), &size);
+    if (!data) {
+      item.error = "file could not be read";
+      return item;
+    }
+    if (node.kind != SourceKind::kPicture) {
+      item.bytes.assign(data.get(), data.get() + size);
+      return item;
+    }
+    PictureResult r = ConvertPicture(data.get(), size, node.name.c_str(), params_.scalePercent,
+                                     params_.qualityType, rules_, services_);
+    item.bytes = std::move(r.record);
+    item.error = std::move(r.error);
+    return item;
+  };
+  const std::function<void(size_t, PackItem&&)> deliver = [&](size_t i, PackItem&& item) {
+    const ScanNode& node = *items[i];
+    const bool picture = node.kind == SourceKind::kPicture;
+    const std::string member =
+        picture ? ReplaceExtension(node.RelativePath(), ".rbp") : node.RelativePath();
+    SetCurrent(node.name);
+    if (!item.error.empty()) {
+      // The entry stays in the table, empty and unnamed, so that the count
+      // announced at the start holds.
+      Skip(node.RelativePath(), item.error);
+      writeOk &= pack->Add("", nullptr, 0, false);
+    } else {
+      writeOk &= pack->Add(member, item.bytes.data(), item.bytes.size(), !picture);
+      ++(picture ? report_.pictures : report_.scripts);
+    }
+    ++processed_;
+  };
+  RunInOrder<PackItem>(items.size(), params_.pictureWorkers, convert, deliver);
+  if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
+}
+
+void CConvFileMake::SoundStage(bool music) {
+  const int count = music ? kMusicCount : kEffectCount;
+  const AudioTarget target = MakeAudioTarget(params_.encoder, params_.bgmBitRateIndex,
+                                             params_.bgmRateIndex, params_.bgmStereo != 0);
+  for (int n = 0; n < count; ++n) {
+    const std::string source =
+        FormatString(music ? "AdvData\\MUSIC\\%z3.pcm" : "AdvData\\SE\\%z3.pcm", n);
+    const std::string path = SourcePath(source);
+    if (!FileExists(path)) continue;
+    ++processed_;
+    ++total_;
+    SetCurrent(source);
+    size_t size = 0;
+    auto data = LoadFile(path, &size);
+    if (!data) {
+      Skip(source, "file could not be read");
+      continue;
+    }
+    SoundSource sound;
+    const SoundStatus status = music ? ReadMusicFile(data.get(), size, &sound)
+                                     : ReadEffectFile(data.get(), size, &sound);
+    data.reset();
+    if (status != SoundStatus::kOk) {
+      Skip(source, SoundStatusText(status));
+      continue;
+    }
+    const std::vector<uint8_t> encoded = EncodeSound(sound, target);
+    const std::string output = music ? MusicName(n, params_.encoder)
+                                     : EffectName(n, params_.encoder);
+    // An encoder that gives nothing still leaves the (empty) file, as the
+    // player expects one per converted number.
+    if (encoded.empty()) Fail(source, "the encoder returned no data");
+    if (!WriteFileAtomic(OutputPath(output), encoded.data(), encoded.size())) {
+      Fail(output, "file could not be written");
+    } else if (!encoded.empty()) {
+      ++(music ? report_.music : report_.effects);
+    }
+  }
+}
+
+void CConvFileMake::VoiceStage() {
+  const std::string indexPath = SourcePath("AdvData\\voice.dat");
+  const std::string secondPath = SourcePath("AdvData\\voice2.dat");
+  if (!FileExists(indexPath)) return;
+  const int64_t firstSize = FileSize(indexPath);
+  const int64_t secondSize = FileExists(secondPath) ? FileSize(secondPath) : 0;
+  uint8_t countBytes[4] = {};
+  if (ReadFilePart(indexPath, countBytes, kFromStart, 0, 4) != 4) {
+    Skip("AdvData\\voice.dat", "voice index could not be read");
+    return;
+  }
+  uint32_t n = Get32(countBytes);
+  // The index must fit its file.
+  if (firstSize < 4 || n > static_cast<uint64_t>(firstSize - 4) / kVoiceIndexEntry) {
+    Skip("AdvData\\voice.dat", "voice index larger than its file");
+    return;
+  }
+  std::vector<uint8_t> index(size_t{n} * kVoiceIndexEntry);
+  if (ReadFilePart(indexPath, index.data(), kFromStart, 4, index.size()) != index.size()) {
+    Skip("AdvData\\voice.dat", "voice index could not be read");
+    return;
+  }
+  total_ += static_cast<int>(n);
+
+  struct Entry {
+    std::string name;
+    bool second;
+    uint64_t offset;
+    uint64_t end;
+  };
+  std::vector<Entry> entries(n);
+  std::vector<uint64_t> starts[2];
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* e = &index[i * kVoiceIndexEntry];
+    const size_t len = strnlen(reinterpret_cast<const char*>(e), kVoiceNameBytes);
+    entries[i].name.assign(reinterpret_cast<const char*>(e), len);
+    const uint32_t offset = Get32(e + kVoiceNameBytes);
+    entries[i].second = offset & 1;
+    entries[i].offset = offset & ~1u;
+    starts[entries[i].second].push_back(entries[i].offset);
+  }
+  // An entry runs to the next entry of its file, or to the end of the file.
+  for (auto& s : starts) std::sort(s.begin(), s.end());
+  for (Entry& e : entries) {
+    const auto& s = starts[e.second];
+    const uint64_t fileEnd = static_cast<uint64_t>(e.second ? secondSize : firstSize);
+    const auto next = std::upper_bound(s.begin(), s.end(), e.offset);
+    e.end = next == s.end() ? fileEnd : std::min<uint64_t>(*next, fileEnd);
+  }
+
+  const std::string packName = "data\\voice.mlz";
+  std::unique_ptr<PackOutput> pack;
+  if (services_.openPack) pack = services_.openPack(OutputPath(packName), n);
+  if (!pack) {
+    Fail(packName, "pack could not be created");
+    processed_ += static_cast<int>(n);
+    return;
+  }
+  const AudioTarget target =
+      MakeAudioTarget(params_.encoder, params_.voiceBitRateIndex, params_.voiceRateIndex, false);
+  const char* extension = params_.encoder == 1 ? ".ogg" : ".mp3";
+  bool writeOk = true;
+  for (const Entry& e : entries) {
+    const char* dot = FindLastChar(e.name.c_str(), '.');
+    if (!dot || !EqualNoCase(dot, ".pcm")) {
+      writeOk &= pack->Add("", nullptr, 0, false);
+      ++processed_;
+      continue;
+    }
+    SetCurrent(e.name);
+    std::vector<uint8_t> bytes;
+    if (e.offset < e.end) {
+      bytes.resize(e.end - e.offset);
+      const size_t got = ReadFilePart(e.second ? secondPath : indexPath, bytes.data(), kFromStart,
+                                      static_cast<int64_t>(e.offset), bytes.size());
+      if (got != bytes.size()) bytes.clear();
+    }
+    SoundSource sound;
+    const bool readable = !bytes.empty();
+    const SoundStatus status =
+        readable ? ReadVoiceEntry(bytes.data(), bytes.size(), &sound) : SoundStatus::kDamaged;
+    bytes = {};
+    if (status != SoundStatus::kOk) {
+      // Unreadable entries become empty entries, like entries of other kinds.
+      Skip(e.name, readable ? SoundStatusText(status) : "entry lies beyond its file");
+      writeOk &= pack->Add("", nullptr, 0, false);
+      ++processed_;
+      continue;
+    }
+    const std::vector<uint8_t> encoded = EncodeSound(sound, target);
+    if (encoded.empty()) Fail(e.name, "the encoder returned no data");
+    const std::string member = "VOICE\\" + ReplaceExtension(e.name, extension);
+    writeOk &= pack->Add(member, encoded.data(), encoded.size(), false);
+    if (!encoded.empty()) ++report_.voices;
+    ++processed_;
+  }
+  if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
+}
+
+}  // namespace ferrule

@@ -1,0 +1,87 @@
+// One conversion job: creates the output folders, walks the source tree,
+// writes the graphics pack, converts music and sound effects and packs the
+// voices, reporting progress as it goes. Runs on its own worker thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "converter/app/win_thread_master.h"
+#include "converter/pipeline/conversion_services.h"
+#include "converter/pipeline/job_params.h"
+#include "converter/pipeline/name_rules.h"
+#include "converter/pipeline/source_scan.h"
+
+namespace ferrule {
+
+struct JobProgress {
+  int processed = 0;
+  int total = 0;
+  std::string currentName;  // Shift-JIS, at most 127 bytes
+  bool done = false;
+};
+
+// What the job did, for the closing summary. Read it once the job is done.
+struct JobReport {
+  struct Item {
+    std::string name;  // Shift-JIS data path
+    std::string reason;
+  };
+  int pictures = 0;
+  int scripts = 0;
+  int music = 0;
+  int effects = 0;
+  int voices = 0;
+  std::vector<Item> skipped;   // damaged or unconvertible sources
+  std::vector<Item> failures;  // outputs that could not be written or encoded
+  double seconds = 0;
+};
+
+class CConvFileMake : public CWinThreadMaster {
+ public:
+  CConvFileMake(JobParams params, NameRules rules, ConversionServices services);
+  ~CConvFileMake() override;
+
+  int Run() override;
+
+  // Safe to call from any thread while the job runs.
+  JobProgress Progress() const;
+  bool Done() const { return done_.load(std::memory_order_acquire); }
+  // Valid after Done().
+  const JobReport& Report() const { return report_; }
+  const ScanResult& Scan() const { return scan_; }
+
+  // Output names inside the output root, by target and encoder.
+  static std::string PackName(int scalePercent);
+  static std::string MusicName(int number, int encoder);
+  static std::string EffectName(int number, int encoder);
+
+ private:
+  void CreateFolders();
+  void PackStage();
+  void SoundStage(bool music);
+  void VoiceStage();
+
+  void SetCurrent(const std::string& name);
+  void Skip(const std::string& name, const std::string& reason);
+  void Fail(const std::string& name, const std::string& reason);
+  std::string SourcePath(const std::string& dataRelative) const;
+  std::string OutputPath(const std::string& dataRelative) const;
+
+  JobParams params_;
+  NameRules rules_;
+  ConversionServices services_;
+  ScanResult scan_;
+  JobReport report_;
+
+  std::atomic<int> processed_{0};
+  std::atomic<int> total_{0};
+  std::atomic<bool> done_{false};
+  mutable std::mutex nameLock_;
+  std::string currentName_;
+};
+
+}  // namespace ferrule

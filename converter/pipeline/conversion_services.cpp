@@ -1,0 +1,7 @@
+#include "converter/pipeline/conversion_services.h"
+
+namespace ferrule {
+
+ConversionServices DefaultConversionServices() { return {}; }
+
+}  // namespace ferrule

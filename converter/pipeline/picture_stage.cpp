@@ -1,0 +1,65 @@
+#include "converter/pipeline/picture_stage.h"
+
+#include "converter/pipeline/scalers.h"
+
+namespace ferrule {
+
+RawPicture ToWorkingPicture(const TqzPicture& picture) {
+  RawPicture out;
+  out.width = picture.width;
+  out.height = picture.height;
+  if (picture.bitsPerPixel != 8) {
+    out.channels = picture.bitsPerPixel / 8;
+    out.pixels = picture.pixels;
+    return out;
+  }
+  out.channels = 3;
+  out.pixels.assign(picture.pixels.size() * 3, 0);
+  const size_t entries = picture.palette.size() / 3;
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    const size_t index = picture.pixels[i];
+    if (index < entries) {
+      for (int c = 0; c < 3; ++c) out.pixels[i * 3 + c] = picture.palette[index * 3 + c];
+    }
+  }
+  return out;
+}
+
+RawPicture ScaleForTarget(const RawPicture& picture, const PictureTreatment& treatment,
+                          int scalePercent) {
+  const uint32_t s = static_cast<uint32_t>(scalePercent);
+  switch (treatment.scaler) {
+    case ScalerChoice::kKeyCoverage: return ScaleKeyCoverage(picture, s);
+    case ScalerChoice::kWithAlpha: {
+      RawPicture scaled = ScaleWithAlpha(picture, s);
+      return treatment.trim ? TrimSprite(scaled, s) : scaled;
+    }
+    case ScalerChoice::kKeyedAverage: break;
+  }
+  return ScaleKeyedAverage(picture, s);
+}
+
+PictureResult ConvertPicture(const uint8_t* file, size_t size, const char* fileName,
+                             int scalePercent, int qualityType, const NameRules& rules,
+                             const ConversionServices& services) {
+  PictureResult result;
+  TqzPicture decoded;
+  const TqzStatus status = DecodeTqz(file, size, &decoded);
+  if (status != TqzStatus::kOk) {
+    result.error = TqzStatusText(status);
+    return result;
+  }
+  const PictureTreatment treatment = ChooseTreatment(fileName, decoded.hasAlpha, rules);
+  RawPicture working = ToWorkingPicture(decoded);
+  decoded = TqzPicture{};
+  const RawPicture scaled = ScaleForTarget(working, treatment, scalePercent);
+  if (!services.makeImageRecord) {
+    result.error = "no image record writer";
+    return result;
+  }
+  result.record = services.makeImageRecord(scaled, qualityType);
+  if (result.record.empty()) result.error = "image record could not be made";
+  return result;
+}
+
+}  // namespace ferrule

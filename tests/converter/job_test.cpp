@@ -1,0 +1,237 @@
+#include "converter/pipeline/conv_file_make.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "source_fixture.h"
+
+namespace ferrule {
+namespace {
+
+using testing::Bytes;
+
+struct Member {
+  std::string name;
+  size_t size;
+  bool compress;
+  Bytes bytes;
+  bool operator==(const Member&) const = default;
+};
+
+// Records what the job hands to the writers.
+struct Recorder {
+  std::map<std::string, std::vector<Member>> packs;  // by host path
+  std::map<std::string, uint32_t> announced;
+  std::map<std::string, bool> finished;
+  std::vector<RawPicture> pictures;
+};
+
+class RecordingPack : public PackOutput {
+ public:
+  RecordingPack(Recorder* r, std::string path) : r_(r), path_(std::move(path)) {}
+  bool Add(const std::string& name, const uint8_t* data, size_t size, bool compress) override {
+    r_->packs[path_].push_back({name, size, compress, Bytes(data, data + size)});
+    return true;
+  }
+  bool Finish() override {
+    r_->finished[path_] = true;
+    return true;
+  }
+
+ private:
+  Recorder* r_;
+  std::string path_;
+};
+
+ConversionServices RecordingServices(Recorder* r) {
+  ConversionServices s;
+  s.openPack = [r](const std::string& path, uint32_t entries) {
+    r->announced[path] = entries;
+    return std::make_unique<RecordingPack>(r, path);
+  };
+  s.makeImageRecord = [r](const RawPicture& p, int quality) {
+    r->pictures.push_back(p);
+    Bytes record = {static_cast<uint8_t>(p.width), static_cast<uint8_t>(p.height),
+                    static_cast<uint8_t>(p.channels), static_cast<uint8_t>(p.trim),
+                    static_cast<uint8_t>(quality)};
+    record.insert(record.end(), p.pixels.begin(), p.pixels.end());
+    return record;
+  };
+  s.makeChipRecord = [](int scale) { return Bytes{'C', static_cast<uint8_t>(scale)}; };
+  return s;
+}
+
+JobParams Params(const std::string& source, const std::string& output) {
+  JobParams p;
+  p.sourceFolder = source;
+  p.outputRoot = output;
+  return p;
+}
+
+std::unique_ptr<CConvFileMake> RunJob(const JobParams& params, Recorder* r) {
+  auto job = std::make_unique<CConvFileMake>(params, NameRules{{"hin"}, {}}, RecordingServices(r));
+  job->Start();
+  job->Wait();
+  EXPECT_TRUE(job->Done());
+  return job;
+}
+
+TEST(ConversionJob, PackHoldsChipThenTheTreeInWalkOrder) {
+  testing::TempFolder source, output;
+  testing::BuildSmallGame(source);
+  Recorder r;
+  JobParams params = Params(source.path(), output.path());
+  params.doMusic = params.doVoices = 0;
+  auto job = RunJob(params, &r);
+
+  const std::string packPath = output.path() + "/data/grpack_v.mlz";
+  ASSERT_EQ(r.packs.count(packPath), 1u);
+  const auto& members = r.packs[packPath];
+  const struct {
+    const char* name;
+    bool compress;
+  } expected[] = {
+      {"chip.rbp", true},       {"bg\\bg01.rbp", false},   {"bg\\sub\\ev01.rbp", false},
+      {"", false},  // bg\zz.TQZ is damaged: an empty entry keeps the count
+      {"eff.rbp", false},       {"hin_01.rbp", false},     {"scr\\a.mes", true},
+      {"scr\\empty.mes", true}, {"world.MAP", true},
+  };
+  ASSERT_EQ(members.size(), std::size(expected));
+  EXPECT_EQ(r.announced[packPath], std::size(expected));
+  for (size_t i = 0; i < members.size(); ++i) {
+    EXPECT_EQ(members[i].name, expected[i].name) << i;
+    EXPECT_EQ(members[i].compress, expected[i].compress) << i;
+  }
+  EXPECT_TRUE(r.finished[packPath]);
+  EXPECT_EQ(members[0].bytes, (Bytes{'C', 80}));
+  EXPECT_EQ(members[7].size, 0u);  // the empty script
+
+  // Pictures: bg01 keyed average (24-bit), eff gets alpha from its key, the
+  // sprite is trimmed (64 wide, fully opaque: no trim), all at 80 %.
+  ASSERT_EQ(r.pictures.size(), 4u);
+  EXPECT_EQ(r.pictures[0].width, 32u);
+  EXPECT_EQ(r.pictures[0].channels, 3u);
+  EXPECT_EQ(r.pictures[0].virtualWidth, 40u);
+  EXPECT_EQ(r.pictures[2].channels, 4u);  // eff
+  EXPECT_EQ(r.pictures[2].pixels[3], 0);  // all key: transparent
+  EXPECT_EQ(r.pictures[3].channels, 4u);  // hin_01
+
+  const JobReport& report = job->Report();
+  EXPECT_EQ(report.pictures, 4);
+  EXPECT_EQ(report.scripts, 3);
+  ASSERT_EQ(report.skipped.size(), 1u);
+  EXPECT_EQ(report.skipped[0].name, "bg\\zz.TQZ");
+  const JobProgress progress = job->Progress();
+  EXPECT_EQ(progress.processed, 9);
+  EXPECT_EQ(progress.total, 9);
+  EXPECT_TRUE(progress.done);
+
+  // Scan counters: 7 pictures (startup.TQZ left out) and the map; 2 scripts.
+  EXPECT_EQ(job->Scan().picturesAndMaps, 6);
+  EXPECT_EQ(job->Scan().scripts, 2);
+  EXPECT_EQ(job->Scan().nodes.size(), 18u);  // every file, whatever its kind
+}
+
+TEST(ConversionJob, StageSwitchesAndOutputNames) {
+  testing::TempFolder source;
+  testing::BuildSmallGame(source);
+  struct Case {
+    const char* name;
+    int images, music, voices, scale, encoder;
+    std::vector<std::string> files;  // present under the output root
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"all off", 0, 0, 0, 80, 0, {"data", "data/bgm", "data/se"},
+       {"data/grpack_v.mlz", "data/bgm/000.mp3"}},
+      {"music mp3", 0, 1, 0, 80, 0, {"data/bgm/000.mp3", "data/se/000.mp3"},
+       {"data/bgm/001.mp3"}},
+      {"music ogg", 0, 1, 0, 80, 1, {"data/bgm/000.ogg", "data/se/000.ogg"}, {"data/bgm/000.mp3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder output;
+    Recorder r;
+    JobParams p = Params(source.path(), output.path());
+    p.doImages = c.images;
+    p.doMusic = c.music;
+    p.doVoices = c.voices;
+    p.scalePercent = c.scale;
+    p.encoder = c.encoder;
+    auto job = RunJob(p, &r);
+    for (const auto& f : c.files) EXPECT_TRUE(std::filesystem::exists(output.path() + "/" + f)) << f;
+    for (const auto& f : c.absent) EXPECT_FALSE(std::filesystem::exists(output.path() + "/" + f)) << f;
+    if (c.music) {
+      EXPECT_EQ(job->Report().music, 1);
+      EXPECT_EQ(job->Report().effects, 1);
+      EXPECT_GT(std::filesystem::file_size(output.path() + "/" + c.files[0]), 100u);
+    }
+    if (!c.images) {
+      EXPECT_TRUE(r.packs.empty());
+    }
+  }
+}
+
+TEST(ConversionJob, VoicePackKeepsEveryIndexEntry) {
+  testing::TempFolder source, output;
+  testing::BuildSmallGame(source);
+  Recorder r;
+  JobParams p = Params(source.path(), output.path());
+  p.doImages = p.doMusic = 0;
+  auto job = RunJob(p, &r);
+  const auto& members = r.packs[output.path() + "/data/voice.mlz"];
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0].name, "");
+  EXPECT_EQ(members[1].name, "VOICE\\hin0001.mp3");
+  EXPECT_GT(members[1].size, 100u);
+  EXPECT_FALSE(members[1].compress);
+  EXPECT_EQ(members[2].name, "");
+  EXPECT_EQ(job->Report().voices, 1);
+  EXPECT_EQ(job->Progress().total, 3);
+  EXPECT_EQ(job->Progress().processed, 3);
+}
+
+TEST(ConversionJob, TreeWithoutPicturesGivesOnlyTheChip) {
+  testing::TempFolder source, output;
+  source.Write("QUARTO.EXE", std::string("x"));
+  source.Write("startup.TQZ", testing::SolidTqz(8, 8, {1, 2, 3}));
+  Recorder r;
+  JobParams p = Params(source.path(), output.path());
+  p.scalePercent = 40;
+  RunJob(p, &r);
+  const auto& members = r.packs[output.path() + "/data/grpack.mlz"];
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0].name, "chip.rbp");
+  EXPECT_EQ(members[0].bytes, (Bytes{'C', 40}));
+}
+
+TEST(ConversionJob, WorkersDoNotChangeThePack) {
+  testing::TempFolder source;
+  testing::BuildSmallGame(source);
+  for (int i = 0; i < 12; ++i) {
+    source.Write("many\\p" + std::to_string(i) + ".tqz",
+                 testing::SolidTqz(static_cast<uint16_t>(30 + i), 17, {static_cast<uint8_t>(i), 2, 3}));
+  }
+  std::vector<Member> single;
+  for (int workers : {1, 2, 5}) {
+    SCOPED_TRACE(workers);
+    testing::TempFolder output;
+    Recorder r;
+    JobParams p = Params(source.path(), output.path());
+    p.doMusic = p.doVoices = 0;
+    p.pictureWorkers = workers;
+    RunJob(p, &r);
+    const auto& members = r.packs[output.path() + "/data/grpack_v.mlz"];
+    if (workers == 1) {
+      single = members;
+      ASSERT_EQ(single.size(), 21u);
+    } else {
+      EXPECT_EQ(members, single);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ferrule
