@@ -1,8 +1,28 @@
+// ferrule: with no arguments the window; "ferrule convert ..." from a terminal.
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "converter/app/command_line.h"
+#ifdef FERRULE_HAVE_DIALOG
+#include "converter/app/wx/ferrule_dlg.h"
+#endif
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::puts("ferrule: the converter is not built yet");
-  return 0;
+  if (argc >= 2 && std::strcmp(argv[1], "convert") == 0) {
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    return ferrule::RunConvertCommand(args, stdout, stderr);
+  }
+  if (argc == 1) {
+#ifdef FERRULE_HAVE_DIALOG
+    return ferrule::RunFerruleDialog(argc, argv);
+#else
+    std::fputs("ferrule: built without its window; use 'ferrule convert'\n", stderr);
+    return 1;
+#endif
+  }
+  std::fprintf(stderr, "ferrule: unknown command '%s'\n%s", argv[1],
+               ferrule::ConvertUsage().c_str());
+  return ferrule::kExitBadArguments;
 }

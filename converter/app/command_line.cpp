@@ -1,0 +1,229 @@
+#include "converter/app/command_line.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "common/host_path.h"
+#include "converter/app/front_checks.h"
+#include "converter/pipeline/audio_encoders.h"
+#include "converter/pipeline/conv_file_make.h"
+#include "converter/pipeline/game_rules.h"
+
+namespace ferrule {
+
+namespace {
+
+bool ParseInt(const std::string& text, int low, int high, int* value) {
+  if (text.empty() || text.size() > 6) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < low || v > high) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+struct IntOption {
+  const char* name;
+  int low;
+  int high;
+  int JobParams::*field;
+};
+
+// Options taking a number; the screen and quality choices are mapped to the
+// job's scale and quality type afterwards.
+const IntOption kIntOptions[] = {
+    {"--bgm-bitrate", 0, 12, &JobParams::bgmBitRateIndex},
+    {"--bgm-rate", 0, 1, &JobParams::bgmRateIndex},
+    {"--voice-bitrate", 0, 12, &JobParams::voiceBitRateIndex},
+    {"--voice-rate", 0, 1, &JobParams::voiceRateIndex},
+    {"--screen", 0, 1, &JobParams::scalePercent},
+    {"--quality", 0, 3, &JobParams::qualityType},
+    {"--jobs", 1, 256, &JobParams::pictureWorkers},
+};
+
+struct FlagOption {
+  const char* name;
+  int JobParams::*field;
+  int value;
+};
+
+const FlagOption kFlags[] = {
+    {"--mono", &JobParams::bgmStereo, 0},
+    {"--no-images", &JobParams::doImages, 0},
+    {"--no-music", &JobParams::doMusic, 0},
+    {"--no-voices", &JobParams::doVoices, 0},
+};
+
+std::string ShowName(const std::string& sjis) { return SjisToUtf8(sjis); }
+
+class ProgressDisplay {
+ public:
+  ProgressDisplay(std::FILE* out) : out_(out), terminal_(isatty(fileno(out)) != 0) {}
+
+  void Show(const JobProgress& p) {
+    if (terminal_) {
+      constexpr int kWidth = 30;
+      const int filled = p.total > 0 ? std::min(kWidth, p.processed * kWidth / p.total) : 0;
+      std::string bar(static_cast<size_t>(filled), '#');
+      bar.append(static_cast<size_t>(kWidth - filled), '-');
+      std::string name = ShowName(p.currentName);
+      if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
+      std::fprintf(out_, "\r\033[K[%s] %d / %d %s", bar.c_str(), p.processed, p.total,
+                   name.c_str());
+      std::fflush(out_);
+    } else if (p.currentName != lastName_ && !p.currentName.empty()) {
+      std::fprintf(out_, "%d / %d %s\n", p.processed, p.total, ShowName(p.currentName).c_str());
+    }
+    lastName_ = p.currentName;
+  }
+  void End() {
+    if (terminal_) std::fprintf(out_, "\n");
+  }
+
+ private:
+  std::FILE* out_;
+  bool terminal_;
+  std::string lastName_;
+};
+
+void PrintSummary(const JobReport& r, std::FILE* out) {
+  std::fprintf(out,
+               "Converted: %d pictures, %d scripts and maps, %d music, %d sound effects, "
+               "%d voices\n",
+               r.pictures, r.scripts, r.music, r.effects, r.voices);
+  std::fprintf(out, "Skipped: %zu\n", r.skipped.size());
+  for (const auto& item : r.skipped) {
+    std::fprintf(out, "  %s: %s\n", ShowName(item.name).c_str(), item.reason.c_str());
+  }
+  if (!r.failures.empty()) {
+    std::fprintf(out, "Failed: %zu\n", r.failures.size());
+    for (const auto& item : r.failures) {
+      std::fprintf(out, "  %s: %s\n", ShowName(item.name).c_str(), item.reason.c_str());
+    }
+  }
+  std::fprintf(out, "Time: %.1f s\n", r.seconds);
+}
+
+}  // namespace
+
+std::string ConvertUsage() {
+  return "usage: ferrule convert --source DIR --output DIR [--encoder mp3|ogg]\n"
+         "         [--bgm-bitrate 0-12] [--bgm-rate 0|1] [--mono] [--voice-bitrate 0-12]\n"
+         "         [--voice-rate 0|1] [--screen 0|1] [--quality 0-3] [--no-images]\n"
+         "         [--no-music] [--no-voices] [--jobs N]\n";
+}
+
+bool ParseConvertArguments(const std::vector<std::string>& args, JobParams* params,
+                           std::string* error) {
+  JobParams p;
+  // The dialog's defaults: screen 1 (640 x 480), quality 1 (standard).
+  p.scalePercent = 1;
+  p.qualityType = 1;
+  const unsigned cores = std::thread::hardware_concurrency();
+  p.pictureWorkers = cores == 0 ? 1 : static_cast<int>(cores);
+  bool haveSource = false, haveOutput = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool matched = false;
+    for (const FlagOption& f : kFlags) {
+      if (a == f.name) {
+        p.*f.field = f.value;
+        matched = true;
+      }
+    }
+    if (matched) continue;
+    if (i + 1 >= args.size()) {
+      *error = "unknown option or missing value: " + a;
+      return false;
+    }
+    const std::string& v = args[i + 1];
+    if (a == "--source") {
+      p.sourceFolder = v;
+      haveSource = true;
+    } else if (a == "--output") {
+      p.outputRoot = v;
+      haveOutput = true;
+    } else if (a == "--encoder") {
+      if (v != "mp3" && v != "ogg") {
+        *error = "--encoder takes mp3 or ogg, not '" + v + "'";
+        return false;
+      }
+      p.encoder = v == "ogg" ? 1 : 0;
+    } else {
+      for (const IntOption& o : kIntOptions) {
+        if (a != o.name) continue;
+        matched = true;
+        if (!ParseInt(v, o.low, o.high, &(p.*o.field))) {
+          *error = std::string(o.name) + " takes a number from " + std::to_string(o.low) +
+                   " to " + std::to_string(o.high) + ", not '" + v + "'";
+          return false;
+        }
+      }
+      if (!matched) {
+        *error = "unknown option: " + a;
+        return false;
+      }
+    }
+    ++i;
+  }
+  if (!haveSource || p.sourceFolder.empty()) {
+    *error = "--source is required";
+    return false;
+  }
+  if (!haveOutput || p.outputRoot.empty()) {
+    *error = "--output is required";
+    return false;
+  }
+  p.scalePercent = ScaleForScreen(p.scalePercent);
+  p.qualityType = QualityTypeForIndex(p.qualityType);
+  p.voiceStereo = 0;
+  p.compressImageRecords = 0;
+  *params = p;
+  return true;
+}
+
+int RunConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  JobParams params;
+  std::string error;
+  if (!ParseConvertArguments(args, &params, &error)) {
+    std::fprintf(err, "ferrule: %s\n%s", error.c_str(), ConvertUsage().c_str());
+    return kExitBadArguments;
+  }
+  switch (CheckBeforeStart(params.sourceFolder, !Mp3EncoderVersion().empty())) {
+    case StartCheck::kNoFolder:
+    case StartCheck::kReady: break;
+    case StartCheck::kMp3Missing:
+      std::fprintf(err, "ferrule: %s: %s\n", kMp3MissingCaption, kMp3MissingText);
+      return kExitFailed;
+    case StartCheck::kWrongFolder:
+      std::fprintf(err, "ferrule: %s: %s\n", kWrongFolderCaption, kWrongFolderText);
+      return kExitBadArguments;
+  }
+  CConvFileMake job(params, LoadNameRules(params.sourceFolder), DefaultConversionServices());
+  try {
+    job.Start();
+  } catch (const CCtrlFailed&) {
+    std::fprintf(err, "ferrule: the conversion thread could not be started\n");
+    return kExitFailed;
+  }
+  ProgressDisplay display(out);
+  while (!job.Done()) {
+    display.Show(job.Progress());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  display.Show(job.Progress());
+  display.End();
+  job.RequestStop();
+  try {
+    job.Wait();
+  } catch (const CCtrlFailed&) {
+    return kExitFailed;
+  }
+  PrintSummary(job.Report(), out);
+  return job.Report().failures.empty() ? kExitDone : kExitFailed;
+}
+
+}  // namespace ferrule

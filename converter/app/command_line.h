@@ -1,0 +1,27 @@
+// "ferrule convert": the conversion from a terminal or a script, with the
+// dialog's defaults, checks and messages, a progress display and a closing
+// summary.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "converter/pipeline/job_params.h"
+
+namespace ferrule {
+
+enum ExitCode { kExitDone = 0, kExitFailed = 1, kExitBadArguments = 2 };
+
+// Parses the arguments after "convert". On failure returns false with a
+// message in *error.
+bool ParseConvertArguments(const std::vector<std::string>& args, JobParams* params,
+                           std::string* error);
+
+std::string ConvertUsage();
+
+// Runs "ferrule convert ARGS"; output goes to out (progress, summary) and err
+// (messages). Returns the exit code.
+int RunConvertCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+}  // namespace ferrule

@@ -1,0 +1,7 @@
+#include "converter/pipeline/game_rules.h"
+
+namespace ferrule {
+
+NameRules LoadNameRules(const std::string&) { return {}; }
+
+}  // namespace ferrule
