@@ -1,5 +1,6 @@
 #include "common/lzss.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -42,21 +43,38 @@ LzssDecodeResult LzssDecodeChecked(uint8_t* dst, size_t dstSize, const uint8_t* 
   unsigned flags = 0;
   for (;;) {
     // Fast path: a whole group with its worst-case input (1 + 16 bytes) and
-    // output (8 x 17 bytes) available needs no bounds checks.
-    if (!(flags & 0xFE00) && end - in >= 17 && dstSize - out >= 8 * kMaxMatch) {
+    // output (8 x 17 bytes, plus the 7 that a match copied in 8-byte words may
+    // write beyond its end) available needs no bounds checks.
+    if (!(flags & 0xFE00) && end - in >= 17 && dstSize - out >= 8 * kMaxMatch + 7) {
       unsigned group = *in++;
+      if (group == 0xFF) {
+        std::memcpy(dst + out, in, 8);
+        in += 8;
+        out += 8;
+        continue;
+      }
       for (int item = 0; item < 8; ++item, group >>= 1) {
         if (group & 1) {
           dst[out++] = *in++;
-        } else {
-          unsigned p = in[0] | ((in[1] & 0xF0u) << 4);
-          size_t len = (in[1] & 0x0Fu) + 2;
-          in += 2;
-          size_t dist = ((kFirstWrite + out) - p) & kRingMask;
-          if (dist == 0) dist = kRingSize;
-          CopyMatch(dst, out, dist, len);
-          out += len;
+          continue;
         }
+        const unsigned p = in[0] | ((in[1] & 0xF0u) << 4);
+        const size_t len = (in[1] & 0x0Fu) + 2;
+        in += 2;
+        size_t dist = ((kFirstWrite + out) - p) & kRingMask;
+        if (dist == 0) dist = kRingSize;
+        uint8_t* to = dst + out;
+        if (dist >= 8 && dist <= out) {
+          // Each word reads only bytes already final, even when the match
+          // overlaps its own output.
+          const uint8_t* from = to - dist;
+          std::memcpy(to, from, 8);
+          std::memcpy(to + 8, from + 8, 8);
+          if (len > 16) to[16] = from[16];
+        } else {
+          CopyMatch(dst, out, dist, len);
+        }
+        out += len;
       }
       flags = 0;
       continue;
@@ -103,15 +121,15 @@ size_t LzssDecode(uint8_t* dst, size_t dstSize, const uint8_t* src, size_t srcSi
 namespace {
 
 // The binary-tree match finder: one tree of ring positions per first byte,
-// each string ordered by its next 17 bytes. Node kNil is "none"; the roots
-// are kRingSize + 1 + first byte.
+// each string ordered by its next 16 bytes. Node kNil is "none"; the roots
+// are kRingSize + 1 + first byte and use only their right child.
 class LzssTreeCoder {
  public:
   LzssTreeCoder() {
     // Every byte starts as zero, the mirror past the ring included, so the
     // output depends on the input alone.
     std::memset(text_, 0, sizeof text_);
-    for (unsigned i = kRingSize + 1; i <= kRingSize + 256; ++i) right_[i] = kNil;
+    for (unsigned i = kRingSize + 1; i <= kRingSize + 256; ++i) child_[i][kRight] = kNil;
     for (unsigned i = 0; i < kRingSize; ++i) parent_[i] = kNil;
   }
 
@@ -119,94 +137,110 @@ class LzssTreeCoder {
 
  private:
   static constexpr unsigned kNil = kRingSize;
+  static constexpr unsigned kLeft = 0;
+  static constexpr unsigned kRight = 1;
 
   void Insert(unsigned r);
+  void Replace(unsigned p, unsigned r);
   void Delete(unsigned p);
+  // Which child of its parent p is.
+  unsigned Side(unsigned p) const { return child_[parent_[p]][kRight] == p ? kRight : kLeft; }
 
   // The ring, then a copy of its first kMaxMatch - 1 bytes so that a string
   // near the end compares without masking.
   uint8_t text_[kRingSize + kMaxMatch - 1];
-  unsigned left_[kRingSize + 1];
-  unsigned right_[kRingSize + 257];
-  unsigned parent_[kRingSize + 1];
+  uint16_t child_[kRingSize + 257][2];
+  uint16_t parent_[kRingSize + 1];
   unsigned matchPosition_ = 0;
   unsigned matchLength_ = 0;
 };
 
+// Bytes 1 to 16 of a string as two words that compare like the bytes, most
+// significant first.
+struct Tail {
+  uint64_t high, low;
+};
+
+inline Tail LoadTail(const uint8_t* s) {
+  Tail t;
+  std::memcpy(&t.high, s + 1, 8);
+  std::memcpy(&t.low, s + 9, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    t.high = __builtin_bswap64(t.high);
+    t.low = __builtin_bswap64(t.low);
+  }
+  return t;
+}
+
 void LzssTreeCoder::Insert(unsigned r) {
   const uint8_t* key = &text_[r];
+  const Tail k = LoadTail(key);
   unsigned p = kRingSize + 1 + key[0];
-  int cmp = 1;
-  right_[r] = left_[r] = kNil;
+  unsigned side = kRight;
+  unsigned next = child_[p][kRight];
+  child_[r][kLeft] = child_[r][kRight] = kNil;
   matchLength_ = 0;
-  for (;;) {
-    if (cmp >= 0) {
-      if (right_[p] == kNil) {
-        right_[p] = r;
-        parent_[r] = p;
-        return;
-      }
-      p = right_[p];
-    } else {
-      if (left_[p] == kNil) {
-        left_[p] = r;
-        parent_[r] = p;
-        return;
-      }
-      p = left_[p];
-    }
-    unsigned i = 1;
-    for (; i < kMaxMatch; ++i) {
-      cmp = key[i] - text_[p + i];
-      if (cmp != 0) break;
-    }
+  while (next != kNil) {
+    p = next;
+    // The first byte is equal within a tree; bytes 1 to 16 decide. Which
+    // side a string goes is as good as random, so the walk is written without
+    // branches: a mispredicted branch per level costs more than the loads.
+    const Tail t = LoadTail(&text_[p]);
+    const uint64_t d1 = k.high ^ t.high, d2 = k.low ^ t.low;
+    const unsigned same1 = static_cast<unsigned>(std::countl_zero(d1)) / 8;  // 8: all equal
+    const unsigned same2 = static_cast<unsigned>(std::countl_zero(d2)) / 8;
+    const unsigned i = 1 + same1 + (same2 & -static_cast<unsigned>(same1 == 8));
+    // "Greater or equal" goes right; an equal string ends the walk below.
+    const unsigned high = k.high > t.high, low = k.low > t.low;
+    side = low ^ ((high ^ low) & static_cast<unsigned>(d1 != 0));
+    next = child_[p][side];
     if (i > matchLength_) {
       matchPosition_ = p;
       matchLength_ = i;
-      if (i >= kMaxMatch) break;
+      if (i >= kMaxMatch) {
+        Replace(p, r);
+        return;
+      }
     }
   }
-  // A full-length equal string: r takes p's place in the tree.
+  child_[p][side] = static_cast<uint16_t>(r);
+  parent_[r] = static_cast<uint16_t>(p);
+}
+
+// A full-length equal string: the newer position r takes p's place.
+void LzssTreeCoder::Replace(unsigned p, unsigned r) {
   parent_[r] = parent_[p];
-  left_[r] = left_[p];
-  right_[r] = right_[p];
-  parent_[left_[p]] = r;
-  parent_[right_[p]] = r;
-  if (right_[parent_[p]] == p) {
-    right_[parent_[p]] = r;
-  } else {
-    left_[parent_[p]] = r;
-  }
+  child_[r][kLeft] = child_[p][kLeft];
+  child_[r][kRight] = child_[p][kRight];
+  parent_[child_[p][kLeft]] = static_cast<uint16_t>(r);
+  parent_[child_[p][kRight]] = static_cast<uint16_t>(r);
+  child_[parent_[p]][Side(p)] = static_cast<uint16_t>(r);
   parent_[p] = kNil;
 }
 
 void LzssTreeCoder::Delete(unsigned p) {
   if (parent_[p] == kNil) return;
   unsigned q;
-  if (right_[p] == kNil) {
-    q = left_[p];
-  } else if (left_[p] == kNil) {
-    q = right_[p];
+  if (child_[p][kRight] == kNil) {
+    q = child_[p][kLeft];
+  } else if (child_[p][kLeft] == kNil) {
+    q = child_[p][kRight];
   } else {
     // Replace p by its in-order predecessor.
-    q = left_[p];
-    if (right_[q] != kNil) {
-      do q = right_[q];
-      while (right_[q] != kNil);
-      right_[parent_[q]] = left_[q];
-      parent_[left_[q]] = parent_[q];
-      left_[q] = left_[p];
-      parent_[left_[p]] = q;
+    q = child_[p][kLeft];
+    if (child_[q][kRight] != kNil) {
+      do q = child_[q][kRight];
+      while (child_[q][kRight] != kNil);
+      child_[parent_[q]][kRight] = child_[q][kLeft];
+      parent_[child_[q][kLeft]] = parent_[q];
+      child_[q][kLeft] = child_[p][kLeft];
+      parent_[child_[p][kLeft]] = static_cast<uint16_t>(q);
     }
-    right_[q] = right_[p];
-    parent_[right_[p]] = q;
+    child_[q][kRight] = child_[p][kRight];
+    parent_[child_[p][kRight]] = static_cast<uint16_t>(q);
   }
   parent_[q] = parent_[p];
-  if (right_[parent_[p]] == p) {
-    right_[parent_[p]] = q;
-  } else {
-    left_[parent_[p]] = q;
-  }
+  child_[parent_[p]][Side(p)] = static_cast<uint16_t>(q);
   parent_[p] = kNil;
 }
 
