@@ -2,10 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "common/file_io.h"
+#include "common/host_path.h"
 #include "common/lzss.h"
 #include "common/sjis_string.h"
 
@@ -46,12 +47,7 @@ FileStamp Stamp(const std::string& path) {
 
 // Reads exactly count bytes at offset; false on any shortfall.
 bool ReadAt(const std::string& path, uint64_t offset, void* dst, size_t count) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bool ok =
-      fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(dst, 1, count, f) == count;
-  std::fclose(f);
-  return ok;
+  return ReadFilePart(path, dst, kFromStart, static_cast<int64_t>(offset), count) == count;
 }
 
 std::string EntryLabel(size_t index, const PackEntry& entry) {
@@ -87,7 +83,9 @@ bool PackReader::Open(const std::string& archivePath) {
 }
 
 bool PackReader::Load(const std::string& archivePath) {
-  const std::string file = archivePath;
+  // A pack copied from another system may differ in the letter case of its
+  // path; the resolved name is kept for the member reads.
+  const std::string file = ResolveHostPath(archivePath);
   FileStamp stamp = Stamp(file);
   if (stamp.size < 0) {
     error_ = "cannot open the file";
