@@ -1,7 +1,33 @@
 #include "converter/pipeline/conversion_services.h"
 
+#include "common/pack_writer.h"
+
 namespace ferrule {
 
-ConversionServices DefaultConversionServices() { return {}; }
+namespace {
+
+class PackFile : public PackOutput {
+ public:
+  explicit PackFile(std::unique_ptr<PackWriter> writer) : writer_(std::move(writer)) {}
+  bool Add(const std::string& name, const uint8_t* data, size_t size, bool compress) override {
+    return PackAdd(*writer_, name.c_str(), data, size, compress);
+  }
+  bool Finish() override { return PackFinish(*writer_); }
+
+ private:
+  std::unique_ptr<PackWriter> writer_;
+};
+
+}  // namespace
+
+ConversionServices DefaultConversionServices() {
+  ConversionServices s;
+  s.openPack = [](const std::string& path, uint32_t entries) -> std::unique_ptr<PackOutput> {
+    auto writer = PackBegin(path, entries);
+    if (!writer) return nullptr;
+    return std::make_unique<PackFile>(std::move(writer));
+  };
+  return s;
+}
 
 }  // namespace ferrule

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -191,6 +192,53 @@ TEST(ConversionJob, VoicePackKeepsEveryIndexEntry) {
   EXPECT_EQ(job->Report().voices, 1);
   EXPECT_EQ(job->Progress().total, 3);
   EXPECT_EQ(job->Progress().processed, 3);
+}
+
+// A voice index of entries (name, offset) followed by data bytes.
+Bytes VoiceIndex(uint32_t count, const std::vector<std::pair<std::string, uint32_t>>& entries,
+                 size_t dataBytes) {
+  Bytes b(4, 0);
+  std::memcpy(b.data(), &count, 4);
+  for (const auto& [name, offset] : entries) {
+    Bytes e(64, 0);
+    std::memcpy(e.data(), name.data(), std::min<size_t>(name.size(), 60));
+    std::memcpy(&e[60], &offset, 4);
+    b.insert(b.end(), e.begin(), e.end());
+  }
+  b.resize(b.size() + dataBytes, 0);
+  return b;
+}
+
+TEST(ConversionJob, DamagedVoiceIndexIsSkippedAndNamed) {
+  const std::string longName = std::string(56, 'n') + ".pcm";  // 60 bytes, no terminator
+  const struct {
+    const char* name;
+    Bytes index;
+    size_t entries;        // in the voice pack; 0 = no pack
+    const char* skipped;   // named in the report
+  } cases[] = {
+      {"count larger than the file", VoiceIndex(1000000, {{"a.pcm", 200}}, 0), 0,
+       "AdvData\\voice.dat"},
+      {"offset beyond its file", VoiceIndex(2, {{"a.pcm", 100000}, {"b.pcm", 99999}}, 10), 2,
+       "a.pcm"},
+      {"name without terminator", VoiceIndex(1, {{longName, 100000}}, 0), 1,
+       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn.pcm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder source, output;
+    source.Write("QUARTO.EXE", std::string("x"));
+    source.Write("AdvData\\voice.dat", c.index);
+    Recorder r;
+    JobParams p = Params(source.path(), output.path());
+    p.doImages = p.doMusic = 0;
+    auto job = RunJob(p, &r);
+    const auto& members = r.packs[output.path() + "/data/voice.mlz"];
+    EXPECT_EQ(members.size(), c.entries);
+    for (const auto& m : members) EXPECT_EQ(m.size, 0u);
+    ASSERT_FALSE(job->Report().skipped.empty());
+    EXPECT_EQ(job->Report().skipped[0].name, c.skipped);
+  }
 }
 
 TEST(ConversionJob, TreeWithoutPicturesGivesOnlyTheChip) {
