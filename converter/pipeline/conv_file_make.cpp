@@ -1,5 +1,8 @@
 #include "converter/pipeline/conv_file_make.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +93,11 @@ std::string CConvFileMake::OutputPath(const std::string& dataRelative) const {
 
 int CConvFileMake::Run() {
   if (Done()) return 0;
+  // Every picture passes through buffers of a few megabytes. Left to the
+  // default, each is a fresh mapping whose pages fault in on first touch,
+  // which costs as much as the decoding; kept in the heap they are reused.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   const auto start = std::chrono::steady_clock::now();
   CreateFolders();
   scan_ = ScanSource(params_.sourceFolder);

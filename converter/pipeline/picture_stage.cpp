@@ -1,16 +1,18 @@
 #include "converter/pipeline/picture_stage.h"
 
+#include <utility>
+
 #include "converter/pipeline/scalers.h"
 
 namespace ferrule {
 
-RawPicture ToWorkingPicture(const TqzPicture& picture) {
+RawPicture ToWorkingPicture(TqzPicture&& picture) {
   RawPicture out;
   out.width = picture.width;
   out.height = picture.height;
   if (picture.bitsPerPixel != 8) {
     out.channels = picture.bitsPerPixel / 8;
-    out.pixels = picture.pixels;
+    out.pixels = std::move(picture.pixels);
     return out;
   }
   out.channels = 3;
@@ -25,13 +27,13 @@ RawPicture ToWorkingPicture(const TqzPicture& picture) {
   return out;
 }
 
-RawPicture ScaleForTarget(const RawPicture& picture, const PictureTreatment& treatment,
+RawPicture ScaleForTarget(RawPicture picture, const PictureTreatment& treatment,
                           int scalePercent) {
   const uint32_t s = static_cast<uint32_t>(scalePercent);
   switch (treatment.scaler) {
     case ScalerChoice::kKeyCoverage: return ScaleKeyCoverage(picture, s);
     case ScalerChoice::kWithAlpha: {
-      RawPicture scaled = ScaleWithAlpha(picture, s);
+      RawPicture scaled = ScaleWithAlpha(std::move(picture), s);
       return treatment.trim ? TrimSprite(scaled, s) : scaled;
     }
     case ScalerChoice::kKeyedAverage: break;
@@ -50,9 +52,8 @@ PictureResult ConvertPicture(const uint8_t* file, size_t size, const char* fileN
     return result;
   }
   const PictureTreatment treatment = ChooseTreatment(fileName, decoded.hasAlpha, rules);
-  RawPicture working = ToWorkingPicture(decoded);
-  decoded = TqzPicture{};
-  const RawPicture scaled = ScaleForTarget(working, treatment, scalePercent);
+  const RawPicture scaled =
+      ScaleForTarget(ToWorkingPicture(std::move(decoded)), treatment, scalePercent);
   if (!services.makeImageRecord) {
     result.error = "no image record writer";
     return result;

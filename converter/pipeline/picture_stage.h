@@ -16,10 +16,10 @@ namespace ferrule {
 
 // A decoded picture as 24- or 32-bit working picture (palette entries looked
 // up; an index beyond the palette gives black).
-RawPicture ToWorkingPicture(const TqzPicture& picture);
+RawPicture ToWorkingPicture(TqzPicture&& picture);
 
 // The scaled (and for sprites trimmed) picture of a decoded source.
-RawPicture ScaleForTarget(const RawPicture& picture, const PictureTreatment& treatment,
+RawPicture ScaleForTarget(RawPicture picture, const PictureTreatment& treatment,
                           int scalePercent);
 
 struct PictureResult {

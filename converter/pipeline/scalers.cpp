@@ -93,6 +93,44 @@ void Pass(const uint8_t* src, uint8_t* dst, uint32_t lines, const Taps& taps, ui
   }
 }
 
+// The column pass in row order: each output row gathers whole source rows,
+// so memory is walked front to back instead of down the columns.
+template <Mode kMode, uint32_t kCh>
+void ColumnPass(const uint8_t* src, uint8_t* dst, uint32_t width, const Taps& taps,
+                uint32_t outRows) {
+  const size_t rowBytes = size_t{width} * kCh;
+  std::vector<uint32_t> acc(rowBytes);
+  std::vector<uint32_t> total(width);
+  for (uint32_t j = 0; j < outRows; ++j) {
+    std::fill(acc.begin(), acc.end(), 0);
+    std::fill(total.begin(), total.end(), 0);
+    for (uint32_t k = taps.begin[j]; k < taps.begin[j + 1]; ++k) {
+      const uint8_t* row = src + taps.index[k] * rowBytes;
+      const uint32_t w = taps.weight[k];
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint8_t* p = row + x * kCh;
+        if constexpr (kMode == Mode::kKeyed) {
+          if (IsKey(p)) continue;
+        }
+        total[x] += w;
+        for (uint32_t c = 0; c < kCh; ++c) acc[x * kCh + c] += w * p[c] / 1024;
+      }
+    }
+    uint8_t* d = dst + j * rowBytes;
+    for (uint32_t x = 0; x < width; ++x, d += kCh) {
+      if (total[x] == 0) {
+        for (uint32_t c = 0; c < kCh; ++c) d[c] = 0;
+        if constexpr (kMode == Mode::kKeyed) d[0] = d[2] = 255;
+        continue;
+      }
+      for (uint32_t c = 0; c < kCh; ++c) {
+        d[c] = static_cast<uint8_t>(
+            std::min<uint64_t>(255, uint64_t{acc[x * kCh + c]} * 1024 / total[x]));
+      }
+    }
+  }
+}
+
 template <Mode kRowMode, uint32_t kInCh, uint32_t kMidCh, Mode kColMode>
 RawPicture Scale(const RawPicture& in, uint32_t percent) {
   RawPicture out;
@@ -100,7 +138,8 @@ RawPicture Scale(const RawPicture& in, uint32_t percent) {
   const uint32_t w2 = ScaledSide(in.width, percent);
   const uint32_t h2 = ScaledSide(in.height, percent);
   // Rows: W x H -> W' x H.
-  std::vector<uint8_t> mid(size_t{w2} * in.height * kMidCh);
+  static thread_local std::vector<uint8_t> mid;
+  mid.resize(size_t{w2} * in.height * kMidCh);
   Pass<kRowMode, kInCh, kMidCh>(in.pixels.data(), mid.data(), in.height, MakeTaps(in.width, w2),
                                 w2, kInCh, size_t{in.width} * kInCh, kMidCh, size_t{w2} * kMidCh);
   // Columns: W' x H -> W' x H'.
@@ -108,8 +147,7 @@ RawPicture Scale(const RawPicture& in, uint32_t percent) {
   out.height = h2;
   out.channels = kMidCh;
   out.pixels.resize(size_t{w2} * h2 * kMidCh);
-  Pass<kColMode, kMidCh, kMidCh>(mid.data(), out.pixels.data(), w2, MakeTaps(in.height, h2), h2,
-                                 size_t{w2} * kMidCh, kMidCh, size_t{w2} * kMidCh, kMidCh);
+  ColumnPass<kColMode, kMidCh>(mid.data(), out.pixels.data(), w2, MakeTaps(in.height, h2), h2);
   out.virtualWidth = in.width;
   out.virtualHeight = in.height;
   return out;
@@ -129,9 +167,8 @@ RawPicture ScaleKeyCoverage(const RawPicture& in, uint32_t percent) {
   return Scale<Mode::kCoverage, 3, 4, Mode::kPlain>(in, percent);
 }
 
-RawPicture ScaleWithAlpha(const RawPicture& in, uint32_t percent) {
-  if (in.channels != 4) return {};
-  RawPicture src = in;
+RawPicture ScaleWithAlpha(RawPicture src, uint32_t percent) {
+  if (src.channels != 4) return {};
   for (size_t i = 0; i + 3 < src.pixels.size(); i += 4) {
     uint8_t* p = &src.pixels[i];
     if (IsKey(p) && p[3] != 255) p[0] = p[1] = p[2] = 0;

@@ -21,7 +21,7 @@ RawPicture ScaleKeyedAverage(const RawPicture& in, uint32_t percent);
 RawPicture ScaleKeyCoverage(const RawPicture& in, uint32_t percent);
 // 32-bit in and out: key-colour pixels that are not opaque turn black first,
 // then plain weighted averages of all four channels.
-RawPicture ScaleWithAlpha(const RawPicture& in, uint32_t percent);
+RawPicture ScaleWithAlpha(RawPicture in, uint32_t percent);
 
 // Cuts the transparent columns shared by both sides of a 32-bit character
 // sprite, keeping the width a multiple of 16; sets trim and the virtual size

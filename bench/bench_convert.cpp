@@ -1,0 +1,342 @@
+// Converting a whole game: wall time with one and two picture workers, and
+// where the time goes (our decoding, scaling and packing against the JPEG,
+// MP3 and Vorbis libraries). The game is the one named by FERRULE_BENCH_GAME,
+// else a synthetic one generated here.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/host_path.h"
+#include "converter/pipeline/conv_file_make.h"
+#include "converter/pipeline/game_rules.h"
+#include "converter/pipeline/game_sound.h"
+#include "converter/pipeline/picture_stage.h"
+#include "converter/pipeline/scalers.h"
+#include "converter/pipeline/source_scan.h"
+#include "converter/pipeline/tqz_reader.h"
+
+namespace ferrule {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(v & 0xFF);
+  b.push_back((v >> 8) & 0xFF);
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+void WriteFile(const fs::path& p, const Bytes& b) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                           static_cast<std::streamsize>(b.size()));
+}
+
+Bytes Deflate(const Bytes& raw) {
+  uLongf n = compressBound(raw.size());
+  Bytes z(n);
+  compress2(z.data(), &n, raw.data(), raw.size(), 6);
+  z.resize(n);
+  return z;
+}
+
+// A variant-2 picture with smooth shading, texture and a keyed or
+// transparent border, rows coded with filter 0.
+Bytes Picture(uint16_t w, uint16_t h, bool alpha, std::mt19937& rng) {
+  const int b = alpha ? 4 : 3;
+  Bytes file(8, 0);
+  Put16(file, w);
+  Put16(file, h);
+  Put16(file, 2);
+  Put16(file, 0);
+  Put32(file, alpha ? 1 : 0);
+  std::uniform_int_distribution<int> noise(-6, 6);
+  const int phase = static_cast<int>(rng() % 255);
+  Bytes rows;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * b);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[static_cast<size_t>(x) * b];
+      const bool edge = x < w / 8 || x >= w - w / 8;
+      const int base = (x * 255 / w + y * 128 / h + phase) & 255;
+      if (alpha) {  // stored (inverted alpha, blue, green, red)
+        p[0] = edge ? 255 : 0;
+        p[1] = static_cast<uint8_t>(base + noise(rng));
+        p[2] = static_cast<uint8_t>((base * 3) / 4 + noise(rng));
+        p[3] = static_cast<uint8_t>(255 - base + noise(rng));
+      } else if (edge && y < h / 6) {
+        p[0] = 255, p[1] = 0, p[2] = 255;
+      } else {
+        p[0] = static_cast<uint8_t>(base + noise(rng));
+        p[1] = static_cast<uint8_t>((base * 3) / 4 + noise(rng));
+        p[2] = static_cast<uint8_t>(255 - base + noise(rng));
+      }
+    }
+    rows.push_back(0);
+    for (size_t i = 0; i < px.size(); ++i) {
+      rows.push_back(static_cast<uint8_t>(i < static_cast<size_t>(b) ? px[i] : px[i] - px[i - b]));
+    }
+  }
+  const Bytes z = Deflate(rows);
+  file.insert(file.end(), z.begin(), z.end());
+  return file;
+}
+
+Bytes GameHeader(uint32_t pcmBytes, uint8_t coding, uint16_t channels, uint32_t rate) {
+  Bytes h(28, 0);
+  std::memcpy(&h[4], &pcmBytes, 4);
+  h[8] = coding;
+  h[14] = static_cast<uint8_t>(channels);
+  std::memcpy(&h[16], &rate, 4);
+  return h;
+}
+
+Bytes PlainSound(uint16_t channels, uint32_t rate, double seconds) {
+  const size_t frames = static_cast<size_t>(rate * seconds);
+  Bytes b = GameHeader(static_cast<uint32_t>(frames * channels * 2), 0, channels, rate);
+  for (size_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      const double t = static_cast<double>(i) / rate;
+      Put16(b, static_cast<uint16_t>(static_cast<int16_t>(6000 * std::sin(2 * M_PI * (220 + 110 * c) * t) +
+                                                          2000 * std::sin(2 * M_PI * 3 * t))));
+    }
+  }
+  return b;
+}
+
+// A coded voice: low-frequency spectra, zlib-wrapped.
+Bytes CodedVoice(double seconds, std::mt19937& rng) {
+  const size_t samples = static_cast<size_t>(22050 * seconds);
+  const size_t blocks = (samples - 1) / 4064 + 1;
+  Bytes coded(blocks * 8192, 0);
+  std::uniform_int_distribution<int> v(-20, 20);
+  for (size_t k = 0; k < blocks; ++k) {
+    uint8_t* blk = &coded[k * 8192];
+    for (int m = 0; m < 400; ++m) {
+      const int value = v(rng);
+      const uint16_t code =
+          value == 0 ? 0 : value > 0 ? static_cast<uint16_t>(2 * value - 1) : static_cast<uint16_t>(-2 * value);
+      blk[m] = static_cast<uint8_t>(code >> 8);
+      const int j = m / 2;
+      const uint8_t low = code & 0xFF;
+      if (m % 2 == 0) {
+        blk[4096 + j] = static_cast<uint8_t>((blk[4096 + j] & 0x0F) | (low & 0xF0));
+        blk[6144 + j] = static_cast<uint8_t>((blk[6144 + j] & 0x0F) | ((low & 0x0F) << 4));
+      } else {
+        blk[4096 + j] = static_cast<uint8_t>((blk[4096 + j] & 0xF0) | (low >> 4));
+        blk[6144 + j] = static_cast<uint8_t>((blk[6144 + j] & 0xF0) | (low & 0x0F));
+      }
+    }
+  }
+  Bytes file = GameHeader(static_cast<uint32_t>(samples * 2), 1, 1, 22050);
+  const Bytes z = Deflate(coded);
+  Put32(file, static_cast<uint32_t>(z.size()));
+  file.insert(file.end(), z.begin(), z.end());
+  return file;
+}
+
+std::string SyntheticGame() {
+  const fs::path root = fs::temp_directory_path() / "ferrule_bench_game";
+  if (fs::exists(root / "QUARTO.EXE")) return root.string();
+  std::mt19937 rng(1);
+  WriteFile(root / "QUARTO.EXE", Bytes(16, 0));
+  char name[64];
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(name, sizeof name, "bg%03d.tqz", i);
+    WriteFile(root / "grp" / name, Picture(800, 600, false, rng));
+  }
+  for (int i = 0; i < 8; ++i) {
+    std::snprintf(name, sizeof name, "chr_%d.tqz", i);
+    WriteFile(root / "grp" / name, Picture(400, 600, true, rng));
+  }
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(name, sizeof name, "s%02d.mes", i);
+    WriteFile(root / "mes" / name, Bytes(20000, static_cast<uint8_t>('a' + i)));
+  }
+  for (int n = 0; n < 3; ++n) {
+    std::snprintf(name, sizeof name, "%03d.pcm", n);
+    WriteFile(root / "AdvData" / "MUSIC" / name, PlainSound(2, 22050, 6));
+    WriteFile(root / "AdvData" / "SE" / name, PlainSound(1, 22050, 1));
+  }
+  Bytes index, data;
+  const int voices = 30;
+  Put32(index, voices);
+  const uint32_t start = 4 + voices * 64;
+  for (int i = 0; i < voices; ++i) {
+    Bytes name(60, 0);
+    std::snprintf(reinterpret_cast<char*>(name.data()), 60, "v%04d.pcm", i);
+    index.insert(index.end(), name.begin(), name.end());
+    Put32(index, start + static_cast<uint32_t>(data.size()));
+    const Bytes voice = CodedVoice(1.5, rng);
+    data.insert(data.end(), voice.begin(), voice.end());
+  }
+  index.insert(index.end(), data.begin(), data.end());
+  WriteFile(root / "AdvData" / "voice.dat", index);
+  return root.string();
+}
+
+const std::string& Game() {
+  static const std::string game = [] {
+    const char* named = std::getenv("FERRULE_BENCH_GAME");
+    return named && *named ? std::string(named) : SyntheticGame();
+  }();
+  return game;
+}
+
+double RunJob(int workers, int encoder) {
+  const fs::path out = fs::temp_directory_path() / "ferrule_bench_out";
+  JobParams p;
+  p.sourceFolder = Game();
+  p.outputRoot = out.string();
+  p.pictureWorkers = workers;
+  p.encoder = encoder;
+  CConvFileMake job(p, LoadNameRules(p.sourceFolder), DefaultConversionServices());
+  const auto t0 = std::chrono::steady_clock::now();
+  job.Start();
+  job.Wait();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_ConvertGame(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(RunJob(static_cast<int>(state.range(0)), 0));
+}
+BENCHMARK(BM_ConvertGame)->ArgName("jobs")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Two workers against one in the same run.
+void BM_WorkerSpeedup(benchmark::State& state) {
+  for (auto _ : state) {
+    const double one = RunJob(1, 0);
+    const double two = RunJob(2, 0);
+    state.counters["two_over_one"] = two / one;
+  }
+}
+BENCHMARK(BM_WorkerSpeedup)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Baseline JPEG encoding alone: the library's share of making a record.
+void JpegOnly(const RawPicture& p, int quality) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = p.width;
+  c.image_height = p.height;
+  c.input_components = 3;
+  c.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(p.width * 3);
+  while (c.next_scanline < c.image_height) {
+    const uint8_t* src = p.At(0, c.next_scanline);
+    for (uint32_t x = 0; x < p.width; ++x) std::memcpy(&row[x * 3], src + x * p.channels, 3);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::free(mem);
+}
+
+// Where the time goes, stage by stage on the game's own pictures and sounds.
+void BM_TimeShares(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const ScanResult scan = ScanSource(Game());
+  const ConversionServices services = DefaultConversionServices();
+  const NameRules rules = LoadNameRules(Game());
+  for (auto _ : state) {
+    double decode = 0, scale = 0, record = 0, jpeg = 0, audioDecode = 0, encode = 0;
+    for (const ScanNode& node : scan.nodes) {
+      if (node.kind != SourceKind::kPicture) continue;
+      size_t size = 0;
+      auto data = LoadFile(ResolveHostPath(JoinDataPath(Game(), node.RelativePath())), &size);
+      if (!data) continue;
+      auto t0 = Clock::now();
+      TqzPicture pic;
+      if (DecodeTqz(data.get(), size, &pic) != TqzStatus::kOk) continue;
+      const bool alpha = pic.hasAlpha;
+      auto t1 = Clock::now();
+      const RawPicture scaled =
+          ScaleForTarget(ToWorkingPicture(std::move(pic)), ChooseTreatment(node.name.c_str(), alpha, rules), 80);
+      auto t2 = Clock::now();
+      if (services.makeImageRecord) benchmark::DoNotOptimize(services.makeImageRecord(scaled, 2));
+      auto t3 = Clock::now();
+      JpegOnly(scaled, 90);
+      auto t4 = Clock::now();
+      decode += std::chrono::duration<double>(t1 - t0).count();
+      scale += std::chrono::duration<double>(t2 - t1).count();
+      record += std::chrono::duration<double>(t3 - t2).count();
+      jpeg += std::chrono::duration<double>(t4 - t3).count();
+    }
+    for (int n = 0; n < 3; ++n) {
+      char rel[64];
+      std::snprintf(rel, sizeof rel, "/AdvData/MUSIC/%03d.pcm", n);
+      size_t size = 0;
+      auto data = LoadFile(Game() + rel, &size);
+      if (!data) continue;
+      SoundSource src;
+      auto t0 = Clock::now();
+      if (ReadMusicFile(data.get(), size, &src) != SoundStatus::kOk) continue;
+      auto t1 = Clock::now();
+      benchmark::DoNotOptimize(EncodeSound(src, MakeAudioTarget(0, 3, 0, true)));
+      auto t2 = Clock::now();
+      audioDecode += std::chrono::duration<double>(t1 - t0).count();
+      encode += std::chrono::duration<double>(t2 - t1).count();
+    }
+    size_t size = 0;
+    auto index = LoadFile(Game() + "/AdvData/voice.dat", &size);
+    if (index && size > 4) {
+      uint32_t count;
+      std::memcpy(&count, index.get(), 4);
+      for (uint32_t i = 0; i < count && i < 30; ++i) {
+        uint32_t from, to;
+        std::memcpy(&from, index.get() + 4 + i * 64 + 60, 4);
+        to = i + 1 < count ? 0 : static_cast<uint32_t>(size);
+        if (i + 1 < count) std::memcpy(&to, index.get() + 4 + (i + 1) * 64 + 60, 4);
+        if (from & 1 || to <= from || to > size) continue;
+        SoundSource src;
+        auto t0 = Clock::now();
+        if (ReadVoiceEntry(index.get() + from, to - from, &src) != SoundStatus::kOk) continue;
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(EncodeSound(src, MakeAudioTarget(0, 3, 0, false)));
+        auto t2 = Clock::now();
+        audioDecode += std::chrono::duration<double>(t1 - t0).count();
+        encode += std::chrono::duration<double>(t2 - t1).count();
+      }
+    }
+    // The record's own part is what it takes beyond the plain JPEG encode.
+    const double recordOwn = std::max(0.0, record - jpeg);
+    const double libraries = std::min(record, jpeg) + encode;
+    const double own = decode + scale + recordOwn + audioDecode;
+    state.counters["own_share"] = own / (own + libraries);
+    state.counters["tqz_decode_s"] = decode;
+    state.counters["scale_s"] = scale;
+    state.counters["record_s"] = record;
+    state.counters["jpeg_only_s"] = jpeg;
+    state.counters["game_audio_s"] = audioDecode;
+    state.counters["encode_s"] = encode;
+  }
+}
+BENCHMARK(BM_TimeShares)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace ferrule
+
+BENCHMARK_MAIN();
