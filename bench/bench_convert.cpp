@@ -203,7 +203,7 @@ double RunJob(int workers, int encoder) {
   JobParams p;
   p.sourceFolder = Game();
   p.outputRoot = out.string();
-  p.pictureWorkers = workers;
+  p.workers = workers;
   p.encoder = encoder;
   CConvFileMake job(p, LoadNameRules(p.sourceFolder), DefaultConversionServices());
   const auto t0 = std::chrono::steady_clock::now();

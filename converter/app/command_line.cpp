@@ -41,7 +41,7 @@ const IntOption kIntOptions[] = {
     {"--voice-rate", 0, 1, &JobParams::voiceRateIndex},
     {"--screen", 0, 1, &JobParams::scalePercent},
     {"--quality", 0, 3, &JobParams::qualityType},
-    {"--jobs", 1, 256, &JobParams::pictureWorkers},
+    {"--jobs", 1, 256, &JobParams::workers},
 };
 
 struct FlagOption {
@@ -123,7 +123,7 @@ bool ParseConvertArguments(const std::vector<std::string>& args, JobParams* para
   p.scalePercent = 1;
   p.qualityType = 1;
   const unsigned cores = std::thread::hardware_concurrency();
-  p.pictureWorkers = cores == 0 ? 1 : static_cast<int>(cores);
+  p.workers = cores == 0 ? 1 : static_cast<int>(cores);
   bool haveSource = false, haveOutput = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -79,12 +79,11 @@ class Mp3Library {
   void* handle_ = nullptr;
 };
 
-// The library calls back without a context pointer, so the sound being
-// encoded lives here; g_encodeLock keeps encodes one at a time.
-std::mutex g_encodeLock;
-const uint8_t* g_readData = nullptr;
-size_t g_readLeft = 0;
-std::vector<uint8_t>* g_written = nullptr;
+// The library calls back without a context pointer, on the thread that
+// drives it, so the sound being encoded lives in per-thread variables.
+thread_local const uint8_t* g_readData = nullptr;
+thread_local size_t g_readLeft = 0;
+thread_local std::vector<uint8_t>* g_written = nullptr;
 
 int32_t ServePcm(void* buf, uint32_t count) {
   if (g_readLeft == 0) return 1;
@@ -153,7 +152,6 @@ bool EncodeMp3(const uint8_t* pcm, size_t size, const PcmFormat& format, uint32_
                std::vector<uint8_t>* out) {
   out->clear();
   if (size > UINT32_MAX) return false;
-  std::lock_guard<std::mutex> lock(g_encodeLock);
   auto lib = Mp3Library::Load();
   if (!lib) return false;
   out->reserve(std::max<size_t>(2097152, size / 2));

@@ -183,7 +183,7 @@ void CConvFileMake::PackStage() {
     }
     ++processed_;
   };
-  RunInOrder<PackItem>(items.size(), params_.pictureWorkers, convert, deliver);
+  RunInOrder<PackItem>(items.size(), params_.workers, convert, deliver);
   if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
 }
 
@@ -191,40 +191,59 @@ void CConvFileMake::SoundStage(bool music) {
   const int count = music ? kMusicCount : kEffectCount;
   const AudioTarget target = MakeAudioTarget(params_.encoder, params_.bgmBitRateIndex,
                                              params_.bgmRateIndex, params_.bgmStereo != 0);
+  const auto sourceName = [music](int n) {
+    return FormatString(music ? "AdvData\\MUSIC\\%z3.pcm" : "AdvData\\SE\\%z3.pcm", n);
+  };
+  std::vector<int> numbers;
   for (int n = 0; n < count; ++n) {
-    const std::string source =
-        FormatString(music ? "AdvData\\MUSIC\\%z3.pcm" : "AdvData\\SE\\%z3.pcm", n);
-    const std::string path = SourcePath(source);
-    if (!FileExists(path)) continue;
+    if (FileExists(SourcePath(sourceName(n)))) numbers.push_back(n);
+  }
+  struct Converted {
+    SoundStatus status = SoundStatus::kOk;
+    bool unreadable = false;
+    std::vector<uint8_t> encoded;
+  };
+  const std::function<Converted(size_t)> convert = [&](size_t i) {
+    Converted c;
+    size_t size = 0;
+    auto data = LoadFile(SourcePath(sourceName(numbers[i])), &size);
+    if (!data) {
+      c.unreadable = true;
+      return c;
+    }
+    SoundSource sound;
+    c.status = music ? ReadMusicFile(data.get(), size, &sound)
+                     : ReadEffectFile(data.get(), size, &sound);
+    data.reset();
+    if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, target);
+    return c;
+  };
+  const std::function<void(size_t, Converted&&)> deliver = [&](size_t i, Converted&& c) {
+    const int n = numbers[i];
+    const std::string source = sourceName(n);
     ++processed_;
     ++total_;
     SetCurrent(source);
-    size_t size = 0;
-    auto data = LoadFile(path, &size);
-    if (!data) {
+    if (c.unreadable) {
       Skip(source, "file could not be read");
-      continue;
+      return;
     }
-    SoundSource sound;
-    const SoundStatus status = music ? ReadMusicFile(data.get(), size, &sound)
-                                     : ReadEffectFile(data.get(), size, &sound);
-    data.reset();
-    if (status != SoundStatus::kOk) {
-      Skip(source, SoundStatusText(status));
-      continue;
+    if (c.status != SoundStatus::kOk) {
+      Skip(source, SoundStatusText(c.status));
+      return;
     }
-    const std::vector<uint8_t> encoded = EncodeSound(sound, target);
     const std::string output = music ? MusicName(n, params_.encoder)
                                      : EffectName(n, params_.encoder);
     // An encoder that gives nothing still leaves the (empty) file, as the
     // player expects one per converted number.
-    if (encoded.empty()) Fail(source, "the encoder returned no data");
-    if (!WriteFileAtomic(OutputPath(output), encoded.data(), encoded.size())) {
+    if (c.encoded.empty()) Fail(source, "the encoder returned no data");
+    if (!WriteFileAtomic(OutputPath(output), c.encoded.data(), c.encoded.size())) {
       Fail(output, "file could not be written");
-    } else if (!encoded.empty()) {
+    } else if (!c.encoded.empty()) {
       ++(music ? report_.music : report_.effects);
     }
-  }
+  };
+  RunInOrder<Converted>(numbers.size(), params_.workers, convert, deliver);
 }
 
 void CConvFileMake::VoiceStage() {
@@ -288,15 +307,18 @@ void CConvFileMake::VoiceStage() {
   const AudioTarget target =
       MakeAudioTarget(params_.encoder, params_.voiceBitRateIndex, params_.voiceRateIndex, false);
   const char* extension = params_.encoder == 1 ? ".ogg" : ".mp3";
-  bool writeOk = true;
-  for (const Entry& e : entries) {
+  struct Converted {
+    bool isSound = false;
+    bool readable = false;
+    SoundStatus status = SoundStatus::kOk;
+    std::vector<uint8_t> encoded;
+  };
+  const std::function<Converted(size_t)> convert = [&](size_t i) {
+    const Entry& e = entries[i];
+    Converted c;
     const char* dot = FindLastChar(e.name.c_str(), '.');
-    if (!dot || !EqualNoCase(dot, ".pcm")) {
-      writeOk &= pack->Add("", nullptr, 0, false);
-      ++processed_;
-      continue;
-    }
-    SetCurrent(e.name);
+    c.isSound = dot && EqualNoCase(dot, ".pcm");
+    if (!c.isSound) return c;
     std::vector<uint8_t> bytes;
     if (e.offset < e.end) {
       bytes.resize(e.end - e.offset);
@@ -304,25 +326,35 @@ void CConvFileMake::VoiceStage() {
                                       static_cast<int64_t>(e.offset), bytes.size());
       if (got != bytes.size()) bytes.clear();
     }
+    c.readable = !bytes.empty();
     SoundSource sound;
-    const bool readable = !bytes.empty();
-    const SoundStatus status =
-        readable ? ReadVoiceEntry(bytes.data(), bytes.size(), &sound) : SoundStatus::kDamaged;
+    c.status =
+        c.readable ? ReadVoiceEntry(bytes.data(), bytes.size(), &sound) : SoundStatus::kDamaged;
     bytes = {};
-    if (status != SoundStatus::kOk) {
-      // Unreadable entries become empty entries, like entries of other kinds.
-      Skip(e.name, readable ? SoundStatusText(status) : "entry lies beyond its file");
-      writeOk &= pack->Add("", nullptr, 0, false);
-      ++processed_;
-      continue;
-    }
-    const std::vector<uint8_t> encoded = EncodeSound(sound, target);
-    if (encoded.empty()) Fail(e.name, "the encoder returned no data");
-    const std::string member = "VOICE\\" + ReplaceExtension(e.name, extension);
-    writeOk &= pack->Add(member, encoded.data(), encoded.size(), false);
-    if (!encoded.empty()) ++report_.voices;
+    if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, target);
+    return c;
+  };
+  bool writeOk = true;
+  const std::function<void(size_t, Converted&&)> deliver = [&](size_t i, Converted&& c) {
+    const Entry& e = entries[i];
     ++processed_;
-  }
+    if (!c.isSound) {
+      writeOk &= pack->Add("", nullptr, 0, false);
+      return;
+    }
+    SetCurrent(e.name);
+    if (c.status != SoundStatus::kOk) {
+      // Unreadable entries become empty entries, like entries of other kinds.
+      Skip(e.name, c.readable ? SoundStatusText(c.status) : "entry lies beyond its file");
+      writeOk &= pack->Add("", nullptr, 0, false);
+      return;
+    }
+    if (c.encoded.empty()) Fail(e.name, "the encoder returned no data");
+    const std::string member = "VOICE\\" + ReplaceExtension(e.name, extension);
+    writeOk &= pack->Add(member, c.encoded.data(), c.encoded.size(), false);
+    if (!c.encoded.empty()) ++report_.voices;
+  };
+  RunInOrder<Converted>(entries.size(), params_.workers, convert, deliver);
   if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
 }
 

@@ -22,7 +22,7 @@ struct JobParams {
   int doVoices = 1;
   int encoder = 0;               // 0 = MP3, 1 = OGG
   int compressImageRecords = 0;  // always 0: image records are stored
-  int pictureWorkers = 1;        // threads converting pictures
+  int workers = 1;               // threads converting pictures and sounds
 };
 
 // Dialog and command-line choices mapped to job fields.

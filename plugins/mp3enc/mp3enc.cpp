@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "plugins/mp3enc/mpge_api.h"
@@ -28,7 +29,8 @@ struct Coder {
   std::vector<unsigned char> mp3;
 };
 
-Coder g_coder;
+// One coder per thread: encodes on different threads do not meet.
+thread_local Coder g_coder;
 
 void Release() {
   if (g_coder.lame) lame_close(g_coder.lame);
@@ -98,6 +100,9 @@ __attribute__((visibility("default"))) int32_t MPGE_detectConfigure(void) {
     return kMpgeBadConfig;
   }
   Release();
+  // Setting up a coder fills tables shared by all coders; one set-up at a time.
+  static std::mutex setUpLock;
+  std::lock_guard<std::mutex> guard(setUpLock);
   g_coder.lame = lame_init();
   if (!g_coder.lame) return kMpgeFailed;
   lame_global_flags* l = g_coder.lame;

@@ -1,7 +1,7 @@
 // The calls of the MP3 encoder library that the converter loads at run time.
-// One encode at a time per process: the library keeps its coder in
-// process-wide state, and the input and output run through the caller's
-// functions.
+// One encode at a time per thread: the library keeps its coder in per-thread
+// state, and the input and output run through the caller's functions, which
+// are called on the thread that calls MPGE_processFrame.
 //
 // Order of use: MPGE_initializeWork; MPGE_setConfigure for each item;
 // MPGE_detectConfigure (0 = the settings can be encoded); MPGE_processFrame

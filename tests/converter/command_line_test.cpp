@@ -32,7 +32,7 @@ TEST(ConvertArguments, DefaultsMatchTheWindow) {
   EXPECT_EQ(p.encoder, 0);
   EXPECT_EQ(p.doImages + p.doMusic + p.doVoices, 3);
   EXPECT_EQ(p.compressImageRecords, 0);
-  EXPECT_GE(p.pictureWorkers, 1);
+  EXPECT_GE(p.workers, 1);
 }
 
 TEST(ConvertArguments, OptionsMapToJobFields) {
@@ -56,7 +56,7 @@ TEST(ConvertArguments, OptionsMapToJobFields) {
       {{"--no-images"}, &JobParams::doImages, 0},
       {{"--no-music"}, &JobParams::doMusic, 0},
       {{"--no-voices"}, &JobParams::doVoices, 0},
-      {{"--jobs", "3"}, &JobParams::pictureWorkers, 3},
+      {{"--jobs", "3"}, &JobParams::workers, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra[0]);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -255,28 +257,48 @@ TEST(ConversionJob, TreeWithoutPicturesGivesOnlyTheChip) {
   EXPECT_EQ(members[0].bytes, (Bytes{'C', 40}));
 }
 
-TEST(ConversionJob, WorkersDoNotChangeThePack) {
+Bytes ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ConversionJob, WorkersDoNotChangeTheOutput) {
   testing::TempFolder source;
   testing::BuildSmallGame(source);
   for (int i = 0; i < 12; ++i) {
     source.Write("many\\p" + std::to_string(i) + ".tqz",
                  testing::SolidTqz(static_cast<uint16_t>(30 + i), 17, {static_cast<uint8_t>(i), 2, 3}));
   }
-  std::vector<Member> single;
+  for (int n = 2; n < 6; ++n) {
+    source.Write("AdvData\\MUSIC\\00" + std::to_string(n) + ".pcm",
+                 testing::PlainGameSound(1, 22050, 2000 + 500 * n));
+  }
+  std::vector<Member> pictures, voices;
+  std::vector<Bytes> music;
   for (int workers : {1, 2, 5}) {
     SCOPED_TRACE(workers);
     testing::TempFolder output;
     Recorder r;
     JobParams p = Params(source.path(), output.path());
-    p.doMusic = p.doVoices = 0;
-    p.pictureWorkers = workers;
+    p.workers = workers;
     RunJob(p, &r);
-    const auto& members = r.packs[output.path() + "/data/grpack_v.mlz"];
+    const auto& packed = r.packs[output.path() + "/data/grpack_v.mlz"];
+    const auto& spoken = r.packs[output.path() + "/data/voice.mlz"];
+    std::vector<Bytes> files;
+    for (int n = 0; n < 6; ++n) {
+      files.push_back(ReadAll(output.path() + "/data/bgm/00" + std::to_string(n) + ".mp3"));
+    }
     if (workers == 1) {
-      single = members;
-      ASSERT_EQ(single.size(), 21u);
+      pictures = packed;
+      voices = spoken;
+      music = files;
+      ASSERT_EQ(pictures.size(), 21u);
+      ASSERT_EQ(voices.size(), 3u);
+      EXPECT_FALSE(music[5].empty());
     } else {
-      EXPECT_EQ(members, single);
+      EXPECT_EQ(packed, pictures);
+      EXPECT_EQ(spoken, voices);
+      EXPECT_EQ(files, music);
     }
   }
 }

@@ -236,7 +236,7 @@ JobParams CFerruleDlg::CurrentParams() const {
   p.encoder = ogg_->GetValue() ? 1 : 0;
   p.compressImageRecords = 0;
   const unsigned cores = std::thread::hardware_concurrency();
-  p.pictureWorkers = cores == 0 ? 1 : static_cast<int>(cores);
+  p.workers = cores == 0 ? 1 : static_cast<int>(cores);
   return p;
 }
 
