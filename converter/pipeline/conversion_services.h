@@ -29,7 +29,8 @@ struct ConversionServices {
   std::function<std::unique_ptr<PackOutput>(const std::string& hostPath, uint32_t entries)>
       openPack;
   // A scaled picture (3 or 4 channels, virtual size and trim set) to record
-  // bytes at a quality type 1-4; empty on failure.
+  // bytes at a quality type 1-4; empty on failure. Called from several worker
+  // threads at once.
   std::function<std::vector<uint8_t>(const RawPicture& picture, int qualityType)> makeImageRecord;
   // The built-in chip picture's record for a scale percentage.
   std::function<std::vector<uint8_t>(int scalePercent)> makeChipRecord;

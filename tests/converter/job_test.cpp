@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "source_fixture.h"
 
@@ -29,6 +30,7 @@ struct Recorder {
   std::map<std::string, std::vector<Member>> packs;  // by host path
   std::map<std::string, uint32_t> announced;
   std::map<std::string, bool> finished;
+  std::mutex picturesLock;  // records are made on the workers
   std::vector<RawPicture> pictures;
 };
 
@@ -56,11 +58,17 @@ ConversionServices RecordingServices(Recorder* r) {
     return std::make_unique<RecordingPack>(r, path);
   };
   s.makeImageRecord = [r](const RawPicture& p, int quality) {
-    r->pictures.push_back(p);
-    Bytes record = {static_cast<uint8_t>(p.width), static_cast<uint8_t>(p.height),
-                    static_cast<uint8_t>(p.channels), static_cast<uint8_t>(p.trim),
-                    static_cast<uint8_t>(quality)};
-    record.insert(record.end(), p.pixels.begin(), p.pixels.end());
+    {
+      std::lock_guard<std::mutex> guard(r->picturesLock);
+      r->pictures.push_back(p);
+    }
+    Bytes record(5 + p.pixels.size());
+    record[0] = static_cast<uint8_t>(p.width);
+    record[1] = static_cast<uint8_t>(p.height);
+    record[2] = static_cast<uint8_t>(p.channels);
+    record[3] = static_cast<uint8_t>(p.trim);
+    record[4] = static_cast<uint8_t>(quality);
+    std::copy(p.pixels.begin(), p.pixels.end(), record.begin() + 5);
     return record;
   };
   s.makeChipRecord = [](int scale) { return Bytes{'C', static_cast<uint8_t>(scale)}; };
