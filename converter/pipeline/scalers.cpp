@@ -52,11 +52,33 @@ enum class Mode {
 
 bool IsKey(const uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
 
+// floor(acc * 1024 / total) without a division per channel. The total is at
+// most 2^24 (a span of 16384 pixels) and the quotient at most 255, so a
+// quotient that is not whole lies at least 2^-24 below the next integer,
+// while the product with the rounded reciprocal is off by less than 2^-44;
+// the bias of 2^-30 lifts whole quotients that came out a hair low and moves
+// no other across an integer.
+struct Divider {
+  uint32_t total = 0;
+  double scale = 0;
+  void Set(uint32_t t) {
+    if (t != total) {
+      total = t;
+      scale = 1024.0 / t;
+    }
+  }
+  uint8_t Apply(uint32_t acc) const {
+    const uint32_t q = static_cast<uint32_t>(acc * scale + 1.0 / (1 << 30));
+    return static_cast<uint8_t>(q > 255 ? 255 : q);
+  }
+};
+
 // One pass along lines. A line has inLen elements inStep bytes apart; lines
 // start lineIn bytes apart in the source and lineOut in the result.
 template <Mode kMode, uint32_t kInCh, uint32_t kOutCh>
 void Pass(const uint8_t* src, uint8_t* dst, uint32_t lines, const Taps& taps, uint32_t outLen,
           size_t inStep, size_t lineIn, size_t outStep, size_t lineOut) {
+  Divider divide;
   for (uint32_t line = 0; line < lines; ++line) {
     const uint8_t* s = src + line * lineIn;
     uint8_t* d = dst + line * lineOut;
@@ -86,9 +108,8 @@ void Pass(const uint8_t* src, uint8_t* dst, uint32_t lines, const Taps& taps, ui
         }
         continue;
       }
-      for (uint32_t c = 0; c < kOutCh; ++c) {
-        d[c] = static_cast<uint8_t>(std::min<uint64_t>(255, uint64_t{acc[c]} * 1024 / total));
-      }
+      divide.Set(total);
+      for (uint32_t c = 0; c < kOutCh; ++c) d[c] = divide.Apply(acc[c]);
     }
   }
 }
@@ -117,16 +138,15 @@ void ColumnPass(const uint8_t* src, uint8_t* dst, uint32_t width, const Taps& ta
       }
     }
     uint8_t* d = dst + j * rowBytes;
+    Divider divide;
     for (uint32_t x = 0; x < width; ++x, d += kCh) {
       if (total[x] == 0) {
         for (uint32_t c = 0; c < kCh; ++c) d[c] = 0;
         if constexpr (kMode == Mode::kKeyed) d[0] = d[2] = 255;
         continue;
       }
-      for (uint32_t c = 0; c < kCh; ++c) {
-        d[c] = static_cast<uint8_t>(
-            std::min<uint64_t>(255, uint64_t{acc[x * kCh + c]} * 1024 / total[x]));
-      }
+      divide.Set(total[x]);
+      for (uint32_t c = 0; c < kCh; ++c) d[c] = divide.Apply(acc[x * kCh + c]);
     }
   }
 }
@@ -154,6 +174,12 @@ RawPicture Scale(const RawPicture& in, uint32_t percent) {
 }
 
 }  // namespace
+
+uint8_t ScaledChannel(uint32_t acc, uint32_t total) {
+  Divider d;
+  d.Set(total);
+  return d.Apply(acc);
+}
 
 uint32_t ScaledSide(uint32_t side, uint32_t percent) {
   return std::max<uint32_t>(1, static_cast<uint32_t>(uint64_t{side} * percent / 100));

@@ -13,6 +13,10 @@ namespace ferrule {
 // Output side for a source side at percentage s: s x side / 100, at least 1.
 uint32_t ScaledSide(uint32_t side, uint32_t percent);
 
+// A channel's value from its weighted sum and total weight:
+// floor(acc * 1024 / total), at most 255.
+uint8_t ScaledChannel(uint32_t acc, uint32_t total);
+
 // 24-bit in, 24-bit out: key-colour pixels contribute nothing; a span with no
 // other pixel stays key colour.
 RawPicture ScaleKeyedAverage(const RawPicture& in, uint32_t percent);

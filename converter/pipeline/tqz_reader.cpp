@@ -61,23 +61,22 @@ bool UnfilterRow(ByteCursor& in, uint8_t filter, uint8_t* row, const uint8_t* ab
     if (!d) return false;
     switch (filter) {
       case 0:
-        for (size_t i = 0; i < rowBytes; ++i) {
-          row[i] = static_cast<uint8_t>(i < b ? d[i] : row[i - b] + d[i]);
-        }
+        std::memcpy(row, d, b);
+        for (size_t i = b; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i - b] + d[i]);
         break;
       case 1:
         for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(above[i] + d[i]);
         break;
       case 2:
-        for (size_t i = 0; i < rowBytes; ++i) {
-          row[i] = static_cast<uint8_t>(i < b ? d[i] : above[i - b] + d[i]);
-        }
+        std::memcpy(row, d, b);
+        for (size_t i = b; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(above[i - b] + d[i]);
         break;
-      case 3:
-        for (size_t i = 0; i < rowBytes; ++i) {
-          row[i] = static_cast<uint8_t>(i + b >= rowBytes ? d[i] : above[i + b] + d[i]);
-        }
+      case 3: {
+        const size_t last = rowBytes - b;
+        for (size_t i = 0; i < last; ++i) row[i] = static_cast<uint8_t>(above[i + b] + d[i]);
+        std::memcpy(row + last, d + last, b);
         break;
+      }
     }
     return true;
   }

@@ -107,6 +107,23 @@ TEST(Scalers, MatchTheStraightforwardDefinition) {
   }
 }
 
+TEST(Scalers, ChannelDivisionIsExact) {
+  // Every total a span of up to three pixels can have, with every sum it can
+  // reach, and a few wide spans.
+  for (uint32_t total = 1; total <= 3072; ++total) {
+    const uint32_t top = total * 255 / 1024 + 1;
+    for (uint32_t acc = 0; acc <= top; ++acc) {
+      const uint32_t want = std::min<uint32_t>(255, acc * 1024 / total);
+      ASSERT_EQ(ScaledChannel(acc, total), want) << acc << " / " << total;
+    }
+  }
+  for (uint32_t total : {16384u * 1024, 16383u * 1024 + 7, 999999u}) {
+    for (uint32_t acc : {total / 4 * 0 + 1, total * 255 / 1024, total / 1024 * 100}) {
+      EXPECT_EQ(ScaledChannel(acc, total), std::min<uint64_t>(255, uint64_t{acc} * 1024 / total));
+    }
+  }
+}
+
 TEST(Scalers, SizesAndVirtualSize) {
   const struct {
     uint32_t w, h, percent, w2, h2;
