@@ -262,7 +262,8 @@ void BM_TimeShares(benchmark::State& state) {
   const ConversionServices services = DefaultConversionServices();
   const NameRules rules = LoadNameRules(Game());
   for (auto _ : state) {
-    double decode = 0, scale = 0, record = 0, jpeg = 0, audioDecode = 0, encode = 0;
+    double decode = 0, inflateOnly = 0, scale = 0, record = 0, jpeg = 0, audioDecode = 0,
+           encode = 0;
     for (const ScanNode& node : scan.nodes) {
       if (node.kind != SourceKind::kPicture) continue;
       size_t size = 0;
@@ -272,6 +273,14 @@ void BM_TimeShares(benchmark::State& state) {
       TqzPicture pic;
       if (DecodeTqz(data.get(), size, &pic) != TqzStatus::kOk) continue;
       const bool alpha = pic.hasAlpha;
+      // The zlib part of the decode, alone (variant 2 without palette).
+      auto tz = Clock::now();
+      if (size > 20 && data[12] == 2 && data[16] <= 1) {
+        uLongf n = static_cast<uLongf>(pic.pixels.size() + pic.height + 1048576);
+        std::vector<uint8_t> scratch(n);
+        uncompress(scratch.data(), &n, data.get() + 20, static_cast<uLong>(size - 20));
+      }
+      inflateOnly += std::chrono::duration<double>(Clock::now() - tz).count();
       auto t1 = Clock::now();
       const RawPicture scaled =
           ScaleForTarget(ToWorkingPicture(std::move(pic)), ChooseTreatment(node.name.c_str(), alpha, rules), 80);
@@ -323,10 +332,12 @@ void BM_TimeShares(benchmark::State& state) {
     }
     // The record's own part is what it takes beyond the plain JPEG encode.
     const double recordOwn = std::max(0.0, record - jpeg);
-    const double libraries = std::min(record, jpeg) + encode;
-    const double own = decode + scale + recordOwn + audioDecode;
+    const double inflateShare = std::min(decode, inflateOnly);
+    const double libraries = std::min(record, jpeg) + encode + inflateShare;
+    const double own = decode - inflateShare + scale + recordOwn + audioDecode;
     state.counters["own_share"] = own / (own + libraries);
     state.counters["tqz_decode_s"] = decode;
+    state.counters["inflate_only_s"] = inflateOnly;
     state.counters["scale_s"] = scale;
     state.counters["record_s"] = record;
     state.counters["jpeg_only_s"] = jpeg;
