@@ -179,30 +179,37 @@ void LzssTreeCoder::Insert(unsigned r) {
   unsigned side = kRight;
   unsigned next = child_[p][kRight];
   child_[r][kLeft] = child_[r][kRight] = kNil;
-  matchLength_ = 0;
+  unsigned bestLength = 0, bestPosition = 0;
   while (next != kNil) {
     p = next;
+    const unsigned left = child_[p][kLeft], right = child_[p][kRight];
     // The first byte is equal within a tree; bytes 1 to 16 decide. Which
-    // side a string goes is as good as random, so the walk is written without
-    // branches: a mispredicted branch per level costs more than the loads.
+    // side a string goes, and whether it matches longer than the best so far,
+    // is as good as random, so the walk is written without branches: a
+    // mispredicted branch per level costs more than the work.
     const Tail t = LoadTail(&text_[p]);
     const uint64_t d1 = k.high ^ t.high, d2 = k.low ^ t.low;
     const unsigned same1 = static_cast<unsigned>(std::countl_zero(d1)) / 8;  // 8: all equal
     const unsigned same2 = static_cast<unsigned>(std::countl_zero(d2)) / 8;
-    const unsigned i = 1 + same1 + (same2 & -static_cast<unsigned>(same1 == 8));
+    const unsigned i = 1 + same1 + (same2 & (0u - (same1 == 8)));
     // "Greater or equal" goes right; an equal string ends the walk below.
     const unsigned high = k.high > t.high, low = k.low > t.low;
     side = low ^ ((high ^ low) & static_cast<unsigned>(d1 != 0));
-    next = child_[p][side];
-    if (i > matchLength_) {
-      matchPosition_ = p;
-      matchLength_ = i;
-      if (i >= kMaxMatch) {
-        Replace(p, r);
-        return;
-      }
+    // Both children were loaded alongside the string, so choosing one does
+    // not wait for another load.
+    next = left ^ ((left ^ right) & (0u - side));
+    const unsigned better = 0u - (i > bestLength);
+    bestPosition ^= (bestPosition ^ p) & better;
+    bestLength ^= (bestLength ^ i) & better;
+    if (bestLength >= kMaxMatch) {
+      matchPosition_ = bestPosition;
+      matchLength_ = bestLength;
+      Replace(p, r);
+      return;
     }
   }
+  matchPosition_ = bestPosition;
+  matchLength_ = bestLength;
   child_[p][side] = static_cast<uint16_t>(r);
   parent_[r] = static_cast<uint16_t>(p);
 }
