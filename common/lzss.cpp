@@ -140,9 +140,9 @@ class LzssTreeCoder {
   static constexpr unsigned kLeft = 0;
   static constexpr unsigned kRight = 1;
 
-  void Insert(unsigned r);
+  [[gnu::always_inline]] inline void Insert(unsigned r);
   void Replace(unsigned p, unsigned r);
-  void Delete(unsigned p);
+  [[gnu::always_inline]] inline void Delete(unsigned p);
   // Which child of its parent p is.
   unsigned Side(unsigned p) const { return child_[parent_[p]][kRight] == p ? kRight : kLeft; }
 
