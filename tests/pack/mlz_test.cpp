@@ -120,6 +120,11 @@ TEST_F(MlzTest, CreateVerifyExtractAllReproducesTheTree) {
                 .status,
             0);
   EXPECT_EQ(Slurp(pack), Slurp(P("again.mlz")));
+  // A pack written into the tree it packs does not take itself in.
+  ASSERT_EQ(Mlz({"create", P("src/self.mlz"), P("src")}).status, 0);
+  ASSERT_EQ(Mlz({"create", P("src/self.mlz"), P("src")}).status, 0);
+  EXPECT_EQ(Mlz({"extract", P("src/self.mlz"), "self.mlz"}).status, 1);
+  fs::remove(P("src/self.mlz"));
   // Compression was applied where asked.
   EXPECT_LT(fs::file_size(pack), 5000u);
 }

@@ -181,6 +181,9 @@ int RunCreate(const std::vector<std::string>& args) {
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
     if (it->is_regular_file(ec)) {
+      // An earlier pack written into the tree itself is not packed again.
+      std::error_code same;
+      if (fs::equivalent(it->path(), pack, same)) continue;
       files.push_back({it->path().lexically_relative(root).generic_string(), it->path()});
     }
   }
