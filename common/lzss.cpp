@@ -42,10 +42,11 @@ LzssDecodeResult LzssDecodeChecked(uint8_t* dst, size_t dstSize, const uint8_t* 
   size_t out = 0;
   unsigned flags = 0;
   for (;;) {
-    // Fast path: a whole group with its worst-case input (1 + 16 bytes) and
-    // output (8 x 17 bytes, plus the 7 that a match copied in 8-byte words may
-    // write beyond its end) available needs no bounds checks.
-    if (!(flags & 0xFE00) && end - in >= 17 && dstSize - out >= 8 * kMaxMatch + 7) {
+    // Fast path: at a group boundary, with the group's worst-case input
+    // (1 + 16 bytes) and output (8 x 17 bytes) available, no item needs a
+    // bounds check. A match copies 16 or 17 bytes whatever its length; the
+    // bytes past its end are overwritten later and stay within 8 x 17.
+    if (!(flags & 0xFE00) && end - in >= 17 && dstSize - out >= 8 * kMaxMatch) {
       unsigned group = *in++;
       if (group == 0xFF) {
         std::memcpy(dst + out, in, 8);
