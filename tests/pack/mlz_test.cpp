@@ -181,7 +181,10 @@ TEST_F(MlzTest, ReportsTheFirstFaultOfADamagedPack) {
   cases.push_back({"cut short", f, "size field"});
   f = good;
   put32(f, 16 + 84 * 4 + 76, 0x7FFFFFFF);
-  cases.push_back({"member past the end", f, "entry 4"});
+  cases.push_back({"member past the end", f, "entry 4 (\"top.bin\")"});
+  f = good;
+  put32(f, 16 + 84 * 2 + 68, 11);  // a stored member, named in UTF-8
+  cases.push_back({"stored sizes differ", f, "entry 2 (\"VOICE\\\xe3\x81\x82\xe3\x81\x84.ogg\")"});
   f = good;
   put32(f, 16 + 84 + 68, 100);  // start.mes decodes to far more than 100 bytes
   cases.push_back({"LZSS stream longer than its size", f, "write past its unpacked size"});

@@ -26,7 +26,7 @@ const char* MethodName(uint32_t method) {
 
 bool OpenPack(PackReader& reader, const std::string& pack) {
   if (reader.Open(pack)) return true;
-  MlzFail(pack + ": " + reader.error());
+  MlzFail(pack + ": " + SjisToUtf8(reader.error()));
   return false;
 }
 
@@ -87,7 +87,7 @@ int RunExtract(const std::vector<std::string>& args) {
   const PackEntry* entry = reader.Find(MemberName(member).c_str());
   if (!entry) return MlzFail(pack + ": no member \"" + member + "\"");
   auto bytes = PackReadEntry(reader, *entry);
-  if (!bytes) return MlzFail(pack + ": " + reader.error());
+  if (!bytes) return MlzFail(pack + ": " + SjisToUtf8(reader.error()));
   if (output.empty()) {
     if (std::fwrite(bytes.get(), 1, entry->unpackedSize, stdout) != entry->unpackedSize ||
         std::fflush(stdout) != 0) {
@@ -131,7 +131,7 @@ int RunExtractAll(const std::vector<std::string>& args) {
     }
     auto bytes = PackReadEntry(reader, e);
     if (!bytes) {
-      status = MlzFail(pack + ": " + reader.error());
+      status = MlzFail(pack + ": " + SjisToUtf8(reader.error()));
       continue;
     }
     const fs::path target = dir / rel;
@@ -249,7 +249,7 @@ int RunVerify(const std::vector<std::string>& args) {
     unpacked += e.unpackedSize;
     if (e.method != kPackMethodLzss) continue;
     ++compressed;
-    if (!PackReadEntry(reader, e)) return MlzFail(pack + ": " + reader.error());
+    if (!PackReadEntry(reader, e)) return MlzFail(pack + ": " + SjisToUtf8(reader.error()));
   }
   std::printf("%s: good: %zu entries (%zu named, %zu LZSS), %" PRIu64 " bytes stored, %" PRIu64
               " unpacked\n",
