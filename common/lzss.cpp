@@ -156,6 +156,8 @@ class LzssTreeCoder {
   unsigned matchLength_ = 0;
 };
 
+__extension__ typedef unsigned __int128 Word128;
+
 // Bytes 1 to 16 of a string as two words that compare like the bytes, most
 // significant first.
 struct Tail {
@@ -194,11 +196,12 @@ void LzssTreeCoder::Insert(unsigned r) {
     const unsigned same2 = static_cast<unsigned>(std::countl_zero(d2)) / 8;
     const unsigned i = 1 + same1 + (same2 & (0u - (same1 == 8)));
     // "Greater or equal" goes right; an equal string ends the walk below.
-    const unsigned high = k.high > t.high, low = k.low > t.low;
-    side = low ^ ((high ^ low) & static_cast<unsigned>(d1 != 0));
+    // One 128-bit comparison is the shortest path to the next node.
+    side =
+        (static_cast<Word128>(k.high) << 64 | k.low) > (static_cast<Word128>(t.high) << 64 | t.low);
     // Both children were loaded alongside the string, so choosing one does
     // not wait for another load.
-    next = left ^ ((left ^ right) & (0u - side));
+    next = side ? right : left;
     const unsigned better = 0u - (i > bestLength);
     bestPosition ^= (bestPosition ^ p) & better;
     bestLength ^= (bestLength ^ i) & better;
