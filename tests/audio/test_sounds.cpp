@@ -18,7 +18,7 @@ std::vector<int16_t> Tone(const ToneSpec& t) {
   const size_t frames = static_cast<size_t>(t.rate) * t.milliseconds / 1000;
   std::vector<int16_t> pcm(frames * t.channels);
   for (size_t i = 0; i < frames; ++i) {
-    const double v = 12000.0 * std::sin(2 * M_PI * t.frequency * static_cast<double>(i) / t.rate);
+    const double v = t.amplitude * std::sin(2 * M_PI * t.frequency * static_cast<double>(i) / t.rate);
     for (int c = 0; c < t.channels; ++c) pcm[i * t.channels + c] = static_cast<int16_t>(v);
   }
   return pcm;

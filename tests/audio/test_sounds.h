@@ -12,6 +12,7 @@ struct ToneSpec {
   int channels = 1;
   int milliseconds = 500;
   int frequency = 440;
+  int amplitude = 12000;
 };
 
 struct Mp3Options {
