@@ -248,6 +248,7 @@ int SoundManager::PlaySound(int slot, const char* name, const std::string& locat
     ch->fadingIn = true;
     ch->fadeMs = static_cast<uint32_t>(fadeInMs);
     ch->fadeStart = clock_();
+    ch->RecomputeVolume();
   }
   std::lock_guard<std::mutex> guard(lock_);
   if (startNow) {
@@ -271,6 +272,7 @@ void SoundManager::FadeInChannel(int slot, int ms) {
   ch->fadingOut = false;
   ch->fadeStart = clock_();
   ch->fadeMs = static_cast<uint32_t>(std::max(ms, 0));
+  ch->RecomputeVolume();
 }
 
 void SoundManager::FadeOutChannel(int slot, int ms) {

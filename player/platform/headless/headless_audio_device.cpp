@@ -16,7 +16,7 @@ HeadlessAudioDevice::~HeadlessAudioDevice() {
 
 bool HeadlessAudioDevice::RecordTo(const std::string& wavPath) {
   std::lock_guard<std::mutex> guard(mutex_);
-  recordPath_ = wavPath;
+  wavRateSet_ = false;
   // Created now so that a path that cannot be written is known at once; the
   // header gets its rate when the recording finishes.
   return wav_.Start(wavPath, rate_);
@@ -31,8 +31,10 @@ bool HeadlessAudioDevice::Open(int rate, AudioDeviceClient* client) {
   std::lock_guard<std::mutex> guard(mutex_);
   open_ = true;
   client_ = client;
-  if (rate_ != rate && wav_.recording() && position_ == 0) {
-    wav_.Start(recordPath_, rate);  // nothing recorded yet: start over at this rate
+  // The recording takes the rate of the first open.
+  if (wav_.recording() && !wavRateSet_) {
+    wav_.SetRate(rate);
+    wavRateSet_ = true;
   }
   rate_ = rate;
   queue_.clear();

@@ -68,8 +68,8 @@ class HeadlessAudioDevice final : public AudioDevice {
   uint64_t framesRemainder_ = 0;  // thousandths of a frame carried between pumps
   uint64_t position_ = 0;
   uint32_t volume_ = 0xFFFF;
-  std::string recordPath_;
   WavWriter wav_;
+  bool wavRateSet_ = false;
   std::atomic<bool> stopPumping_{false};
   std::thread pumpThread_;
 };

@@ -18,6 +18,8 @@ class WavWriter {
 
   bool Start(const std::string& path, int rate);
   bool recording() const { return file_ != nullptr; }
+  // The rate written into the header when the recording is finished.
+  void SetRate(int rate) { rate_ = rate; }
   void Append(const void* data, size_t bytes);
   void AppendSilence(size_t bytes);
   // Completes the header and renames the file into place. False when any
