@@ -169,14 +169,13 @@ void BM_OggDirect(benchmark::State& state) {
       },
       [](void* src, ogg_int64_t offset, int whence) -> int {
         auto* m = static_cast<Memory*>(src);
-        const ogg_int64_t base = whence == SEEK_SET ? 0
+        const ogg_int64_t base = whence == SEEK_SET   ? 0
                                  : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->pos)
                                                       : static_cast<ogg_int64_t>(m->bytes->size());
         m->pos = static_cast<size_t>(base + offset);
         return 0;
       },
-      nullptr,
-      [](void* src) -> long { return static_cast<long>(static_cast<Memory*>(src)->pos); }};
+      nullptr, [](void* src) -> long { return static_cast<long>(static_cast<Memory*>(src)->pos); }};
   std::vector<char> buffer(4096);
   for (auto _ : state) {
     Memory m{&bytes, 0};
@@ -197,7 +196,13 @@ BENCHMARK(BM_OggDirect)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime() * Scale(r);
+    // Processor time: the machine is shared, and each of these runs on one
+    // thread. The real-time reference is the one manual time.
+    for (const Run& r : runs) {
+      const std::string name = r.benchmark_name();
+      const bool manual = name.find("manual_time") != std::string::npos;
+      times_[name] = (manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime()) * Scale(r);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
@@ -206,7 +211,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto ia = Find(a), ib = Find(b);
       if (ia > 0 && ib > 0) std::printf("%-44s %.4f\n", what, ia / ib);
     };
-    ratio("MixCycle / 116 ms of real time (share):", "BM_MixCycleThreeChannels",
+    ratio("MixCycle CPU / 116 ms of real time (share):", "BM_MixCycleThreeChannels",
           "BM_RealTimeOfOneBuffer");
     ratio("MP3 through Corvine / libmpg123 direct:", "BM_Mp3ThroughPlugin", "BM_Mp3Direct");
     ratio("OGG through Sablefin / libvorbisfile direct:", "BM_OggThroughPlugin", "BM_OggDirect");
@@ -215,10 +220,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   static double Scale(const Run& r) {
     switch (r.time_unit) {
-      case benchmark::kNanosecond: return 1e-9;
-      case benchmark::kMicrosecond: return 1e-6;
-      case benchmark::kMillisecond: return 1e-3;
-      default: return 1.0;
+      case benchmark::kNanosecond:
+        return 1e-9;
+      case benchmark::kMicrosecond:
+        return 1e-6;
+      case benchmark::kMillisecond:
+        return 1e-3;
+      default:
+        return 1.0;
     }
   }
   double Find(const std::string& prefix) const {

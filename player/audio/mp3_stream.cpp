@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace {
 
 constexpr size_t kId3v1Bytes = 128;
@@ -117,8 +116,8 @@ uint32_t Mp3Stream::DecodedSizeEstimate() {
   const uint64_t bitRate = Mp3InstanceWord(instance_, kMp3BitRateOffset);
   if (bitRate == 0) return 0;
   const uint64_t seconds = static_cast<uint64_t>(end_offset_) * 8 / bitRate;
-  return static_cast<uint32_t>(std::min<uint64_t>(format_.bytesPerSecond * (seconds + 1),
-                                                  UINT32_MAX));
+  return static_cast<uint32_t>(
+      std::min<uint64_t>(format_.bytesPerSecond * (seconds + 1), UINT32_MAX));
 }
 
 size_t Mp3Stream::Read(uint8_t* dst, size_t n, bool loop) {
@@ -151,8 +150,8 @@ size_t Mp3Stream::Read(uint8_t* dst, size_t n, bool loop) {
         std::memcpy(frame_, base_ + current_, length);
         const int frames = decoder_.decode(instance_, output_, frame_, static_cast<int>(length));
         current_ += length;
-        const size_t bytes = std::min(static_cast<size_t>(std::max(frames, 0)) * format_.blockAlign,
-                                      sizeof output_);
+        const size_t bytes =
+            std::min(static_cast<size_t>(std::max(frames, 0)) * format_.blockAlign, sizeof output_);
         if (bytes == 0) {
           atEnd = true;
         } else {

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
+uint16_t Get16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t Get32(const uint8_t* p) {
+  return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16;
+}
 
 }  // namespace
 
@@ -32,8 +35,8 @@ int OggStream::Opened(int result) {
       format_.bitsPerSample = Get16(f + 14);
       format_.blockAlign = static_cast<uint16_t>(format_.channels * 2);
       format_.bytesPerSecond = format_.sampleRate * format_.blockAlign;
-      usable_ = (format_.channels == 1 || format_.channels == 2) &&
-                format_.bitsPerSample == 16 && format_.sampleRate > 0;
+      usable_ = (format_.channels == 1 || format_.channels == 2) && format_.bitsPerSample == 16 &&
+                format_.sampleRate > 0;
     }
   }
   if (!usable_) {
@@ -81,8 +84,8 @@ size_t OggStream::Read(uint8_t* dst, size_t n, bool loop) {
     size_t sinceReplay = 0;
     while (delivered < n && !decoderFinished_) {
       const size_t room = n - delivered;
-      const int r = decoder_.processFrame(handle_, dst + delivered, static_cast<int>(room),
-                                          loop ? 1 : 0);
+      const int r =
+          decoder_.processFrame(handle_, dst + delivered, static_cast<int>(room), loop ? 1 : 0);
       const size_t got = std::min(static_cast<size_t>(std::max(r, 0)), room + kStreamReadSlack);
       delivered += got;
       sinceReplay += got;

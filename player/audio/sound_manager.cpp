@@ -138,7 +138,9 @@ bool SoundManager::MixerPlaysLocked() const {
   return deviceOpen_ && !suspended_ && !closing_ && device_->PlaysOnItsOwn();
 }
 
-void SoundManager::DestroyLocked(int slot) { channels_[slot].reset(); }
+void SoundManager::DestroyLocked(int slot) {
+  channels_[slot].reset();
+}
 
 void SoundManager::ReleaseSlot(int slot) {
   {

@@ -78,8 +78,8 @@ class SoundManager final : public AudioDeviceClient {
 
   // For the screens and the tests: what a slot holds.
   bool HasChannel(int slot) const;
-  int ChannelState(int slot) const;  // -1 for an empty slot
-  int ChannelVolume(int slot) const;  // effective volume, -1 for an empty slot
+  int ChannelState(int slot) const;                    // -1 for an empty slot
+  int ChannelVolume(int slot) const;                   // effective volume, -1 for an empty slot
   bool ChannelKind(int slot, StreamKind* kind) const;  // false for an empty slot
 
  private:

@@ -40,8 +40,8 @@ void SoundRequests::RequestEffect(int number, int loop, const SoundSettings& s) 
   }
   if (s.sePlay != 0) {
     const std::string name = FormatString("%z3.mp3", number);
-    sound_.PlaySound(kEffectSlot, name.c_str(), effectFolder_, nullptr,
-                     s.seVol * s.masterVol / 100, 0, loop != 0, true, true);
+    sound_.PlaySound(kEffectSlot, name.c_str(), effectFolder_, nullptr, s.seVol * s.masterVol / 100,
+                     0, loop != 0, true, true);
   }
   effect = number;
   effectLoop = loop;

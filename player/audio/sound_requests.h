@@ -10,8 +10,8 @@ class SoundManager;
 
 // The settings these requests read, copied from the engine's settings.
 struct SoundSettings {
-  int pcm = 2;       // music on (nonzero)
-  int sePlay = 2;    // effects on (nonzero)
+  int pcm = 2;        // music on (nonzero)
+  int sePlay = 2;     // effects on (nonzero)
   int memStream = 0;  // music files loaded whole
   int masterVol = 100;
   int musicVol = 100;
@@ -20,8 +20,13 @@ struct SoundSettings {
   int movieVol = 100;
 };
 
-enum VolumeKind { kVolumeMaster = 0, kVolumeMusic = 1, kVolumeVoice = 2, kVolumeEffects = 3,
-                  kVolumeMovie = 4 };
+enum VolumeKind {
+  kVolumeMaster = 0,
+  kVolumeMusic = 1,
+  kVolumeVoice = 2,
+  kVolumeEffects = 3,
+  kVolumeMovie = 4
+};
 
 class SoundRequests {
  public:

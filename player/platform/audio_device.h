@@ -46,6 +46,7 @@ class AudioDevice {
 inline void ApplyDeviceVolume(int16_t* samples, size_t count, uint32_t volume) {
   if (volume >= 0xFFFF) return;
   for (size_t i = 0; i < count; ++i) {
-    samples[i] = static_cast<int16_t>(static_cast<int32_t>(samples[i]) * static_cast<int32_t>(volume) / 0xFFFF);
+    samples[i] = static_cast<int16_t>(static_cast<int32_t>(samples[i]) *
+                                      static_cast<int32_t>(volume) / 0xFFFF);
   }
 }

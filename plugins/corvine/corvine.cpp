@@ -59,7 +59,9 @@ void Append(Instance* in, const int16_t* samples, size_t count) {
 
 }  // namespace
 
-CORVINE_EXPORT const char* __mp3_getdecver() { return "Corvine MP3 decoder 1.0"; }
+CORVINE_EXPORT const char* __mp3_getdecver() {
+  return "Corvine MP3 decoder 1.0";
+}
 
 CORVINE_EXPORT void* __mp3_create(const uint8_t* firstHeader) {
   Mp3FrameHeader f;
@@ -72,8 +74,7 @@ CORVINE_EXPORT void* __mp3_create(const uint8_t* firstHeader) {
   // an encoder's info frame decodes as the silent frame it is, so that every
   // frame fed gives one frame of samples.
   mpg123_param(h, MPG123_FLAGS,
-               MPG123_QUIET | MPG123_NO_READAHEAD | MPG123_IGNORE_INFOFRAME |
-                   MPG123_FORCE_ENDIAN,
+               MPG123_QUIET | MPG123_NO_READAHEAD | MPG123_IGNORE_INFOFRAME | MPG123_FORCE_ENDIAN,
                0);
   mpg123_format_none(h);
   if (mpg123_format(h, f.sampleRate, f.channels == 1 ? MPG123_MONO : MPG123_STEREO,

@@ -45,15 +45,18 @@ size_t MemRead(void* dst, size_t size, size_t count, void* source) {
 
 int MemSeek(void* source, ogg_int64_t offset, int whence) {
   auto* h = static_cast<Handle*>(source);
-  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(h->pos)
-                                                                 : static_cast<ogg_int64_t>(h->size);
+  ogg_int64_t base = whence == SEEK_SET   ? 0
+                     : whence == SEEK_CUR ? static_cast<ogg_int64_t>(h->pos)
+                                          : static_cast<ogg_int64_t>(h->size);
   const ogg_int64_t target = base + offset;
   if (target < 0 || target > static_cast<ogg_int64_t>(h->size)) return -1;
   h->pos = static_cast<size_t>(target);
   return 0;
 }
 
-long MemTell(void* source) { return static_cast<long>(static_cast<Handle*>(source)->pos); }
+long MemTell(void* source) {
+  return static_cast<long>(static_cast<Handle*>(source)->pos);
+}
 
 void Close(Handle* h) {
   if (h->open) ov_clear(&h->file);
@@ -97,7 +100,9 @@ int OpenFile(Handle* h) {
   return Accept(h);
 }
 
-Handle* Checked(void* p) { return static_cast<Handle*>(p); }
+Handle* Checked(void* p) {
+  return static_cast<Handle*>(p);
+}
 
 }  // namespace
 

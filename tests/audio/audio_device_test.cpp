@@ -1,8 +1,7 @@
 // The two device backends: the headless one's rhythm against its clock and its
 // WAV recording, and SDL2's through its dummy driver (no sound hardware).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -117,7 +116,9 @@ TEST(HeadlessAudioDevice, RecordsEverythingPlayedToAWavFile) {
   EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
   const uint64_t frames = static_cast<uint64_t>(now.load()) * 44100 / 1000;
   EXPECT_EQ(dataBytes, frames * 4);
-  auto sample = [&](size_t frame) { return static_cast<int16_t>(wav[44 + frame * 4] | wav[45 + frame * 4] << 8); };
+  auto sample = [&](size_t frame) {
+    return static_cast<int16_t>(wav[44 + frame * 4] | wav[45 + frame * 4] << 8);
+  };
   EXPECT_EQ(sample(0), 1000 * 0x8000 / 0xFFFF);
   EXPECT_EQ(sample(5120), 2000 * 0x8000 / 0xFFFF);
   EXPECT_EQ(sample(2 * 5120), 3000 * 0x8000 / 0xFFFF);

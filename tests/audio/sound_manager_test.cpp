@@ -1,6 +1,8 @@
 // The sound manager over a hand-played device: opening with its fallback, the
 // mix against a reference built from the readers, volumes, fades, positions,
 // file location and the engine-level requests.
+#include "player/audio/sound_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +10,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/pack_writer.h"
 #include "common/pack_reader.h"
+#include "common/pack_writer.h"
 #include "manual_device.h"
 #include "player/audio/format_conversion.h"
 #include "player/audio/mp3_stream.h"
 #include "player/audio/ogg_stream.h"
-#include "player/audio/sound_manager.h"
 #include "player/audio/sound_requests.h"
 #include "test_sounds.h"
 
@@ -130,8 +131,8 @@ class Reference {
     std::vector<int16_t> pcm(bufferBytes / 2, 0);
     const size_t want = StreamBytesPerDeviceBuffer(bufferBytes, rate, stream_->Format());
     const size_t got = stream_->Read(decoded.data(), want, false);
-    ConvertToDeviceFormat(reinterpret_cast<const int16_t*>(decoded.data()), got,
-                          stream_->Format(), rate, pcm.data(), bufferBytes);
+    ConvertToDeviceFormat(reinterpret_cast<const int16_t*>(decoded.data()), got, stream_->Format(),
+                          rate, pcm.data(), bufferBytes);
     for (size_t i = 0; i < pcm.size(); ++i) sum[i] += gain_ < 100 ? pcm[i] * gain_ / 100 : pcm[i];
   }
 
@@ -166,7 +167,8 @@ TEST_F(SoundManagerTest, MixMatchesTheReferenceForEveryVolume) {
       b.AddInto(sum, c.rate, sound_->bufferBytes());
       for (size_t i = 0; i < mix.size(); ++i) {
         clamped |= sum[i] > 32767 || sum[i] < -32768;
-        ASSERT_EQ(mix[i], std::clamp(sum[i], -32768, 32767)) << "cycle " << cycle << " sample " << i;
+        ASSERT_EQ(mix[i], std::clamp(sum[i], -32768, 32767))
+            << "cycle " << cycle << " sample " << i;
       }
     }
     if (c.gainA == 100 && c.gainB == 100) {
@@ -202,8 +204,8 @@ TEST_F(SoundManagerTest, PreferOggFallsBackToTheOtherExtensionInEveryLocation) {
        StreamKind::kOgg},
       {"pack member missing", 0, "VOICE\\ABC\\0003.mp3", folder + "voice.mlz", true, 0,
        StreamKind::kMp3},
-      {"pack location without a reader", 0, "VOICE\\ABC\\0001.mp3", folder + "voice.mlz", false,
-       0, StreamKind::kMp3},
+      {"pack location without a reader", 0, "VOICE\\ABC\\0001.mp3", folder + "voice.mlz", false, 0,
+       StreamKind::kMp3},
   };
   sound_->OpenOutput(22050);
   for (const Case& c : cases) {
@@ -433,10 +435,10 @@ TEST_F(SoundRequestsTest, EffectRequestsAndVolumeChanges) {
   s.movieVol = 20;
   s.masterVol = 50;
   const Change changes[] = {
-      {kVolumeMaster, 50, false, 40, 30, 20},  {kVolumeMusic, 70, false, 35, 30, 20},
-      {kVolumeVoice, 90, false, 35, 30, 45},   {kVolumeEffects, 10, false, 35, 5, 45},
+      {kVolumeMaster, 50, false, 40, 30, 20}, {kVolumeMusic, 70, false, 35, 30, 20},
+      {kVolumeVoice, 90, false, 35, 30, 45},  {kVolumeEffects, 10, false, 35, 5, 45},
       {kVolumeMovie, 100, false, 35, 5, 45},  // no movie: nothing
-      {kVolumeMovie, 100, true, 50, 5, 45},    {kVolumeMusic, 10, true, 50, 5, 45},
+      {kVolumeMovie, 100, true, 50, 5, 45},   {kVolumeMusic, 10, true, 50, 5, 45},
       {kVolumeMaster, 100, true, 20, 60, 40},
   };
   for (const Change& c : changes) {
@@ -454,9 +456,9 @@ TEST(FormatConversion, TheTableOfDeviceAndStreamFormats) {
     int deviceRate;
     uint32_t streamRate;
     int channels;
-    size_t requestFor10240;      // stream bytes asked for a 10240-byte buffer
-    std::vector<int16_t> in;     // stream samples
-    std::vector<int16_t> out;    // device samples (stereo)
+    size_t requestFor10240;    // stream bytes asked for a 10240-byte buffer
+    std::vector<int16_t> in;   // stream samples
+    std::vector<int16_t> out;  // device samples (stereo)
   };
   const Case cases[] = {
       {22050, 22050, 2, 10240, {1, 2, 3, 4}, {1, 2, 3, 4}},

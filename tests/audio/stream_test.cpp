@@ -94,8 +94,8 @@ TEST_P(Mp3Formats, DecodesTheWholeToneInItsOwnFormat) {
   EXPECT_EQ(s.Format().sampleRate, static_cast<uint32_t>(c.tone.rate));
   EXPECT_EQ(s.Format().blockAlign, c.tone.channels * 2);
   const std::vector<uint8_t> pcm = ReadAll(s, 4000, false);
-  const size_t toneBytes = static_cast<size_t>(c.tone.rate) * c.tone.milliseconds / 1000 *
-                           c.tone.channels * 2;
+  const size_t toneBytes =
+      static_cast<size_t>(c.tone.rate) * c.tone.milliseconds / 1000 * c.tone.channels * 2;
   // The encoder adds its delay and pads the last frame: at most four frames.
   EXPECT_GE(pcm.size(), toneBytes);
   EXPECT_LE(pcm.size(), toneBytes + 4 * 1152 * c.tone.channels * 2);
@@ -211,7 +211,8 @@ TEST(OggStreamPlugin, DecodesTheExactLengthFromMemoryAndFile) {
   const std::vector<uint8_t> twice = ReadAll(looping, 5120, true, 2 * pcm.size() + 5120);
   EXPECT_FALSE(looping.AtEnd());
   ASSERT_GE(twice.size(), 2 * pcm.size());
-  EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), twice.begin() + static_cast<ptrdiff_t>(pcm.size())))
+  EXPECT_TRUE(
+      std::equal(pcm.begin(), pcm.end(), twice.begin() + static_cast<ptrdiff_t>(pcm.size())))
       << "a replay starts again at the first sample";
   std::filesystem::remove_all(folder);
 }
@@ -261,7 +262,8 @@ TEST(StreamSuspend, ResumeContinuesOrEndsWhenTheFileChanged) {
         EXPECT_EQ(buffer[0], 0) << "a suspended stream reads silence";
       }
       if (change == kRemoved) std::filesystem::remove(path);
-      if (change == kShortened) WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 200));
+      if (change == kShortened)
+        WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 200));
       s->Resume();
       const std::vector<uint8_t> rest = ReadAll(*s, 4096, false);
       if (change == kNone) {
@@ -287,12 +289,25 @@ TEST(StreamDamage, CorruptAndTruncatedFilesEndOrPlaySilence) {
   };
   const Damage damages[] = {
       {"empty", [](std::vector<uint8_t>) { return std::vector<uint8_t>{}; }},
-      {"three bytes", [](std::vector<uint8_t> v) { v.resize(3); return v; }},
-      {"one header", [](std::vector<uint8_t> v) { v.resize(4); return v; }},
-      {"cut in a frame", [](std::vector<uint8_t> v) { v.resize(v.size() / 2 + 37); return v; }},
+      {"three bytes",
+       [](std::vector<uint8_t> v) {
+         v.resize(3);
+         return v;
+       }},
+      {"one header",
+       [](std::vector<uint8_t> v) {
+         v.resize(4);
+         return v;
+       }},
+      {"cut in a frame",
+       [](std::vector<uint8_t> v) {
+         v.resize(v.size() / 2 + 37);
+         return v;
+       }},
       {"noise inside",
        [](std::vector<uint8_t> v) {
-         for (size_t i = v.size() / 3; i < v.size() * 2 / 3; ++i) v[i] = static_cast<uint8_t>(i * 131 + 7);
+         for (size_t i = v.size() / 3; i < v.size() * 2 / 3; ++i)
+           v[i] = static_cast<uint8_t>(i * 131 + 7);
          return v;
        }},
       {"zeroed middle",
@@ -346,7 +361,8 @@ OggDecoder ScriptedOgg() {
   d.processFrame = [](void* h, void* dst, int room, int) {
     auto* s = static_cast<OggScript*>(h);
     const size_t n = std::min(s->total - s->position, static_cast<size_t>(room) + s->overshoot);
-    for (size_t i = 0; i < n; ++i) static_cast<uint8_t*>(dst)[i] = static_cast<uint8_t>(s->position + i);
+    for (size_t i = 0; i < n; ++i)
+      static_cast<uint8_t*>(dst)[i] = static_cast<uint8_t>(s->position + i);
     s->position += n;
     return static_cast<int>(n);
   };

@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <random>
+#include <thread>
 
 #include "player/audio/sound_manager.h"
 #include "player/platform/headless/headless_audio_device.h"

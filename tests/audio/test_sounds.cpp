@@ -1,9 +1,8 @@
 #include "test_sounds.h"
 
 #include <lame/lame.h>
-#include <vorbis/vorbisenc.h>
-
 #include <unistd.h>
+#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,8 @@ std::vector<int16_t> Tone(const ToneSpec& t) {
   const size_t frames = static_cast<size_t>(t.rate) * t.milliseconds / 1000;
   std::vector<int16_t> pcm(frames * t.channels);
   for (size_t i = 0; i < frames; ++i) {
-    const double v = t.amplitude * std::sin(2 * M_PI * t.frequency * static_cast<double>(i) / t.rate);
+    const double v =
+        t.amplitude * std::sin(2 * M_PI * t.frequency * static_cast<double>(i) / t.rate);
     for (int c = 0; c < t.channels; ++c) pcm[i * t.channels + c] = static_cast<int16_t>(v);
   }
   return pcm;
@@ -39,11 +39,10 @@ std::vector<uint8_t> MakeMp3(const ToneSpec& tone, const Mp3Options& options) {
   std::vector<int16_t> pcm = Tone(tone);
   const int frames = static_cast<int>(pcm.size() / tone.channels);
   std::vector<uint8_t> out(static_cast<size_t>(frames) * 5 / 4 + 7200 + 16384);
-  int n = tone.channels == 1
-              ? lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, out.data(),
-                                   static_cast<int>(out.size()))
-              : lame_encode_buffer_interleaved(lame, pcm.data(), frames, out.data(),
-                                               static_cast<int>(out.size()));
+  int n = tone.channels == 1 ? lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, out.data(),
+                                                  static_cast<int>(out.size()))
+                             : lame_encode_buffer_interleaved(lame, pcm.data(), frames, out.data(),
+                                                              static_cast<int>(out.size()));
   n += lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
   out.resize(static_cast<size_t>(n));
   if (options.infoFrame) {

@@ -58,7 +58,9 @@ void SdlAudioDevice::Close() {
   client_ = nullptr;
 }
 
-bool SdlAudioDevice::IsOpen() const { return device_ != 0; }
+bool SdlAudioDevice::IsOpen() const {
+  return device_ != 0;
+}
 
 uint64_t SdlAudioDevice::BytePosition() const {
   std::lock_guard<std::mutex> guard(mutex_);
