@@ -5,17 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "player/audio/sound_manager.h"
 #include "player/platform/headless/headless_audio_device.h"
+#include "player/platform/sdl/sdl_audio_device.h"
 #include "test_sounds.h"
 
 namespace {
 
-TEST(SoundStress, ChannelChangesWhileTheMixerRuns) {
+// The headless device pumped by its own thread on a fast clock, and SDL's
+// audio thread through its dummy driver at real time (fewer changes).
+class SoundStress : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SoundStress, ChannelChangesWhileTheMixerRuns) {
+  const bool sdl = std::string(GetParam()) == "sdl";
   DecoderPlugins plugins;
   plugins.Load(VELVIN_BIN_DIR);
   ASSERT_TRUE(plugins.mp3().loaded() && plugins.ogg().loaded());
@@ -32,16 +40,25 @@ TEST(SoundStress, ChannelChangesWhileTheMixerRuns) {
                                      .count() *
                                  20);
   };
-  HeadlessAudioDevice device(clock);
-  device.StartPumpThread();
-  ASSERT_TRUE(device.PlaysOnItsOwn());
+  std::unique_ptr<AudioDevice> device;
+  if (sdl) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    device = std::make_unique<SdlAudioDevice>();
+  } else {
+    auto headless = std::make_unique<HeadlessAudioDevice>(clock);
+    headless->StartPumpThread();
+    device = std::move(headless);
+  }
+  ASSERT_TRUE(device->PlaysOnItsOwn());
   {
-    SoundManager sound(plugins, &device, clock);
+    SoundManager sound(plugins, device.get(), clock);
     sound.OpenOutput(22050);
+    if (!sound.outputOpen()) GTEST_SKIP() << "no audio driver";
     std::mt19937 rng(20261212);
     const int slots[] = {kMusicSlot, kEffectSlot, kVoiceSlot, 33, 63};
     const char* names[] = {"001.mp3", "002.mp3", "003.ogg", "missing.mp3"};
-    for (int i = 0; i < 600; ++i) {
+    const int changes = sdl ? 80 : 600;
+    for (int i = 0; i < changes; ++i) {
       const int slot = slots[rng() % 5];
       switch (rng() % 9) {
         case 0:
@@ -82,5 +99,8 @@ TEST(SoundStress, ChannelChangesWhileTheMixerRuns) {
   }
   std::filesystem::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, SoundStress, ::testing::Values("headless", "sdl"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
