@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "player/audio/sound_manager.h"
 #include "player/platform/headless/headless_audio_device.h"
 #include "player/platform/sdl/sdl_audio_device.h"
 #include "test_sounds.h"
@@ -123,6 +125,45 @@ TEST(HeadlessAudioDevice, RecordsEverythingPlayedToAWavFile) {
   EXPECT_EQ(sample(5120), 2000 * 0x8000 / 0xFFFF);
   EXPECT_EQ(sample(2 * 5120), 3000 * 0x8000 / 0xFFFF);
   EXPECT_EQ(sample(3 * 5120 + 10), 0);
+  std::filesystem::remove_all(folder);
+}
+
+// What "--headless --audio-out FILE.wav" gives: the sound manager on a headless
+// device pumped each 16 ms frame, everything it mixed in the file.
+TEST(HeadlessAudioDevice, RecordsTheMixOfAPlayingSoundInStepWithTheFrames) {
+  DecoderPlugins plugins;
+  plugins.Load(VELVIN_BIN_DIR);
+  const std::string folder = MakeTempFolder("wavmix");
+  WriteBytes(folder + "001.mp3", MakeMp3({22050, 2, 3000, 440}));
+  const std::string path = folder + "out.wav";
+  uint32_t now = 100000;
+  auto device = MakeHeadlessAudioDevice([&now] { return now; }, path);
+  ASSERT_NE(device, nullptr);
+  {
+    SoundManager sound(plugins, device.get(), [&now] { return now; });
+    ASSERT_EQ(sound.OpenOutput(22050), 22050);
+    ASSERT_EQ(sound.PlaySound(0, "001.mp3", folder, nullptr, 100, 0, false, true, true), 1);
+    for (int frame = 0; frame < 125; ++frame) {  // two seconds
+      now += 16;
+      device->Pump();
+    }
+    EXPECT_GT(sound.GetPlayingPosition(0), 1000);
+    sound.CloseOutput();
+  }
+  ASSERT_TRUE(device->FinishRecording());
+  const std::vector<uint8_t> wav = ReadFile(path);
+  ASSERT_EQ(wav.size(), 44u + 2000u * 22050 / 1000 * 4);
+  auto loud = [&](size_t fromFrame, size_t toFrame) {
+    int peak = 0;
+    for (size_t f = fromFrame; f < toFrame; ++f) {
+      const int16_t s = static_cast<int16_t>(wav[44 + f * 4] | wav[45 + f * 4] << 8);
+      peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    return peak;
+  };
+  // Three buffers of silence were queued at the start; the sound follows.
+  EXPECT_EQ(loud(0, 3 * 2560), 0);
+  EXPECT_GT(loud(4 * 2560, 10 * 2560), 8000);
   std::filesystem::remove_all(folder);
 }
 
