@@ -79,7 +79,7 @@ TEST(PluginLoader, ALibraryLackingItsExportsCountsAsNotLoaded) {
 
 struct FormatCase {
   const char* name;
-  ToneSpec tone;
+  ToneParams tone;
   Mp3Options mp3;
 };
 
@@ -188,7 +188,7 @@ TEST(StreamReads, ExactCountsCarryTheSurplusOver) {
 }
 
 TEST(OggStreamPlugin, DecodesTheExactLengthFromMemoryAndFile) {
-  const ToneSpec tone{22050, 1, 900, 500};
+  const ToneParams tone{22050, 1, 900, 500};
   const std::vector<uint8_t> ogg = MakeOgg(tone);
   OggStream mem(Plugins().ogg());
   ASSERT_EQ(mem.OpenMemory(ogg.data(), ogg.size()), 0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<int16_t> Tone(const ToneSpec& t) {
+std::vector<int16_t> Tone(const ToneParams& t) {
   const size_t frames = static_cast<size_t>(t.rate) * t.milliseconds / 1000;
   std::vector<int16_t> pcm(frames * t.channels);
   for (size_t i = 0; i < frames; ++i) {
@@ -26,7 +26,7 @@ std::vector<int16_t> Tone(const ToneSpec& t) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeMp3(const ToneSpec& tone, const Mp3Options& options) {
+std::vector<uint8_t> MakeMp3(const ToneParams& tone, const Mp3Options& options) {
   lame_global_flags* lame = lame_init();
   lame_set_in_samplerate(lame, tone.rate);
   lame_set_out_samplerate(lame, tone.rate);
@@ -54,7 +54,7 @@ std::vector<uint8_t> MakeMp3(const ToneSpec& tone, const Mp3Options& options) {
   return out;
 }
 
-std::vector<uint8_t> MakeOgg(const ToneSpec& tone) {
+std::vector<uint8_t> MakeOgg(const ToneParams& tone) {
   vorbis_info vi;
   vorbis_info_init(&vi);
   vorbis_encode_init_vbr(&vi, tone.channels, tone.rate, 0.1f);

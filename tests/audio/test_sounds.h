@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct ToneSpec {
+struct ToneParams {
   int rate = 22050;
   int channels = 1;
   int milliseconds = 500;
@@ -20,8 +20,8 @@ struct Mp3Options {
   bool infoFrame = false;  // LAME's leading info frame
 };
 
-std::vector<uint8_t> MakeMp3(const ToneSpec& tone, const Mp3Options& options = {});
-std::vector<uint8_t> MakeOgg(const ToneSpec& tone);
+std::vector<uint8_t> MakeMp3(const ToneParams& tone, const Mp3Options& options = {});
+std::vector<uint8_t> MakeOgg(const ToneParams& tone);
 
 // An ID3v2 tag of the given body size (synchsafe size field) and an ID3v1 tag.
 std::vector<uint8_t> Id3v2Tag(size_t bodyBytes);
