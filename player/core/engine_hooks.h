@@ -1,0 +1,66 @@
+// The seams between the engine's frame step and the subsystems that later
+// fill them (popup menu, movie, sound, layers and composition, menu commands,
+// data locations, configuration and system data). Each default does nothing,
+// so the player runs end to end before they exist; the owner of a subsystem
+// overrides its group.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Engine;
+
+class EngineHooks {
+ public:
+  virtual ~EngineHooks() = default;
+
+  // Popup menu.
+  virtual bool MenuOpen(Engine&) { return false; }
+  // Opens the menu; true when it opened now (false when already open).
+  virtual bool OpenMenu(Engine&) { return false; }
+  virtual void MenuFrame(Engine&) {}
+
+  // Movie.
+  virtual bool MoviePlaying(Engine&) { return false; }
+  virtual void StopMovie(Engine&) {}
+  virtual void MovieStep(Engine&) {}
+
+  // Sound output.
+  virtual void PauseSound(Engine&) {}
+  virtual void ResumeSound(Engine&) {}
+  virtual void CloseSound(Engine&) {}
+
+  // Layers and composition. Compose draws every dirty rectangle (and the
+  // message window) into the back buffer; the engine presents them after.
+  virtual void ResetPriorityBuckets(Engine&) {}
+  virtual void LayerPass(Engine&) {}
+  virtual bool BackgroundSlotFilled(Engine&) { return false; }  // image slot 28 holds an image
+  virtual void Compose(Engine&) {}
+
+  // Menu commands arriving as window messages.
+  virtual void OnCommand(Engine&, int32_t) {}
+
+  // Start-up after the configuration has been read: fonts, popup menu,
+  // settings. False ends the program.
+  virtual bool InitialiseSubsystems(Engine&) { return true; }
+};
+
+// Configuration file and system data. Writes happen on the way out (the
+// destroy message), whatever ended the program.
+class PersistenceHooks {
+ public:
+  virtual ~PersistenceHooks() = default;
+  // Drops a cached configuration file before anything reads it.
+  virtual void DropConfigurationCache() {}
+  // One string of the configuration file ("" when absent), at most maxLength bytes.
+  virtual std::string ReadConfigString(const char* /*section*/, const char* /*key*/,
+                                       size_t /*maxLength*/) {
+    return std::string();
+  }
+  virtual void ReadConfiguration(Engine&) {}
+  virtual void ReadSystemData(Engine&) {}
+  virtual void WriteSystemData(Engine&) {}
+  virtual void WriteConfiguration(Engine&) {}
+  // Writes the cached configuration file back at the end of the run.
+  virtual void FlushConfigurationCache() {}
+};

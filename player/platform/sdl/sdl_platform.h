@@ -1,0 +1,60 @@
+// The desktop platform over SDL2: one window showing the emulated panel
+// upright at an integer scale (or full screen with the right aspect), the
+// keyboard and a game controller as the handheld's keys, the mouse as the
+// stylus, focus loss as the loss of the foreground.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "player/platform/emulated_platform.h"
+
+class SdlPlatform : public EmulatedPlatform {
+ public:
+  explicit SdlPlatform(const PlatformOptions& options);
+  ~SdlPlatform() override;
+
+  // SDL's video and controller start; false with the reason when it fails.
+  bool Initialise(std::string* error);
+
+  bool CreateMainWindow(const char* captionUtf8) override;
+  void SetCaption(const char* captionUtf8) override;
+  void DestroyMainWindow() override;
+  bool IsForeground() override;
+  void BringToFront() override;
+  void ShowWindow() override;
+  void MinimiseWindow() override;
+
+  uint32_t Milliseconds() override;
+  void Sleep(uint32_t milliseconds) override;
+  void ResetIdleTimer() override;
+  void BeginTimerPeriod() override {}
+  void EndTimerPeriod() override {}
+
+  void MessageBox(const char* textUtf8, const char* captionUtf8) override;
+
+  // The window's scale (1 when full screen) as chosen at creation.
+  int32_t WindowScale() const { return scale_; }
+
+ protected:
+  bool PollNativeEvent(PlatformEvent* event) override;
+  void ShowFrame() override;
+  void OnFrontRequest() override { BringToFront(); }
+
+ private:
+  int32_t ChooseScale() const;
+  bool TranslateEvent(const SDL_Event& e, PlatformEvent* out);
+
+  bool initialised_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int32_t scale_ = 1;
+  bool stylusDown_ = false;
+};
+
+// The platform key code of a keyboard key (0 for a key with no role), and of a
+// game-controller button.
+uint16_t KeyCodeForSdlKey(SDL_Keycode key);
+uint16_t KeyCodeForControllerButton(uint8_t button);
