@@ -221,6 +221,26 @@ void SdlPlatform::ShowFrame() {
   SDL_RenderPresent(renderer_);
 }
 
+bool SdlPlatform::ReadBackWindow(std::vector<uint32_t>* pixels, int* width, int* height) {
+  if (renderer_ == nullptr || texture_ == nullptr) return false;
+  LeakCheckPause pause;
+  if (SDL_GetRendererOutputSize(renderer_, width, height) != 0) return false;
+  pixels->assign(static_cast<size_t>(*width) * *height, 0);
+  // The contents of a presented frame are gone; draw it once more to read it.
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_Rect all{0, 0, *width, *height};
+  // Read with the logical scaling switched off, so the rectangle is in
+  // window pixels.
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+  const int status = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_ARGB8888,
+                                          pixels->data(), *width * 4);
+  SDL_RenderSetLogicalSize(renderer_, kPictureWidth, kPictureHeight);
+  SDL_RenderPresent(renderer_);
+  return status == 0;
+}
+
 bool SdlPlatform::TranslateEvent(const SDL_Event& e, PlatformEvent* out) {
   auto stylus = [&](PlatformEventType type, int32_t x, int32_t y) {
     // The logical size has turned window pixels into picture pixels; a point

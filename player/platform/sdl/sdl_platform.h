@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "player/platform/emulated_platform.h"
 
@@ -36,6 +37,9 @@ class SdlPlatform : public EmulatedPlatform {
 
   // The window's scale (1 when full screen) as chosen at creation.
   int32_t WindowScale() const { return scale_; }
+  // What the window shows, as 0xAARRGGBB values of its drawable area; false
+  // when there is no window or the renderer cannot read back.
+  bool ReadBackWindow(std::vector<uint32_t>* pixels, int* width, int* height);
 
  protected:
   bool PollNativeEvent(PlatformEvent* event) override;
