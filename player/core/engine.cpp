@@ -26,6 +26,7 @@ Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
   // Effects and scripts draw from the C generator, seeded once here.
   std::srand(platform_.Milliseconds());
   moduleDirectory = platform_.ProgramFolder();
+  paths = MakeDataPaths(moduleDirectory);
 }
 
 Engine::~Engine() {

@@ -15,6 +15,7 @@
 #include "player/core/frame_timer.h"
 #include "player/core/input.h"
 #include "player/platform/platform.h"
+#include "player/resources/data_paths.h"
 #include "player/scene/presenter.h"
 
 // ErrorFlags bits.
@@ -73,6 +74,7 @@ class Engine {
   // --- State (declared in the order the design lists it) ---------------------
   FrameTimer frameTimer;
   std::unique_ptr<Presenter> presenter;
+  DataPaths paths;
   InputState input;
   KeyMap keyMap;
   InputSettings inputSettings;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 class Engine;
 
@@ -45,22 +44,15 @@ class EngineHooks {
   virtual bool InitialiseSubsystems(Engine&) { return true; }
 };
 
-// Configuration file and system data. Writes happen on the way out (the
-// destroy message), whatever ended the program.
+// Settings and system data. The configuration file itself is read and
+// written back by the profile routines; these fill the settings from it and
+// put them back. The writes happen on the way out (the destroy message),
+// whatever ended the program.
 class PersistenceHooks {
  public:
   virtual ~PersistenceHooks() = default;
-  // Drops a cached configuration file before anything reads it.
-  virtual void DropConfigurationCache() {}
-  // One string of the configuration file ("" when absent), at most maxLength bytes.
-  virtual std::string ReadConfigString(const char* /*section*/, const char* /*key*/,
-                                       size_t /*maxLength*/) {
-    return std::string();
-  }
   virtual void ReadConfiguration(Engine&) {}
   virtual void ReadSystemData(Engine&) {}
   virtual void WriteSystemData(Engine&) {}
   virtual void WriteConfiguration(Engine&) {}
-  // Writes the cached configuration file back at the end of the run.
-  virtual void FlushConfigurationCache() {}
 };

@@ -1,8 +1,11 @@
 #include "player/core/entry.h"
 
-#include <filesystem>
+#include <cstdio>
 
+#include "common/file_io.h"
+#include "common/profile.h"
 #include "player/core/screen_size.h"
+#include "player/resources/data_paths.h"
 
 const char* const kWindowCreateFailed = "ウィンドウの作成に失敗しました。";
 const char* const kDisplayOpenFailed = "GAPIライブラリのロードに失敗しました";
@@ -16,24 +19,23 @@ constexpr const char* kInitialCaption = "Temblor汎用システム";
 constexpr const char* kCaption = "Velvinia";
 
 bool DefaultFindData(Engine& engine, std::string* where) {
-  *where = engine.moduleDirectory + "data/";
-  std::error_code ec;
-  return std::filesystem::is_regular_file(*where + GraphicsPackName(), ec);
+  ResolveDataFolder(engine.paths, engine.paths.configFile,
+                    GraphicsPackName(g_screen.targetWidth));
+  *where = engine.paths.dataFolder;
+  return FileExists(engine.paths.imagePack) != 0;
 }
 
 void ReadKeyNames(Engine& engine) {
   for (int32_t key = 0; key < kLogicalKeyCount; ++key) {
-    const std::string value =
-        engine.persistence().ReadConfigString(kKeyConfigSection, kKeyConfigNames[key], 30);
-    if (!value.empty()) SetKeyFromConfig(&engine.keyMap, key, value.c_str());
+    char value[31] = {};
+    if (ProfileGetString(kKeyConfigSection, kKeyConfigNames[key], "", value, 30,
+                         engine.paths.configFile.c_str()) > 0) {
+      SetKeyFromConfig(&engine.keyMap, key, value);
+    }
   }
 }
 
 }  // namespace
-
-const char* GraphicsPackName() {
-  return g_screen.targetWidth < 640 ? "grpack.mlz" : "grpack_v.mlz";
-}
 
 int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   g_screen = ScreenSizes{800, 600, 640, 480};
@@ -70,7 +72,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
     return finish(0);
   }
   platform.OpenInput();
-  engine->persistence().DropConfigurationCache();
+  ProfileDiscard();
   platform.BringToFront();
   platform.ShowWindow();
 
@@ -101,6 +103,8 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
 
   platform.CloseInput();
   platform.CloseDisplay();
-  engine->persistence().FlushConfigurationCache();
+  if (!ProfileFlush()) {
+    std::fprintf(stderr, "velvin: cannot write %s\n", engine->paths.configFile.c_str());
+  }
   return finish(code);
 }

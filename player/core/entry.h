@@ -28,9 +28,9 @@ struct EntryServices {
   // Called once the engine is initialised, before the loop: mode handlers
   // and anything else that needs the running engine.
   std::function<void(Engine&)> prepare;
-  // Finds the data folder; true when it holds the graphics pack. The default
-  // looks for it in "data/" under the program's folder and puts that folder's
-  // path into *where.
+  // Finds the data folder and sets the engine's paths; true when it holds the
+  // graphics pack. The default reads the configured folders (and falls back
+  // to "data/" under the program's folder); *where names the folder taken.
   std::function<bool(Engine&, std::string* where)> findData;
 };
 
@@ -38,9 +38,6 @@ struct EntryServices {
 extern const char* const kWindowCreateFailed;
 extern const char* const kDisplayOpenFailed;
 extern const char* const kDataFolderMissing;
-
-// The graphics pack's name for the current target size.
-const char* GraphicsPackName();
 
 // Runs the player on the platform; returns the quit message's code, or 0 on
 // any start-up failure (after its message box).

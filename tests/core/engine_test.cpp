@@ -83,7 +83,6 @@ TEST(Engine, ErrorFlagsEndTheProgramAfterThatFrameWithEverythingWritten) {
     EXPECT_EQ(platform.FramesDone(), 3u);
     EXPECT_EQ(run.log.systemDataWrites, 1);
     EXPECT_EQ(run.log.configurationWrites, 1);
-    EXPECT_EQ(run.log.configurationFlushes, 1);
   }
 }
 
@@ -226,23 +225,13 @@ TEST(Entry, OnlyTheFineTimerBuildRequestsATimerPeriod) {
   }
 }
 
-class ConfigPersistence : public PersistenceHooks {
- public:
-  std::string ReadConfigString(const char* section, const char* key, size_t maxLength) override {
-    EXPECT_STREQ(section, "KEY_CONFIG");
-    EXPECT_EQ(maxLength, 30u);
-    if (std::string(key) == "KEY_A") return "1B";
-    if (std::string(key) == "KEY_C") return "UP";
-    if (std::string(key) == "KEY_B") return "Z";
-    return "";
-  }
-};
-
 TEST(Entry, KeyNamesComeFromTheConfiguration) {
   TempFolder home;
+  std::ofstream(home.path() + "velvin.cfg", std::ios::binary)
+      << "[KEY_CONFIG]\r\nKEY_A=1B\r\nKEY_C=UP\r\nKEY_B=Z\r\nKEY_D=\r\n"
+      << "KEY_E=0123456789012345678901234567890123\r\n";
   ProbePlatform platform(Options(home, 1));
   EntryServices services;
-  services.makePersistence = [] { return std::make_unique<ConfigPersistence>(); };
   services.findData = [](Engine&, std::string*) { return true; };
   KeyMap seen;
   services.prepare = [&](Engine& engine) { seen = engine.keyMap; };
@@ -251,7 +240,8 @@ TEST(Entry, KeyNamesComeFromTheConfiguration) {
   EXPECT_EQ(seen.codes[kKeyC], kKeyCodeUp);
   EXPECT_EQ(seen.codes[kKeyB], kKeyCodeButtonB);  // one character: the default stays
   EXPECT_EQ(seen.codes[kKeyUp], kKeyCodeUp);
-  EXPECT_EQ(seen.codes[kKeyD], 0);
+  EXPECT_EQ(seen.codes[kKeyD], 0);  // empty: unchanged
+  EXPECT_EQ(seen.codes[kKeyE], 0);  // longer than 30 bytes: not read
   EXPECT_EQ(seen.defaults[kKeyA], kKeyCodeButtonA);
 }
 

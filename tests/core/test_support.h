@@ -26,7 +26,6 @@ struct HookLog {
   int composes = 0;
   int systemDataWrites = 0;
   int configurationWrites = 0;
-  int configurationFlushes = 0;
   int menuFrames = 0;
   // For each composition: whether the whole target was waiting to be redrawn.
   std::vector<bool> wholeScreenAtCompose;
@@ -70,7 +69,6 @@ class CountingPersistence : public PersistenceHooks {
   explicit CountingPersistence(HookLog* log) : log_(log) {}
   void WriteSystemData(Engine&) override { ++log_->systemDataWrites; }
   void WriteConfiguration(Engine&) override { ++log_->configurationWrites; }
-  void FlushConfigurationCache() override { ++log_->configurationFlushes; }
 
  private:
   HookLog* log_;
