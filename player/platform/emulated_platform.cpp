@@ -134,15 +134,9 @@ void EmulatedPlatform::WriteScreenshot(const std::string& path) {
 
 bool EmulatedPlatform::PollEvent(PlatformEvent* event) {
   if (SingleInstance::TakeFrontRequest()) OnFrontRequest();
-  if (!pending_.empty()) {
-    *event = pending_.front();
-    pending_.pop_front();
-    return true;
-  }
   // Scripted events of the coming frame tick, then the window's own.
   while (nextScripted_ < script_.size() && script_[nextScripted_].frame <= framesDone_) {
     const ScriptedEvent& s = script_[nextScripted_++];
-    PlatformEvent e;
     int32_t px = 0, py = 0;
     PictureToPanel(s.x, s.y, &px, &py);
     switch (s.action) {

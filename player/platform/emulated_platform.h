@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +89,6 @@ class EmulatedPlatform : public Platform {
  private:
   std::vector<ScriptedEvent> script_;
   size_t nextScripted_ = 0;
-  std::deque<PlatformEvent> pending_;
   uint32_t framesDone_ = 0;
   bool closeSent_ = false;
   std::vector<std::string> written_;

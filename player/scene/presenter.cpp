@@ -1,6 +1,7 @@
 #include "player/scene/presenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 Presenter::Presenter()
@@ -55,23 +56,49 @@ void CopyRect(const Presenter& p, const Clip& clip, int32_t left, int32_t top, i
   bottom = std::min(bottom, clip.maxY);
   if (left >= right || top >= bottom) return;
   const uint16_t* back = p.backBuffer.get();
+  // A back-buffer row runs up a panel column, so a row at a time would write
+  // one pixel per panel row. Bands of kBand rows instead write kBand
+  // neighbouring pixels of each panel row in turn, which keeps the writes in
+  // the same cache lines.
+  constexpr int32_t kBand = 16;
   if (d.xStep == 2 && d.yStep == 960) {
-    // The standard 480 x 640 panel: 480 pixels a row, so one step up the panel
-    // is 480 pixels back.
+    // The standard 480 x 640 panel: one step up the panel is 480 pixels back.
     uint16_t* base = reinterpret_cast<uint16_t*>(d.address);
-    for (int32_t y = top; y < bottom; ++y) {
-      const uint16_t* src = back + static_cast<size_t>(y) * kBackBufferWidth + left;
-      uint16_t* dst = base + static_cast<ptrdiff_t>(kBackBufferWidth - 1 - left) * 480 + y;
-      for (int32_t x = left; x < right; ++x, dst -= 480) *dst = *src++;
+    for (int32_t y0 = top; y0 < bottom; y0 += kBand) {
+      const int32_t y1 = std::min(y0 + kBand, bottom);
+      for (int32_t x = left; x < right; ++x) {
+        uint16_t* dst = base + static_cast<ptrdiff_t>(kBackBufferWidth - 1 - x) * 480;
+        const uint16_t* src = back + x;
+        for (int32_t y = y0; y < y1; ++y) dst[y] = src[static_cast<size_t>(y) * kBackBufferWidth];
+      }
     }
     return;
   }
-  for (int32_t y = top; y < bottom; ++y) {
-    const uint16_t* src = back + static_cast<size_t>(y) * kBackBufferWidth + left;
-    uint8_t* dst = d.address + static_cast<ptrdiff_t>(d.yStep) * (kBackBufferWidth - 1 - left) +
-                   static_cast<ptrdiff_t>(d.xStep) * y;
-    for (int32_t x = left; x < right; ++x, dst -= d.yStep) {
-      std::memcpy(dst, src++, 2);
+  if (std::abs(d.yStep) <= std::abs(d.xStep)) {
+    // A landscape panel seen as portrait: a back-buffer row is a panel row,
+    // walked in memory order.
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint16_t* src = back + static_cast<size_t>(y) * kBackBufferWidth + left;
+      uint8_t* dst = d.address + static_cast<ptrdiff_t>(d.yStep) * (kBackBufferWidth - 1 - left) +
+                     static_cast<ptrdiff_t>(d.xStep) * y;
+      if (d.yStep == -2) {
+        // Upright 16-bit pixels: the row is one block.
+        std::memcpy(dst, src, static_cast<size_t>(right - left) * 2);
+        continue;
+      }
+      for (int32_t x = left; x < right; ++x, dst -= d.yStep) std::memcpy(dst, src++, 2);
+    }
+    return;
+  }
+  for (int32_t y0 = top; y0 < bottom; y0 += kBand) {
+    const int32_t y1 = std::min(y0 + kBand, bottom);
+    for (int32_t x = left; x < right; ++x) {
+      uint8_t* dst = d.address + static_cast<ptrdiff_t>(d.yStep) * (kBackBufferWidth - 1 - x);
+      const uint16_t* src = back + x;
+      for (int32_t y = y0; y < y1; ++y) {
+        std::memcpy(dst + static_cast<ptrdiff_t>(d.xStep) * y,
+                    src + static_cast<size_t>(y) * kBackBufferWidth, 2);
+      }
     }
   }
 }

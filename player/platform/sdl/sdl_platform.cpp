@@ -49,6 +49,9 @@ class LeakCheckPause {
 #if defined(__SANITIZE_ADDRESS__)
   LeakCheckPause() { __lsan_disable(); }
   ~LeakCheckPause() { __lsan_enable(); }
+#else
+  LeakCheckPause() {}
+  ~LeakCheckPause() {}
 #endif
 };
 
@@ -88,7 +91,6 @@ SdlPlatform::~SdlPlatform() {
 }
 
 bool SdlPlatform::Initialise(std::string* error) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   LeakCheckPause pause;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     *error = SDL_GetError();
