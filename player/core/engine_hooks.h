@@ -38,6 +38,10 @@ class EngineHooks {
 
   // Menu commands arriving as window messages.
   virtual void OnCommand(Engine&, int32_t) {}
+  // The centre key set to quick save or quick load; true when it was done
+  // (a screen that cannot save now says no and the press stays counted).
+  virtual bool QuickSave(Engine&) { return false; }
+  virtual bool QuickLoad(Engine&) { return false; }
 
   // Start-up after the configuration has been read: fonts, popup menu,
   // settings. False ends the program.

@@ -116,7 +116,15 @@ void PressKey(Engine& engine, LogicalKey key) {
 
 void MenuKey(Engine& engine) {
   InputState& s = engine.input;
-  if (engine.inputSettings.centreKey == 1) {
+  const int32_t centre = engine.inputSettings.centreKey;
+  // Quick save and quick load can be chosen for the centre key in the menu;
+  // the press then does what its name says.
+  if ((centre == 4 || centre == 5) && s.counts[kCountStart] == 1) {
+    const bool done = centre == 4 ? engine.hooks().QuickSave(engine)
+                                  : engine.hooks().QuickLoad(engine);
+    if (done) s.counts[kCountStart] = 0;
+  }
+  if (centre == 1) {
     if (s.counts[kCountStart] == 1 || s.counts[kCountB] == 1) {
       if (engine.hooks().OpenMenu(engine)) s.counts[kCountStart] = s.counts[kCountB] = 0;
     }

@@ -133,13 +133,17 @@ TEST_F(InputTest, MenuKeyOpensTheMenuAndSwallowsItsPress) {
     uint16_t key;
     int menuOpens;
     int32_t start, b;
+    int quickSaves, quickLoads;
   } cases[] = {
-      {"centre key as menu: start opens", 1, false, kKeyCodeButtonStart, 1, 0, 0},
-      {"centre key as menu: B opens", 1, false, kKeyCodeButtonB, 1, 0, 0},
-      {"centre key off: start only counts", 0, false, kKeyCodeButtonStart, 0, 1, 0},
-      {"centre key off: B opens", 0, false, kKeyCodeButtonB, 1, 0, 0},
-      {"centre key hides the window: B opens", 2, false, kKeyCodeButtonB, 1, 0, 0},
-      {"menu already open: B stays counted", 1, true, kKeyCodeButtonB, 0, 0, 1},
+      {"centre key as menu: start opens", 1, false, kKeyCodeButtonStart, 1, 0, 0, 0, 0},
+      {"centre key as menu: B opens", 1, false, kKeyCodeButtonB, 1, 0, 0, 0, 0},
+      {"centre key off: start only counts", 0, false, kKeyCodeButtonStart, 0, 1, 0, 0, 0},
+      {"centre key off: B opens", 0, false, kKeyCodeButtonB, 1, 0, 0, 0, 0},
+      {"centre key hides the window: B opens", 2, false, kKeyCodeButtonB, 1, 0, 0, 0, 0},
+      {"menu already open: B stays counted", 1, true, kKeyCodeButtonB, 0, 0, 1, 0, 0},
+      {"centre key quick saves", 4, false, kKeyCodeButtonStart, 0, 0, 0, 1, 0},
+      {"centre key quick loads", 5, false, kKeyCodeButtonStart, 0, 0, 0, 0, 1},
+      {"quick save leaves B to the menu", 4, false, kKeyCodeButtonB, 1, 0, 0, 0, 0},
   };
   log_.menuOpensOnRequest = true;
   for (const auto& c : cases) {
@@ -148,8 +152,11 @@ TEST_F(InputTest, MenuKeyOpensTheMenuAndSwallowsItsPress) {
     engine_.inputSettings.centreKey = c.centreKey;
     log_.menuOpen = c.alreadyOpen;
     log_.menuOpens = 0;
+    log_.quickSaves = log_.quickLoads = 0;
     Press(c.key);
     EXPECT_EQ(log_.menuOpens, c.menuOpens);
+    EXPECT_EQ(log_.quickSaves, c.quickSaves);
+    EXPECT_EQ(log_.quickLoads, c.quickLoads);
     EXPECT_EQ(counts()[kCountStart], c.start);
     EXPECT_EQ(counts()[kCountB], c.b);
   }

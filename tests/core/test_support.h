@@ -27,6 +27,8 @@ struct HookLog {
   int systemDataWrites = 0;
   int configurationWrites = 0;
   int menuFrames = 0;
+  int quickSaves = 0;
+  int quickLoads = 0;
   // For each composition: whether the whole target was waiting to be redrawn.
   std::vector<bool> wholeScreenAtCompose;
 };
@@ -51,6 +53,8 @@ class CountingHooks : public EngineHooks {
   void ResumeSound(Engine&) override { ++log_->soundResumes; }
   void CloseSound(Engine&) override { ++log_->soundCloses; }
   void MenuFrame(Engine&) override { ++log_->menuFrames; }
+  bool QuickSave(Engine&) override { return ++log_->quickSaves > 0; }
+  bool QuickLoad(Engine&) override { return ++log_->quickLoads > 0; }
   void Compose(Engine& engine) override {
     ++log_->composes;
     bool whole = false;
