@@ -288,6 +288,8 @@ bool SdlPlatform::TranslateEvent(const SDL_Event& e, PlatformEvent* out) {
       stylusDown_ = false;
       return stylus(PlatformEventType::kStylusUp, e.button.x, e.button.y);
     case SDL_MOUSEMOTION:
+      // A stylus cannot hover: only a drag moves it.
+      if (!stylusDown_) return false;
       return stylus(PlatformEventType::kStylusMove, e.motion.x, e.motion.y);
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
