@@ -132,9 +132,47 @@ void EmulatedPlatform::WriteScreenshot(const std::string& path) {
   }
 }
 
+namespace {
+
+bool IsStylus(PlatformEventType type) {
+  return type == PlatformEventType::kStylusDown || type == PlatformEventType::kStylusMove ||
+         type == PlatformEventType::kStylusUp;
+}
+
+}  // namespace
+
 bool EmulatedPlatform::PollEvent(PlatformEvent* event) {
   if (SingleInstance::TakeFrontRequest()) OnFrontRequest();
-  // Scripted events of the coming frame tick, then the window's own.
+  const int64_t now = framesDone_;
+  // Held-back stylus events go out in order once a tick has passed, unless
+  // the next one is again the release of a press made in this tick.
+  if (!deferred_.empty() && framesDone_ > deferredAt_) {
+    const PlatformEvent next = deferred_.front();
+    if (next.type == PlatformEventType::kStylusUp && lastDownAt_ == now) {
+      deferredAt_ = framesDone_;
+    } else {
+      deferred_.pop_front();
+      if (next.type == PlatformEventType::kStylusDown) lastDownAt_ = now;
+      *event = next;
+      return true;
+    }
+  }
+  PlatformEvent e;
+  while (PollUndeferred(&e)) {
+    const bool quickRelease = e.type == PlatformEventType::kStylusUp && lastDownAt_ == now;
+    if (IsStylus(e.type) && (quickRelease || !deferred_.empty())) {
+      if (deferred_.empty()) deferredAt_ = framesDone_;
+      deferred_.push_back(e);
+      continue;
+    }
+    if (e.type == PlatformEventType::kStylusDown) lastDownAt_ = now;
+    *event = e;
+    return true;
+  }
+  return false;
+}
+
+bool EmulatedPlatform::PollUndeferred(PlatformEvent* event) {
   while (nextScripted_ < script_.size() && script_[nextScripted_].frame <= framesDone_) {
     const ScriptedEvent& s = script_[nextScripted_++];
     int32_t px = 0, py = 0;

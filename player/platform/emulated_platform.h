@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ class EmulatedPlatform : public Platform {
   void FrameDone() override;
   void PanelChanged() override { ShowFrame(); }
 
+  // Scripted events, the frame limit's close, then the window's own. A
+  // stylus release that follows its press within one frame tick (a quick
+  // mouse click, a touchpad tap) is held back to the next tick, with every
+  // stylus event after it, so that the player sees the tap before the
+  // release cancels it, as it would from a real stylus.
   bool PollEvent(PlatformEvent* event) override;
 
   void ResetIdleTimer() override {}
@@ -94,8 +100,12 @@ class EmulatedPlatform : public Platform {
   std::vector<std::string> written_;
   std::vector<std::string> failed_;
   void WriteScreenshot(const std::string& path);
+  bool PollUndeferred(PlatformEvent* event);
 
   SingleInstance instance_;
+  std::deque<PlatformEvent> deferred_;  // stylus events waiting for the next tick
+  uint32_t deferredAt_ = 0;             // the tick they were held back in
+  int64_t lastDownAt_ = -1;             // the tick of the last stylus press delivered
 };
 
 // Writes width x height RGB565 pixels as a 24-bit PNG; false on any failure.

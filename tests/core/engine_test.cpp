@@ -245,6 +245,28 @@ TEST(Entry, KeyNamesComeFromTheConfiguration) {
   EXPECT_EQ(seen.defaults[kKeyA], kKeyCodeButtonA);
 }
 
+TEST(Headless, AQuickClickIsSeenAsATapBeforeItsRelease) {
+  // Press and release between two ticks would otherwise cancel each other:
+  // the release clears the pending tap before any frame latches it.
+  TempFolder home;
+  ProbePlatform platform(Options(home, 7, "2 tap 10 20\n2 release 10 20\n2 tap 30 40\n"
+                                          "2 release 30 40\n"));
+  std::vector<std::string> seen;
+  PlayerRun run(platform, [&](Engine& engine) {
+    engine.SetModeHandler(kModeTitle, [&](Engine& e) {
+      if (e.input.tap || e.input.release) {
+        seen.push_back(std::to_string(platform.FramesDone()) + (e.input.tap ? " tap" : "") +
+                       (e.input.release ? " release" : "") + " " + std::to_string(e.input.stylusX) +
+                       "," + std::to_string(e.input.stylusY));
+      }
+    });
+  });
+  // The second click's press comes with the first one's release, as it
+  // would from a stylus lifted and put down again within a tick.
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 tap 10,20", "3 tap release 30,40",
+                                            "4 release 30,40"}));
+}
+
 // A mode handler whose picture depends on the clock and every kind of input,
 // so that two runs agree only if both deliver the same input at the same
 // frames and the same clock readings.
