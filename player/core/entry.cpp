@@ -19,8 +19,7 @@ constexpr const char* kInitialCaption = "Temblor汎用システム";
 constexpr const char* kCaption = "Velvinia";
 
 bool DefaultFindData(Engine& engine, std::string* where) {
-  ResolveDataFolder(engine.paths, engine.paths.configFile,
-                    GraphicsPackName(g_screen.targetWidth));
+  ResolveDataFolder(engine.paths, engine.paths.configFile, GraphicsPackName(g_screen.targetWidth));
   *where = engine.paths.dataFolder;
   return FileExists(engine.paths.imagePack) != 0;
 }
@@ -40,9 +39,9 @@ void ReadKeyNames(Engine& engine) {
 int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   g_screen = ScreenSizes{800, 600, 640, 480};
 
-  auto engine = std::make_unique<Engine>(
-      platform, services.makeHooks ? services.makeHooks() : nullptr,
-      services.makePersistence ? services.makePersistence() : nullptr);
+  auto engine =
+      std::make_unique<Engine>(platform, services.makeHooks ? services.makeHooks() : nullptr,
+                               services.makePersistence ? services.makePersistence() : nullptr);
 
   if (platform.BringRunningInstanceToFront()) return 0;
 

@@ -20,7 +20,7 @@ struct KeyName {
   const char* name;
   LogicalKey key;
 };
-constexpr KeyName kKeyNames[] = {{"UP", kKeyUp},       {"DOWN", kKeyDown}, {"LEFT", kKeyLeft},
+constexpr KeyName kKeyNames[] = {{"UP", kKeyUp},       {"DOWN", kKeyDown},   {"LEFT", kKeyLeft},
                                  {"RIGHT", kKeyRight}, {"START", kKeyStart}, {"KEY_A", kKeyA},
                                  {"KEY_B", kKeyB},     {"KEY_C", kKeyC}};
 
@@ -46,7 +46,9 @@ constexpr InputCount kCountOf[kLogicalKeyCount] = {kCountUp, kCountDown, kCountL
                                                    kCountA,  kCountB,    kCountC,    kCountD,
                                                    kCountE,  kCountStart};
 
-bool IsDirection(LogicalKey key) { return key <= kKeyRight; }
+bool IsDirection(LogicalKey key) {
+  return key <= kKeyRight;
+}
 
 void ClearDirectionsAndStart(InputState& s) {
   s.counts[kCountUp] = s.counts[kCountDown] = s.counts[kCountLeft] = s.counts[kCountRight] = 0;
@@ -120,8 +122,8 @@ void MenuKey(Engine& engine) {
   // Quick save and quick load can be chosen for the centre key in the menu;
   // the press then does what its name says.
   if ((centre == 4 || centre == 5) && s.counts[kCountStart] == 1) {
-    const bool done = centre == 4 ? engine.hooks().QuickSave(engine)
-                                  : engine.hooks().QuickLoad(engine);
+    const bool done =
+        centre == 4 ? engine.hooks().QuickSave(engine) : engine.hooks().QuickLoad(engine);
     if (done) s.counts[kCountStart] = 0;
   }
   if (centre == 1) {
@@ -218,7 +220,9 @@ void OnStylusDown(Engine& engine, int32_t x, int32_t y) {
   StoreStylus(engine, x, y);
 }
 
-void OnStylusMove(Engine& engine, int32_t x, int32_t y) { StoreStylus(engine, x, y); }
+void OnStylusMove(Engine& engine, int32_t x, int32_t y) {
+  StoreStylus(engine, x, y);
+}
 
 void OnStylusUp(Engine& engine, int32_t, int32_t) {
   engine.input.tapPending = 0;
@@ -243,8 +247,7 @@ void LatchInput(Engine& engine) {
   if (settings.lockSkip && s.counts[kCountLeft] == 1) {
     s.counts[kCountLeft] = 0;
     settings.skipMode = 1;
-  } else if (settings.skipMode &&
-             (s.counts[kCountC] == 1 || s.tap || s.counts[kCountRight] == 1)) {
+  } else if (settings.skipMode && (s.counts[kCountC] == 1 || s.tap || s.counts[kCountRight] == 1)) {
     settings.skipMode = 0;
     s.counts[kCountC] = 0;
     s.tap = 0;
@@ -254,8 +257,8 @@ void LatchInput(Engine& engine) {
 
 void ClearFrameInput(Engine& engine) {
   InputState& s = engine.input;
-  for (InputCount c : {kCountUp, kCountDown, kCountStart, kCountC, kCountA, kCountB, kCountD,
-                       kCountE}) {
+  for (InputCount c :
+       {kCountUp, kCountDown, kCountStart, kCountC, kCountA, kCountB, kCountD, kCountE}) {
     s.counts[c] = 0;
   }
 }

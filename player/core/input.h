@@ -42,7 +42,14 @@ enum InputCount : int32_t {
 };
 
 // Armed flags of the cursor modes and the double press.
-enum ArmedKey : int32_t { kArmedUp = 0, kArmedDown, kArmedLeft, kArmedRight, kArmedStart, kArmedCount };
+enum ArmedKey : int32_t {
+  kArmedUp = 0,
+  kArmedDown,
+  kArmedLeft,
+  kArmedRight,
+  kArmedStart,
+  kArmedCount
+};
 
 struct InputState {
   int32_t counts[kInputCountCount] = {};

@@ -14,5 +14,9 @@ struct ScreenSizes {
 inline ScreenSizes g_screen;
 
 // Virtual to target, truncating.
-inline int32_t VirtualToTargetX(int32_t x) { return x * g_screen.targetWidth / g_screen.virtualWidth; }
-inline int32_t VirtualToTargetY(int32_t y) { return y * g_screen.targetHeight / g_screen.virtualHeight; }
+inline int32_t VirtualToTargetX(int32_t x) {
+  return x * g_screen.targetWidth / g_screen.virtualWidth;
+}
+inline int32_t VirtualToTargetY(int32_t y) {
+  return y * g_screen.targetHeight / g_screen.virtualHeight;
+}

@@ -39,7 +39,9 @@ bool EmulatedPlatform::LoadInputScript(std::string* error) {
   return ParseInputScript(options_.inputScriptText, &script_, error);
 }
 
-bool EmulatedPlatform::BringRunningInstanceToFront() { return !instance_.Claim(options_.home); }
+bool EmulatedPlatform::BringRunningInstanceToFront() {
+  return !instance_.Claim(options_.home);
+}
 
 bool EmulatedPlatform::OpenDisplay() {
   panel_.assign(static_cast<size_t>(panelWidth_) * panelHeight_, 0);
@@ -47,7 +49,9 @@ bool EmulatedPlatform::OpenDisplay() {
   return true;
 }
 
-void EmulatedPlatform::CloseDisplay() { displayOpen_ = false; }
+void EmulatedPlatform::CloseDisplay() {
+  displayOpen_ = false;
+}
 
 bool EmulatedPlatform::QueryFrameBuffer(FrameBufferInfo* info) {
   if (!displayOpen_) return false;

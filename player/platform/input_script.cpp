@@ -76,7 +76,8 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>* event
     };
     ScriptedEvent e;
     int32_t frame = 0;
-    if (!ParseInt(w[0], &frame) || frame < 0) return fail("frame number expected, got '" + w[0] + "'");
+    if (!ParseInt(w[0], &frame) || frame < 0)
+      return fail("frame number expected, got '" + w[0] + "'");
     e.frame = static_cast<uint32_t>(frame);
     if (w.size() < 2) return fail("action expected after the frame number");
     const std::string& verb = w[1];
@@ -99,7 +100,8 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>* event
     }
     events->push_back(e);
   }
-  std::stable_sort(events->begin(), events->end(),
-                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+  std::stable_sort(
+      events->begin(), events->end(),
+      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
   return true;
 }

@@ -13,8 +13,16 @@
 #include <string>
 #include <vector>
 
-enum class ScriptAction { kKeyDown, kKeyUp, kStylusDown, kStylusMove, kStylusUp, kDeactivate,
-                          kActivate, kClose };
+enum class ScriptAction {
+  kKeyDown,
+  kKeyUp,
+  kStylusDown,
+  kStylusMove,
+  kStylusUp,
+  kDeactivate,
+  kActivate,
+  kClose
+};
 
 struct ScriptedEvent {
   uint32_t frame = 0;

@@ -39,14 +39,14 @@ constexpr int kDefaultKeyCount = 8;
 
 enum class PlatformEventType {
   kNone,
-  kKeyDown,      // key = platform key code
+  kKeyDown,  // key = platform key code
   kKeyUp,
-  kStylusDown,   // x, y = screen pixels of the panel
+  kStylusDown,  // x, y = screen pixels of the panel
   kStylusMove,
   kStylusUp,
-  kClose,        // the user or the system asks the program to end
-  kPaint,        // the screen lost its contents and wants the whole picture
-  kCommand,      // key = command identifier
+  kClose,    // the user or the system asks the program to end
+  kPaint,    // the screen lost its contents and wants the whole picture
+  kCommand,  // key = command identifier
 };
 
 struct PlatformEvent {

@@ -14,9 +14,9 @@ struct ScreenshotRequest {
 };
 
 struct PlatformOptions {
-  std::string home;             // the program's folder (host path, trailing '/')
+  std::string home;  // the program's folder (host path, trailing '/')
   bool headless = false;
-  bool tickClock = false;       // the clock is the system tick count, not the fine timer
+  bool tickClock = false;  // the clock is the system tick count, not the fine timer
   bool fullscreen = false;
   int32_t scale = 0;            // window scale; 0 = the largest that fits the desktop
   bool portrait = false;        // emulate a 480 x 640 panel instead of 640 x 480

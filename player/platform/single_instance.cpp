@@ -13,7 +13,9 @@ namespace {
 
 std::atomic<int> frontRequests{0};
 
-void OnFrontSignal(int) { frontRequests.fetch_add(1, std::memory_order_relaxed); }
+void OnFrontSignal(int) {
+  frontRequests.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 

@@ -122,13 +122,15 @@ void PresentWhole(const Presenter& presenter, int32_t shakeX, int32_t shakeY) {
   }
   // Screen pixel (x, y) shows back-buffer pixel (x - shakeX, y - shakeY); the
   // covered part of the screen is [max(0, e), min(640, 640 + e)).
-  const int32_t left = std::max(0, shakeX), right = std::min(kBackBufferWidth, kBackBufferWidth + shakeX);
-  const int32_t top = std::max(0, shakeY), bottom = std::min(kBackBufferHeight, kBackBufferHeight + shakeY);
+  const int32_t left = std::max(0, shakeX),
+                right = std::min(kBackBufferWidth, kBackBufferWidth + shakeX);
+  const int32_t top = std::max(0, shakeY),
+                bottom = std::min(kBackBufferHeight, kBackBufferHeight + shakeY);
   const DisplayProperties& d = presenter.display;
   for (int32_t y = std::max(top, 0); y < std::min(bottom, clip.maxY); ++y) {
     const int32_t startX = std::max(left, clip.minX);
-    const uint16_t* src =
-        presenter.backBuffer.get() + static_cast<size_t>(y - shakeY) * kBackBufferWidth + (startX - shakeX);
+    const uint16_t* src = presenter.backBuffer.get() +
+                          static_cast<size_t>(y - shakeY) * kBackBufferWidth + (startX - shakeX);
     uint8_t* dst = d.address + static_cast<ptrdiff_t>(d.yStep) * (kBackBufferWidth - 1 - startX) +
                    static_cast<ptrdiff_t>(d.xStep) * y;
     for (int32_t x = startX; x < right; ++x, dst -= d.yStep) std::memcpy(dst, src++, 2);

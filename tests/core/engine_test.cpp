@@ -43,7 +43,7 @@ struct PlayerRun {
   std::vector<std::string> messages;
 
   PlayerRun(ProbePlatform& platform, std::function<void(Engine&)> prepare, bool tickClock = false,
-      bool dataPresent = true) {
+            bool dataPresent = true) {
     EntryServices services;
     services.tickClock = tickClock;
     services.makeHooks = [this] { return std::make_unique<CountingHooks>(&log); };
@@ -78,8 +78,8 @@ TEST(Engine, ErrorFlagsEndTheProgramAfterThatFrameWithEverythingWritten) {
       });
     });
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(calls, 3);                  // no frame after the failing one
-    EXPECT_EQ(run.log.composes, 2);       // the failing frame is not drawn
+    EXPECT_EQ(calls, 3);             // no frame after the failing one
+    EXPECT_EQ(run.log.composes, 2);  // the failing frame is not drawn
     EXPECT_EQ(platform.FramesDone(), 3u);
     EXPECT_EQ(run.log.systemDataWrites, 1);
     EXPECT_EQ(run.log.configurationWrites, 1);
@@ -249,8 +249,9 @@ TEST(Headless, AQuickClickIsSeenAsATapBeforeItsRelease) {
   // Press and release between two ticks would otherwise cancel each other:
   // the release clears the pending tap before any frame latches it.
   TempFolder home;
-  ProbePlatform platform(Options(home, 7, "2 tap 10 20\n2 release 10 20\n2 tap 30 40\n"
-                                          "2 release 30 40\n"));
+  ProbePlatform platform(Options(home, 7,
+                                 "2 tap 10 20\n2 release 10 20\n2 tap 30 40\n"
+                                 "2 release 30 40\n"));
   std::vector<std::string> seen;
   PlayerRun run(platform, [&](Engine& engine) {
     engine.SetModeHandler(kModeTitle, [&](Engine& e) {
@@ -263,8 +264,8 @@ TEST(Headless, AQuickClickIsSeenAsATapBeforeItsRelease) {
   });
   // The second click's press comes with the first one's release, as it
   // would from a stylus lifted and put down again within a tick.
-  EXPECT_EQ(seen, (std::vector<std::string>{"2 tap 10,20", "3 tap release 30,40",
-                                            "4 release 30,40"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"2 tap 10,20", "3 tap release 30,40", "4 release 30,40"}));
 }
 
 // A mode handler whose picture depends on the clock and every kind of input,

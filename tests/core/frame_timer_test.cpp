@@ -27,7 +27,9 @@ TEST(FrameTimer, TicksAtMostOncePerQueryAndSkipsMissedPeriods) {
       // to lie 8 ms ahead, and no second tick follows at once.
       {"late by 40 ms", 0, {{56, true, 64}, {56, false, 64}, {63, false, 64}, {64, true, 80}}},
       {"a long stall is one tick", 0, {{16 + 16 * 1000 + 5, true, 16 + 16 * 1001}}},
-      {"across the clock's wrap", 0xFFFFFFF0u, {{0xFFFFFFFFu, false, 0}, {0, true, 16}, {3, false, 16}}},
+      {"across the clock's wrap",
+       0xFFFFFFF0u,
+       {{0xFFFFFFFFu, false, 0}, {0, true, 16}, {3, false, 16}}},
   };
   for (const PacingCase& c : cases) {
     SCOPED_TRACE(c.name);

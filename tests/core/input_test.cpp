@@ -14,8 +14,7 @@ namespace {
 class InputTest : public ::testing::Test {
  protected:
   InputTest()
-      : platform_(PlatformOptions{}),
-        engine_(platform_, std::make_unique<CountingHooks>(&log_)) {
+      : platform_(PlatformOptions{}), engine_(platform_, std::make_unique<CountingHooks>(&log_)) {
     log_.menuOpensOnRequest = false;
   }
   void Press(uint16_t code) { OnKey(engine_, code, 1); }
@@ -283,7 +282,7 @@ TEST_F(InputTest, TapInRectIncludesEdgesInTargetPixels) {
     int32_t x, y, w, h;
     int32_t in;
   } cases[] = {
-      {80, 60, 100, 75, 0, 0, 1},    // a zero-size rectangle is its own edge
+      {80, 60, 100, 75, 0, 0, 1},  // a zero-size rectangle is its own edge
       {81, 60, 100, 75, 0, 0, 0},
       {640, 480, 0, 0, 800, 600, 1},  // right and bottom edges belong to it
       {0, 0, 1, 1, 10, 10, 1},        // (1, 1) truncates to (0, 0)

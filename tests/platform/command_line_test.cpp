@@ -10,11 +10,11 @@ namespace {
 TEST(CommandLine, ReadsEveryOption) {
   CommandLine line;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine({"--home", "/opt/game", "--fullscreen", "--windowed", "--scale",
-                                "3", "--portrait", "--headless", "--frames", "120", "--input",
-                                "keys.txt", "--screenshot", "a.png@7", "--screenshot",
-                                "at@sign.png@0", "--screenshot", "end.png"},
-                               "/usr/bin", &line, &error))
+  ASSERT_TRUE(ParseCommandLine(
+      {"--home", "/opt/game", "--fullscreen", "--windowed", "--scale", "3", "--portrait",
+       "--headless", "--frames", "120", "--input", "keys.txt", "--screenshot", "a.png@7",
+       "--screenshot", "at@sign.png@0", "--screenshot", "end.png"},
+      "/usr/bin", &line, &error))
       << error;
   const PlatformOptions& o = line.platform;
   EXPECT_EQ(o.home, "/opt/game/");

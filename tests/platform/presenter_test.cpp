@@ -18,7 +18,10 @@ struct Panel {
   std::vector<uint8_t> bytes;
 
   Panel(int32_t w, int32_t h, int32_t rowBytes, bool upsideDown)
-      : width(w), height(h), pitch(rowBytes), bottomUp(upsideDown),
+      : width(w),
+        height(h),
+        pitch(rowBytes),
+        bottomUp(upsideDown),
         bytes(static_cast<size_t>(rowBytes) * h) {
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::memcpy(&bytes[i], &kUntouched, 2);
   }
@@ -30,7 +33,8 @@ struct Panel {
     info.height = height;
     info.xStride = 2;
     info.yStride = bottomUp ? -pitch : pitch;
-    info.address = bottomUp ? bytes.data() + static_cast<size_t>(pitch) * (height - 1) : bytes.data();
+    info.address =
+        bottomUp ? bytes.data() + static_cast<size_t>(pitch) * (height - 1) : bytes.data();
     return info;
   }
   // The panel pixel that shows picture pixel (x, y): upright on a landscape
@@ -48,7 +52,9 @@ struct Panel {
   }
 };
 
-uint16_t Pattern(int32_t x, int32_t y) { return static_cast<uint16_t>(x * 97 + y * 31 + 1); }
+uint16_t Pattern(int32_t x, int32_t y) {
+  return static_cast<uint16_t>(x * 97 + y * 31 + 1);
+}
 
 void FillPattern(Presenter& p) {
   for (int32_t y = 0; y < 480; ++y) {
@@ -147,9 +153,7 @@ TEST(Present, RectanglesCopyOnlyTheirPixelsAndAreClipped) {
 }
 
 TEST(Present, ShakeShiftsThePictureAndKeepsTheUncoveredStrip) {
-  const struct {
-    int32_t dx, dy;
-  } shakes[] = {{5, -3}, {-7, 4}, {0, 9}, {-640, 0}};
+  const struct { int32_t dx, dy; } shakes[] = {{5, -3}, {-7, 4}, {0, 9}, {-640, 0}};
   for (const PanelCase& c : kPanels) {
     for (const auto& s : shakes) {
       SCOPED_TRACE(::testing::Message() << c.name << " shake " << s.dx << "," << s.dy);

@@ -1,11 +1,10 @@
 // The player program as a user starts it: exit codes, headless runs with
 // screenshots, both builds, the single-instance rule and, with a display, the
 // SDL window.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -106,12 +105,12 @@ TEST_F(ProgramTest, BothBuildsRunHeadlessAndWriteUprightScreenshots) {
       fs::remove(mid);
       fs::remove(end);
       std::string err;
-      EXPECT_EQ(Run(program,
-                    std::string("--headless ") + panel + " --home " + home_ +
-                        " --frames 6 --input " + home_ + "input.txt --screenshot " + mid +
-                        "@3 --screenshot " + end,
-                    &err),
-                0)
+      EXPECT_EQ(
+          Run(program,
+              std::string("--headless ") + panel + " --home " + home_ + " --frames 6 --input " +
+                  home_ + "input.txt --screenshot " + mid + "@3 --screenshot " + end,
+              &err),
+          0)
           << err;
       for (const std::string& shot : {mid, end}) {
         uint32_t w = 0, h = 0;
@@ -129,7 +128,8 @@ TEST_F(ProgramTest, ASecondStartCallsTheFirstToTheFrontAndEnds) {
   const pid_t first = fork();
   ASSERT_GE(first, 0);
   if (first == 0) {
-    const std::string command = "exec " + kBin + "/velvin --headless --home " + home_ + " 2>" + firstErr;
+    const std::string command =
+        "exec " + kBin + "/velvin --headless --home " + home_ + " 2>" + firstErr;
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -22,20 +22,13 @@ struct KeyAlias {
 };
 
 constexpr KeyAlias kKeyAliases[] = {
-    {SDLK_UP, kKeyCodeUp},
-    {SDLK_DOWN, kKeyCodeDown},
-    {SDLK_LEFT, kKeyCodeLeft},
-    {SDLK_RIGHT, kKeyCodeRight},
-    {SDLK_RETURN, kKeyCodeButtonC},
-    {SDLK_KP_ENTER, kKeyCodeButtonC},
-    {SDLK_SPACE, kKeyCodeButtonC},
-    {SDLK_z, kKeyCodeButtonC},
-    {SDLK_ESCAPE, kKeyCodeButtonA},
-    {SDLK_BACKSPACE, kKeyCodeButtonA},
-    {SDLK_x, kKeyCodeButtonA},
-    {SDLK_TAB, kKeyCodeButtonB},
-    {SDLK_m, kKeyCodeButtonB},
-    {SDLK_HOME, kKeyCodeButtonStart},
+    {SDLK_UP, kKeyCodeUp},          {SDLK_DOWN, kKeyCodeDown},
+    {SDLK_LEFT, kKeyCodeLeft},      {SDLK_RIGHT, kKeyCodeRight},
+    {SDLK_RETURN, kKeyCodeButtonC}, {SDLK_KP_ENTER, kKeyCodeButtonC},
+    {SDLK_SPACE, kKeyCodeButtonC},  {SDLK_z, kKeyCodeButtonC},
+    {SDLK_ESCAPE, kKeyCodeButtonA}, {SDLK_BACKSPACE, kKeyCodeButtonA},
+    {SDLK_x, kKeyCodeButtonA},      {SDLK_TAB, kKeyCodeButtonB},
+    {SDLK_m, kKeyCodeButtonB},      {SDLK_HOME, kKeyCodeButtonStart},
     {SDLK_s, kKeyCodeButtonStart},
 };
 
@@ -47,8 +40,12 @@ constexpr KeyAlias kKeyAliases[] = {
 class LeakCheckPause {
  public:
 #if defined(__SANITIZE_ADDRESS__)
-  LeakCheckPause() { __lsan_disable(); }
-  ~LeakCheckPause() { __lsan_enable(); }
+  LeakCheckPause() {
+    __lsan_disable();
+  }
+  ~LeakCheckPause() {
+    __lsan_enable();
+  }
 #else
   LeakCheckPause() {}
   ~LeakCheckPause() {}
@@ -68,17 +65,26 @@ uint16_t KeyCodeForSdlKey(SDL_Keycode key) {
 
 uint16_t KeyCodeForControllerButton(uint8_t button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return kKeyCodeUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kKeyCodeDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kKeyCodeLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kKeyCodeRight;
-    case SDL_CONTROLLER_BUTTON_A: return kKeyCodeButtonC;
-    case SDL_CONTROLLER_BUTTON_B: return kKeyCodeButtonA;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return kKeyCodeUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return kKeyCodeDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return kKeyCodeLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return kKeyCodeRight;
+    case SDL_CONTROLLER_BUTTON_A:
+      return kKeyCodeButtonC;
+    case SDL_CONTROLLER_BUTTON_B:
+      return kKeyCodeButtonA;
     case SDL_CONTROLLER_BUTTON_X:
     case SDL_CONTROLLER_BUTTON_Y:
-    case SDL_CONTROLLER_BUTTON_BACK: return kKeyCodeButtonB;
-    case SDL_CONTROLLER_BUTTON_START: return kKeyCodeButtonStart;
-    default: return 0;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return kKeyCodeButtonB;
+    case SDL_CONTROLLER_BUTTON_START:
+      return kKeyCodeButtonStart;
+    default:
+      return 0;
   }
 }
 
@@ -165,7 +171,9 @@ void SdlPlatform::DestroyMainWindow() {
   windowAlive_ = false;
 }
 
-bool SdlPlatform::IsForeground() { return foreground_; }
+bool SdlPlatform::IsForeground() {
+  return foreground_;
+}
 
 void SdlPlatform::BringToFront() {
   if (window_ == nullptr) return;
@@ -195,7 +203,9 @@ uint32_t SdlPlatform::Milliseconds() {
   return static_cast<uint32_t>(counter / frequency * 1000 + counter % frequency * 1000 / frequency);
 }
 
-void SdlPlatform::Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+void SdlPlatform::Sleep(uint32_t milliseconds) {
+  SDL_Delay(milliseconds);
+}
 
 void SdlPlatform::ResetIdleTimer() {
   // The screen saver stays off while the game runs.
@@ -236,8 +246,8 @@ bool SdlPlatform::ReadBackWindow(std::vector<uint32_t>* pixels, int* width, int*
   // window pixels.
   SDL_RenderSetLogicalSize(renderer_, 0, 0);
   SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
-  const int status = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_ARGB8888,
-                                          pixels->data(), *width * 4);
+  const int status =
+      SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_ARGB8888, pixels->data(), *width * 4);
   SDL_RenderSetLogicalSize(renderer_, kPictureWidth, kPictureHeight);
   SDL_RenderPresent(renderer_);
   return status == 0;
@@ -263,8 +273,8 @@ bool SdlPlatform::TranslateEvent(const SDL_Event& e, PlatformEvent* out) {
       const uint16_t code = KeyCodeForSdlKey(e.key.keysym.sym);
       if (code == 0) return false;
       *out = PlatformEvent{
-          e.type == SDL_KEYDOWN ? PlatformEventType::kKeyDown : PlatformEventType::kKeyUp, code,
-          0, 0};
+          e.type == SDL_KEYDOWN ? PlatformEventType::kKeyDown : PlatformEventType::kKeyUp, code, 0,
+          0};
       return true;
     }
     case SDL_CONTROLLERBUTTONDOWN:
