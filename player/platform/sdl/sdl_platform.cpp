@@ -88,6 +88,15 @@ uint16_t KeyCodeForControllerButton(uint8_t button) {
   }
 }
 
+int StickDirection(int16_t value, int previous) {
+  constexpr int kPress = 16000;    // about half way out
+  constexpr int kRelease = 12000;  // back below this lets go
+  const int threshold = previous != 0 ? kRelease : kPress;
+  if (value >= threshold) return 1;
+  if (value <= -threshold) return -1;
+  return 0;
+}
+
 SdlPlatform::SdlPlatform(const PlatformOptions& options) : EmulatedPlatform(options) {}
 
 SdlPlatform::~SdlPlatform() {
@@ -286,6 +295,33 @@ bool SdlPlatform::TranslateEvent(const SDL_Event& e, PlatformEvent* out) {
                            code, 0, 0};
       return true;
     }
+    case SDL_CONTROLLERAXISMOTION: {
+      int* held = nullptr;
+      uint16_t negative = 0, positive = 0;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        held = &stickX_;
+        negative = kKeyCodeLeft;
+        positive = kKeyCodeRight;
+      } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        held = &stickY_;
+        negative = kKeyCodeUp;
+        positive = kKeyCodeDown;
+      } else {
+        return false;
+      }
+      const int now = StickDirection(e.caxis.value, *held);
+      if (now == *held) return false;
+      if (*held != 0) {
+        stickEvents_.push_back(
+            PlatformEvent{PlatformEventType::kKeyUp, *held < 0 ? negative : positive, 0, 0});
+      }
+      if (now != 0) {
+        stickEvents_.push_back(
+            PlatformEvent{PlatformEventType::kKeyDown, now < 0 ? negative : positive, 0, 0});
+      }
+      *held = now;
+      return false;  // the queued key events go out from PollNativeEvent
+    }
     case SDL_CONTROLLERDEVICEADDED:
       SDL_GameControllerOpen(e.cdevice.which);
       return false;
@@ -325,8 +361,11 @@ bool SdlPlatform::PollNativeEvent(PlatformEvent* event) {
   if (!initialised_) return false;
   LeakCheckPause pause;
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
+  while (stickEvents_.empty() && SDL_PollEvent(&e) != 0) {
     if (TranslateEvent(e, event)) return true;
   }
-  return false;
+  if (stickEvents_.empty()) return false;
+  *event = stickEvents_.front();
+  stickEvents_.erase(stickEvents_.begin());
+  return true;
 }

@@ -56,9 +56,19 @@ class SdlPlatform : public EmulatedPlatform {
   SDL_Texture* texture_ = nullptr;
   int32_t scale_ = 1;
   bool stylusDown_ = false;
+  // The direction the left stick points along each axis: -1, 0 or 1.
+  int stickX_ = 0;
+  int stickY_ = 0;
+  // Key events of a stick move waiting to go out (a move can end one
+  // direction and start the opposite one).
+  std::vector<PlatformEvent> stickEvents_;
 };
 
 // The platform key code of a keyboard key (0 for a key with no role), and of a
 // game-controller button.
 uint16_t KeyCodeForSdlKey(SDL_Keycode key);
 uint16_t KeyCodeForControllerButton(uint8_t button);
+// The direction of a stick axis value: -1, 0 or 1, with a dead zone around
+// the centre and hysteresis so that a stick resting near the edge of the dead
+// zone does not chatter.
+int StickDirection(int16_t value, int previous);
