@@ -19,7 +19,8 @@ namespace ferrule {
 class PackOutput {
  public:
   virtual ~PackOutput() = default;
-  // name is Shift-JIS; an empty name with no data makes an empty entry.
+  // name is Shift-JIS; an empty name with no data stands for an entry that
+  // holds nothing (the pack keeps the count it was opened with).
   virtual bool Add(const std::string& name, const uint8_t* data, size_t size, bool compress) = 0;
   virtual bool Finish() = 0;
 };

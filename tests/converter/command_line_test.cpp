@@ -150,8 +150,12 @@ TEST(ConvertCommand, ExitCodesAndSummary) {
   EXPECT_TRUE(std::filesystem::exists(output.path() + "/data/bgm/000.ogg"));
   PackReader voices;
   ASSERT_TRUE(voices.Open(output.path() + "/data/voice.mlz")) << voices.error();
+  // Three entries: the one voice, then two left unfilled.
   ASSERT_EQ(voices.entries().size(), 3u);
-  EXPECT_STREQ(voices.entries()[1].name, "VOICE\\hin0001.ogg");
+  EXPECT_STREQ(voices.entries()[0].name, "VOICE\\hin0001.ogg");
+  EXPECT_GT(voices.entries()[0].storedSize, 100u);
+  EXPECT_STREQ(voices.entries()[1].name, "");
+  EXPECT_EQ(voices.entries()[2].storedSize, 0u);
 }
 
 }  // namespace
