@@ -41,12 +41,21 @@ namespace {
 
 // Bits are taken from 32-bit little-endian words starting at bit 0, which is
 // the same as taking the bytes in order, each from its least significant bit.
-// The accumulator holds the next bits with the first one in bit 0. Past the
-// end of the stream it supplies zero bits forever.
+// The reader turns each byte around as it loads it, so that the accumulator
+// holds the next bits from its top down: codes index a table by their leading
+// bits and values (stored most significant bit first) come out as they are.
+// Past the end of the stream it supplies zero bits forever.
+inline uint64_t ReverseBits64(uint64_t v) {
+  v = (v >> 1 & 0x5555555555555555ull) | (v & 0x5555555555555555ull) << 1;
+  v = (v >> 2 & 0x3333333333333333ull) | (v & 0x3333333333333333ull) << 2;
+  v = (v >> 4 & 0x0F0F0F0F0F0F0F0Full) | (v & 0x0F0F0F0F0F0F0F0Full) << 4;
+  return __builtin_bswap64(v);
+}
+
 struct BitReader {
   const uint8_t* p;
   const uint8_t* end;
-  uint64_t acc = 0;
+  uint64_t acc = 0;  // next bit in bit 63
   unsigned count = 0;
 
   BitReader(const uint8_t* begin, const uint8_t* stop) : p(begin), end(stop) {}
@@ -55,49 +64,37 @@ struct BitReader {
   void Refill() {
     if (end - p >= 8) {
       uint64_t word;
-      std::memcpy(&word, p, 8);  // little-endian host
-      acc |= word << count;
+      std::memcpy(&word, p, 8);  // little-endian host: byte 0 in bits 0-7
+      acc |= ReverseBits64(word) >> count;
       p += (63 - count) >> 3;
       count |= 56;
     } else {
       while (count <= 56) {
-        uint64_t byte = p < end ? *p++ : 0;
-        acc |= byte << count;
+        uint64_t byte = p < end ? ReverseBits64(*p++) : 0;
+        acc |= byte >> count;
         count += 8;
       }
     }
   }
+  unsigned Peek(unsigned n) const { return static_cast<unsigned>(acc >> (64 - n)); }
   void Skip(unsigned n) {
-    acc >>= n;
+    acc <<= n;
     count -= n;
   }
 };
 
-uint8_t ReverseByte(uint8_t b) {
-  b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-  b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-  return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+// Maps the s bits of a value (s <= 15) to the signed coefficient: values
+// below 2^(s-1) stand for v - 2^s + 1.
+inline int ExtendValue(int v, unsigned s) {
+  return v < (1 << s >> 1) ? v - (1 << s) + 1 : v;
 }
 
-struct ReverseTable {
-  uint8_t v[256];
-  ReverseTable() {
-    for (int i = 0; i < 256; ++i) v[i] = ReverseByte(static_cast<uint8_t>(i));
-  }
-};
-const ReverseTable kReverse;
-
-// Reads an s-bit value (s <= 15), stored most significant bit first, and maps
-// it to the signed coefficient: values below 2^(s-1) stand for v - 2^s + 1.
 inline int ReadValue(BitReader& br, unsigned s) {
   if (s == 0) return 0;
   if (br.count < s) br.Refill();
-  unsigned raw = static_cast<unsigned>(br.acc) & 0xFFFF;
+  int v = static_cast<int>(br.Peek(s));
   br.Skip(s);
-  // Bit-reverse the 16 bits we peeked, then keep the top s of them.
-  int v = static_cast<int>((kReverse.v[raw & 0xFF] << 8 | kReverse.v[raw >> 8]) >> (16 - s));
-  if (v < (1 << (s - 1))) v -= (1 << s) - 1;
-  return v;
+  return ExtendValue(v, s);
 }
 
 // Codes of up to kLookBits bits resolve with one lookup; longer ones continue
@@ -115,7 +112,7 @@ struct HuffDecoder {
     struct Item {
       int node;
       unsigned depth;
-      uint32_t bits;
+      uint32_t bits;  // the path so far, first bit highest
     };
     Item stack[2 * kJbpAcSymbols];
     int top = 0;
@@ -123,17 +120,18 @@ struct HuffDecoder {
     while (top > 0) {
       Item it = stack[--top];
       if (it.node < n) {
-        // A leaf within reach of one lookup: every index whose low depth bits
-        // are the path maps to it.
-        for (uint32_t hi = 0; hi < (1u << (kLookBits - it.depth)); ++hi) {
-          fast[it.bits | hi << it.depth] = static_cast<uint32_t>(it.node) << 8 | it.depth;
+        // A leaf within reach of one lookup: every index that starts with its
+        // path maps to it.
+        uint32_t first = it.bits << (kLookBits - it.depth);
+        for (uint32_t i = 0; i < (1u << (kLookBits - it.depth)); ++i) {
+          fast[first + i] = static_cast<uint32_t>(it.node) << 8 | it.depth;
         }
       } else if (it.depth == kLookBits) {
         fast[it.bits] = static_cast<uint32_t>(it.node) << 8;
       } else {
         int i = it.node - n;
-        stack[top++] = {tree.child[0][i], it.depth + 1, it.bits};
-        stack[top++] = {tree.child[1][i], it.depth + 1, it.bits | 1u << it.depth};
+        stack[top++] = {tree.child[0][i], it.depth + 1, it.bits << 1};
+        stack[top++] = {tree.child[1][i], it.depth + 1, it.bits << 1 | 1};
       }
     }
   }
@@ -141,7 +139,7 @@ struct HuffDecoder {
   // The reader holds at least kLookBits bits on entry.
   inline int Decode(BitReader& br) const {
     if (tree.root < 0) return 0;  // no code at all: nothing to read
-    uint32_t e = fast[br.acc & ((1u << kLookBits) - 1)];
+    uint32_t e = fast[br.Peek(kLookBits)];
     unsigned len = e & 0xFF;
     if (len != 0) {
       br.Skip(len);
@@ -152,13 +150,47 @@ struct HuffDecoder {
     const int n = tree.leafCount;
     while (node >= n) {
       if (br.count == 0) br.Refill();
-      unsigned bit = static_cast<unsigned>(br.acc & 1);
+      unsigned bit = br.Peek(1);
       br.Skip(1);
       node = tree.child[bit][node - n];
     }
     return node;
   }
 };
+
+// How far an AC symbol moves the zigzag position: 0 ends the block; 1-239
+// move past their zero run onto the coefficient; 240-255 skip 15-30 zeros
+// (storing the value 0 where they land changes nothing in a cleared block).
+inline int AcAdvance(int sym) { return sym < 240 ? (sym >> 4) + 1 : sym - 225; }
+inline unsigned AcSize(int sym) { return sym < 240 ? static_cast<unsigned>(sym & 15) : 0u; }
+
+// AC symbols whose code and coefficient bits together fit kLookBits bits
+// decode in one lookup into their length, advance and value.
+struct AcEntry {
+  int16_t value;
+  uint8_t length;   // 0: not in the table
+  uint8_t advance;  // 0: end of block
+};
+
+void BuildAcTable(const HuffDecoder& huff, AcEntry* table) {
+  for (uint32_t i = 0; i < (1u << kLookBits); ++i) {
+    table[i] = {0, 0, 0};
+    if (huff.tree.root < 0) continue;
+    uint32_t e = huff.fast[i];
+    unsigned len = e & 0xFF;
+    if (len == 0) continue;
+    int sym = static_cast<int>(e >> 8);
+    unsigned size = sym == 0 ? 0 : AcSize(sym);
+    if (len + size > kLookBits) continue;
+    int value = 0;
+    if (size > 0) {
+      int raw = static_cast<int>((i >> (kLookBits - len - size)) & ((1u << size) - 1));
+      value = ExtendValue(raw, size);
+    }
+    table[i] = {static_cast<int16_t>(value), static_cast<uint8_t>(len + size),
+                static_cast<uint8_t>(sym == 0 ? 0 : AcAdvance(sym))};
+  }
+}
 
 // Fixed-point constants of the accurate integer inverse DCT, scaled by 2^16.
 constexpr int32_t kFix0_298631336 = 19571;
@@ -373,14 +405,21 @@ bool JbpDecode(const JbpDecoder& dec, uint16_t* out, size_t stride) {
   BitReader dcBits(data + dcStart, data + dcEnd);
   BitReader acBits(data + dcEnd, data + acEnd);
 
-  // Both tables live on the heap: together they are larger than a stack frame
+  // The tables live on the heap: together they are larger than a stack frame
   // should be.
-  std::unique_ptr<HuffDecoder[]> huff(new (std::nothrow) HuffDecoder[2]);
-  if (!huff) return false;
-  HuffDecoder& dcHuff = huff[0];
-  HuffDecoder& acHuff = huff[1];
+  struct Tables {
+    HuffDecoder dc;
+    HuffDecoder ac;
+    AcEntry acFast[1u << kLookBits];
+  };
+  std::unique_ptr<Tables> tables(new (std::nothrow) Tables);
+  if (!tables) return false;
+  HuffDecoder& dcHuff = tables->dc;
+  HuffDecoder& acHuff = tables->ac;
+  const AcEntry* acFast = tables->acFast;
   dcHuff.Build(dcCounts, kJbpDcSymbols);
   acHuff.Build(acCounts, kJbpAcSymbols);
+  BuildAcTable(acHuff, tables->acFast);
 
   alignas(16) int16_t coef[64];
   alignas(16) int16_t blocks[6][64];
@@ -397,30 +436,31 @@ bool JbpDecode(const JbpDecoder& dec, uint16_t* out, size_t stride) {
 
         std::memset(coef, 0, sizeof(coef));
         coef[0] = static_cast<int16_t>(dc);
-        bool anyAc = false;
+        int anyAc = 0;
         int k = 0;
         while (k <= 62) {
-          acBits.Refill();
-          int sym = acHuff.Decode(acBits);
-          if (sym == 0) break;
-          if (sym < 16) {
-            int v = ReadValue(acBits, static_cast<unsigned>(sym));
-            coef[kJbpZigzag[k + 1]] = static_cast<int16_t>(v);
-            anyAc |= v != 0;
-            k += 1;
-          } else if (sym < 240) {
-            int v = ReadValue(acBits, static_cast<unsigned>(sym & 15));
-            k += (sym >> 4) + 1;
-            if (k <= 63) {
-              coef[kJbpZigzag[k]] = static_cast<int16_t>(v);
-              anyAc |= v != 0;
-            }
+          if (acBits.count < 32) acBits.Refill();
+          int advance;
+          int v;
+          const AcEntry& e = acFast[acBits.Peek(kLookBits)];
+          if (e.length != 0) {
+            acBits.Skip(e.length);
+            advance = e.advance;
+            v = e.value;
           } else {
-            k += sym - 225;
+            int sym = acHuff.Decode(acBits);
+            advance = sym == 0 ? 0 : AcAdvance(sym);
+            v = sym == 0 ? 0 : ReadValue(acBits, AcSize(sym));
+          }
+          if (advance == 0) break;
+          k += advance;
+          if (k <= 63) {
+            coef[kJbpZigzag[k]] = static_cast<int16_t>(v);
+            anyAc |= v;
           }
         }
         const uint8_t* q = quant[b < 4 ? 0 : 1];
-        if (!anyAc) {
+        if (anyAc == 0) {
           // Only the DC term: both passes reduce to copying it, then >> 3.
           int16_t v = static_cast<int16_t>(static_cast<int16_t>(coef[0] * q[0]) >> 3);
           for (int i = 0; i < 64; ++i) blocks[b][i] = v;
