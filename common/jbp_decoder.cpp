@@ -5,6 +5,10 @@
 #include <functional>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const uint8_t kJbpZigzag[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
@@ -245,6 +249,63 @@ inline void Butterfly(const int32_t* x, int32_t* out) {
   out[4] = t13 - o0;
 }
 
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Writes one macroblock: four luminance blocks, then Cb, then Cr, each 64
+// samples centred on 0. Each chroma sample's three terms are shared by its
+// 2 x 2 pixels.
+#if defined(__SSE2__)
+void ConvertMacroblock(const int16_t (*blocks)[64], uint8_t* outRow, size_t stride) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i max = _mm_set1_epi16(255);
+  const __m128i redMask = _mm_set1_epi16(0xF8);
+  const __m128i greenMask = _mm_set1_epi16(0xFC);
+  alignas(16) int32_t add[3][16];
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      int32_t cb = blocks[4][i * 8 + j];
+      int32_t cr = blocks[5][i * 8 + j];
+      add[0][2 * j] = add[0][2 * j + 1] = 128 + Mul(cr, 91881);
+      add[1][2 * j] = add[1][2 * j + 1] = 128 - (Mul(cb, 22553) + Mul(cr, 46801));
+      add[2][2 * j] = add[2][2 * j + 1] = 128 + Mul(cb, 116129);
+    }
+    for (int half = 0; half < 2; ++half) {
+      const int ly = 2 * i + half;
+      const int16_t* yl = blocks[(ly >> 3) * 2] + (ly & 7) * 8;
+      const int16_t* yr = blocks[(ly >> 3) * 2 + 1] + (ly & 7) * 8;
+      const __m128i left = _mm_load_si128(reinterpret_cast<const __m128i*>(yl));
+      const __m128i right = _mm_load_si128(reinterpret_cast<const __m128i*>(yr));
+      // Sign-extended luminance of the row's 16 pixels in four registers.
+      const __m128i y32[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(left, left), 16),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(left, left), 16),
+                              _mm_srai_epi32(_mm_unpacklo_epi16(right, right), 16),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(right, right), 16)};
+      __m128i channel[3][2];
+      for (int c = 0; c < 3; ++c) {
+        const __m128i* a = reinterpret_cast<const __m128i*>(add[c]);
+        // Saturating to 16 bits and then clamping to 0-255 is the same as
+        // clamping the 32-bit sum.
+        for (int h = 0; h < 2; ++h) {
+          __m128i v = _mm_packs_epi32(_mm_add_epi32(y32[2 * h], a[2 * h]),
+                                      _mm_add_epi32(y32[2 * h + 1], a[2 * h + 1]));
+          channel[c][h] = _mm_min_epi16(_mm_max_epi16(v, zero), max);
+        }
+      }
+      uint16_t* dst = reinterpret_cast<uint16_t*>(outRow + static_cast<size_t>(ly) * stride);
+      for (int h = 0; h < 2; ++h) {
+        __m128i px = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(channel[0][h], redMask), 8),
+                         _mm_slli_epi16(_mm_and_si128(channel[1][h], greenMask), 3)),
+            _mm_srli_epi16(channel[2][h], 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8 * h), px);
+      }
+    }
+  }
+}
+#else
 // RGB565 fields of a clamped channel, indexed by the unclamped value + 256.
 struct ColourTables {
   uint16_t r[768];
@@ -265,14 +326,6 @@ const ColourTables kColour;
 // within them, where the clamp changes nothing.
 inline unsigned TableIndex(int32_t v) { return static_cast<unsigned>(std::clamp(v + 256, 0, 767)); }
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Writes one macroblock: four luminance blocks, then Cb, then Cr, each 64
-// samples centred on 0.
-void ConvertMacroblock(const int16_t (*blocks)[64], uint8_t* outRow, size_t stride) {
   const int16_t* cbBlock = blocks[4];
   const int16_t* crBlock = blocks[5];
   for (int i = 0; i < 8; ++i) {
@@ -304,6 +357,8 @@ void ConvertMacroblock(const int16_t (*blocks)[64], uint8_t* outRow, size_t stri
     }
   }
 }
+
+#endif
 
 }  // namespace
 
