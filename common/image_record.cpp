@@ -11,6 +11,9 @@
 
 namespace {
 
+// Image::Allocate refuses pictures above this many pixels.
+constexpr uint64_t kMaxImagePixels = 64u * 1024u * 1024u;
+
 uint32_t ReadU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -23,6 +26,9 @@ bool DecodePayload(Image& image, const uint8_t* payload, size_t size, uint32_t w
                    int32_t format) {
   JbpDecoder dec;
   if (!JbpOpen(dec, payload, size) || dec.width != w || dec.height != h) return false;
+  // The same bound as for any picture, applied to the padded size before the
+  // decoder allocates it.
+  if (uint64_t{dec.paddedWidth} * dec.paddedHeight > kMaxImagePixels) return false;
   if (dec.paddedWidth == w) {
     // Rows are exactly the image's: decode in place; the padding rows below
     // the picture are written but never read.
