@@ -154,8 +154,12 @@ TEST(JbpDecoder, HeaderAndGeometry) {
     EXPECT_EQ(dec.paddedWidth, c.pw);
     EXPECT_EQ(dec.paddedHeight, c.ph);
     EXPECT_EQ(dec.stride, c.pw * 2u);
-    // A 640 x 480 picture: 40 x 30 macroblocks, 7200 DC values; the AC
-    // counts and tables sit between the DC counts and the streams.
+    // One DC value per block: 7200 for the 40 x 30 macroblocks of 640 x 480.
+    uint32_t dcValues = 0;
+    for (int i = 0; i < 16; ++i) dcValues += U32(p, 44 + 4 * static_cast<size_t>(i));
+    EXPECT_EQ(dcValues, c.pw / 16 * c.ph / 16 * 6);
+    // The packed AC counts and the tables sit between the DC counts and the
+    // streams.
     size_t tail = U32(p, 28) + U32(p, 32) + 128;
     EXPECT_LT(tail + 44 + 64, p.size());
     EXPECT_EQ((p.size() - tail - 44 - 64) % 4, 0u);
