@@ -326,6 +326,7 @@ const ColourTables kColour;
 // within them, where the clamp changes nothing.
 inline unsigned TableIndex(int32_t v) { return static_cast<unsigned>(std::clamp(v + 256, 0, 767)); }
 
+void ConvertMacroblock(const int16_t (*blocks)[64], uint8_t* outRow, size_t stride) {
   const int16_t* cbBlock = blocks[4];
   const int16_t* crBlock = blocks[5];
   for (int i = 0; i < 8; ++i) {
