@@ -4,7 +4,6 @@
 // transform. The payload benchmark reports its time as a ratio of the
 // reference's ("x_libjpeg"), measured in the same run.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstdio>

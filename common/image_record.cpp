@@ -18,7 +18,9 @@ uint32_t ReadU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-int16_t ReadS16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+int16_t ReadS16(const uint8_t* p) {
+  return static_cast<int16_t>(p[0] | p[1] << 8);
+}
 
 // Colour of a compact payload into the image. The payload must describe a
 // picture of the record's own size.

@@ -9,10 +9,10 @@
 #include <emmintrin.h>
 #endif
 
-const uint8_t kJbpZigzag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+const uint8_t kJbpZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 void JbpBuildTree(const uint32_t* counts, int n, JbpTree* tree) {
   tree->leafCount = n;
@@ -165,8 +165,12 @@ struct HuffDecoder {
 // How far an AC symbol moves the zigzag position: 0 ends the block; 1-239
 // move past their zero run onto the coefficient; 240-255 skip 15-30 zeros
 // (storing the value 0 where they land changes nothing in a cleared block).
-inline int AcAdvance(int sym) { return sym < 240 ? (sym >> 4) + 1 : sym - 225; }
-inline unsigned AcSize(int sym) { return sym < 240 ? static_cast<unsigned>(sym & 15) : 0u; }
+inline int AcAdvance(int sym) {
+  return sym < 240 ? (sym >> 4) + 1 : sym - 225;
+}
+inline unsigned AcSize(int sym) {
+  return sym < 240 ? static_cast<unsigned>(sym & 15) : 0u;
+}
 
 // AC symbols whose code and coefficient bits together fit kLookBits bits
 // decode in one lookup into their length, advance and value.
@@ -296,10 +300,10 @@ void ConvertMacroblock(const int16_t (*blocks)[64], uint8_t* outRow, size_t stri
       }
       uint16_t* dst = reinterpret_cast<uint16_t*>(outRow + static_cast<size_t>(ly) * stride);
       for (int h = 0; h < 2; ++h) {
-        __m128i px = _mm_or_si128(
-            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(channel[0][h], redMask), 8),
-                         _mm_slli_epi16(_mm_and_si128(channel[1][h], greenMask), 3)),
-            _mm_srli_epi16(channel[2][h], 3));
+        __m128i px =
+            _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(channel[0][h], redMask), 8),
+                                      _mm_slli_epi16(_mm_and_si128(channel[1][h], greenMask), 3)),
+                         _mm_srli_epi16(channel[2][h], 3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8 * h), px);
       }
     }
@@ -324,7 +328,9 @@ const ColourTables kColour;
 
 // A damaged payload can push a sum far outside the tables; real pictures stay
 // within them, where the clamp changes nothing.
-inline unsigned TableIndex(int32_t v) { return static_cast<unsigned>(std::clamp(v + 256, 0, 767)); }
+inline unsigned TableIndex(int32_t v) {
+  return static_cast<unsigned>(std::clamp(v + 256, 0, 767));
+}
 
 void ConvertMacroblock(const int16_t (*blocks)[64], uint8_t* outRow, size_t stride) {
   const int16_t* cbBlock = blocks[4];

@@ -1,5 +1,7 @@
 // Image records: the member name rule, every record type, the writer's forms,
 // records that disagree with their length, and reading through a pack.
+#include "common/image_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/image_record.h"
 #include "common/image_record_writer.h"
 #include "common/jbp_decoder.h"
 #include "common/lzss.h"
@@ -96,28 +97,38 @@ TEST(ImageRecord, RawTypes) {
     std::vector<uint8_t> alpha;
   };
   const Case cases[] = {
-      {"type 13", Record("RBP5", 13, 3, 1, {0x1F, 0xF8, 0x34, 0x12, 0xFF, 0xFF}), 16,
-       {0xF81F, 0x1234, 0xFFFF}, {}},
-      {"type 1, 6-bit alpha widened", Record("ZBP1", 1, 4, 1, {1, 0, 0, 2, 0, 1, 3, 0, 63, 4, 0, 64}),
-       24, {1, 2, 3, 4}, {0, 7, 255, 255}},
-      {"type 1, 8-bit alpha kept", Record("RBP5", 1, 3, 1, {1, 0, 0, 2, 0, 1, 3, 0, 63}), 24,
-       {1, 2, 3}, {0, 1, 63}},
-      {"type 90 grey", Record("RBP5", 90, 3, 1, {0, 255, 100}), 16,
-       {0, 0xFFFF, (100 >> 3) << 11 | (100 >> 2) << 5 | (100 >> 3)}, {}},
+      {"type 13",
+       Record("RBP5", 13, 3, 1, {0x1F, 0xF8, 0x34, 0x12, 0xFF, 0xFF}),
+       16,
+       {0xF81F, 0x1234, 0xFFFF},
+       {}},
+      {"type 1, 6-bit alpha widened",
+       Record("ZBP1", 1, 4, 1, {1, 0, 0, 2, 0, 1, 3, 0, 63, 4, 0, 64}),
+       24,
+       {1, 2, 3, 4},
+       {0, 7, 255, 255}},
+      {"type 1, 8-bit alpha kept",
+       Record("RBP5", 1, 3, 1, {1, 0, 0, 2, 0, 1, 3, 0, 63}),
+       24,
+       {1, 2, 3},
+       {0, 1, 63}},
+      {"type 90 grey",
+       Record("RBP5", 90, 3, 1, {0, 255, 100}),
+       16,
+       {0, 0xFFFF, (100 >> 3) << 11 | (100 >> 2) << 5 | (100 >> 3)},
+       {}},
   };
   for (const Case& c : cases) {
     Image img;
     int16_t ht = 0, vt = 7;
-    ASSERT_EQ(DecodeImageRecordBytes(img, c.record.data(), c.record.size(), &ht, &vt), 1)
-        << c.what;
+    ASSERT_EQ(DecodeImageRecordBytes(img, c.record.data(), c.record.size(), &ht, &vt), 1) << c.what;
     EXPECT_EQ(img.format, c.format) << c.what;
     EXPECT_EQ(img.virtualWidth, 800);
     EXPECT_EQ(img.virtualHeight, 600);
     EXPECT_EQ(ht, -2);
     EXPECT_EQ(vt, 0);
     ASSERT_EQ(img.width * img.height, c.pixels.size());
-    EXPECT_EQ(std::vector<uint16_t>(img.pixels, img.pixels + c.pixels.size()), c.pixels)
-        << c.what;
+    EXPECT_EQ(std::vector<uint16_t>(img.pixels, img.pixels + c.pixels.size()), c.pixels) << c.what;
     if (!c.alpha.empty()) {
       EXPECT_EQ(std::vector<uint8_t>(img.alpha, img.alpha + c.alpha.size()), c.alpha) << c.what;
     }
@@ -251,8 +262,8 @@ TEST(ImageRecordWriter, FormAndHeaderFields) {
   };
   for (const Case& c : cases) {
     auto pic = MakePicture(Pattern::kGradient, c.w, c.h, c.bpp);
-    std::vector<uint8_t> r = MakeImageRecord({pic.bytes.data(), c.w, c.h, c.bpp}, c.qualityType,
-                                             3, 100, -5);
+    std::vector<uint8_t> r =
+        MakeImageRecord({pic.bytes.data(), c.w, c.h, c.bpp}, c.qualityType, 3, 100, -5);
     ASSERT_GE(r.size(), 36u);
     EXPECT_EQ(std::string(r.begin(), r.begin() + 4), c.magic);
     EXPECT_EQ(GetU32(r, 4), c.type);
@@ -260,7 +271,7 @@ TEST(ImageRecordWriter, FormAndHeaderFields) {
     EXPECT_EQ(GetU32(r, 12), c.h);
     EXPECT_EQ(GetU32(r, 16), 36u);
     EXPECT_EQ(GetU32(r, 20), 100u | 0xFFFBu << 16);  // virtual 100 x -5
-    EXPECT_EQ(GetU32(r, 24), 3u);                   // trim 3, vertical trim 0
+    EXPECT_EQ(GetU32(r, 24), 3u);                    // trim 3, vertical trim 0
     if (c.quality != 0) {
       EXPECT_EQ(GetU32(r, 36 + 12), c.quality);
       EXPECT_EQ(36 + GetU32(r, 28) + GetU32(r, 32), r.size());
@@ -304,8 +315,8 @@ TEST(ChipRecord, BuiltInPictures) {
     const ChipPicture& chip = BuiltInChipPicture(target);
     std::vector<uint8_t> r = MakeChipRecord(chip);
     ASSERT_EQ(r.size(), 36u + 128 * 128 * 2);
-    const uint8_t header[36] = {'Z', 'B', 'P', '1', 13, 0, 0, 0, 128, 0, 0, 0, 128, 0, 0, 0,
-                                36,  0,   0,   0,   128, 0, 128, 0};
+    const uint8_t header[36] = {'Z', 'B', 'P', '1', 13, 0, 0, 0, 128, 0, 0,   0,
+                                128, 0,   0,   0,   36, 0, 0, 0, 128, 0, 128, 0};
     EXPECT_EQ(0, std::memcmp(r.data(), header, 36)) << target;
     Image img;
     ASSERT_EQ(DecodeImageRecordBytes(img, r.data(), r.size(), nullptr, nullptr), 1);
@@ -363,9 +374,9 @@ class ImageRecordPack : public ::testing::Test {
 TEST_F(ImageRecordPack, ReadsTheRecordMemberOfAPictureName) {
   PackReader reader;
   Image img;
-  ASSERT_EQ(DecodeImageRecord(img, "AdvData\\GRP\\SYSTEM\\Messwin.tqz", path_, reader, nullptr,
-                              nullptr),
-            1);
+  ASSERT_EQ(
+      DecodeImageRecord(img, "AdvData\\GRP\\SYSTEM\\Messwin.tqz", path_, reader, nullptr, nullptr),
+      1);
   EXPECT_STREQ(img.name, "AdvData\\GRP\\SYSTEM\\Messwin.rbp");
   ASSERT_EQ(img.width, 2u);
   EXPECT_EQ(img.pixels[1], 2);

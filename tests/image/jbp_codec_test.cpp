@@ -32,7 +32,8 @@ TEST(JbpWriter, AcTokens) {
       {"run of 14 joins the coefficient", {{15, -2}}, {{(14 << 4) | 2, 2, 1}, {0, 0, 0}}},
       {"run of 30", {{31, 1}}, {{255, 0, 0}, {1, 1, 1}, {0, 0, 0}}},
       {"run of 45", {{46, 1}}, {{255, 0, 0}, {240, 0, 0}, {1, 1, 1}, {0, 0, 0}}},
-      {"last position set: no end symbol", {{63, 1}},
+      {"last position set: no end symbol",
+       {{63, 1}},
        {{255, 0, 0}, {255, 0, 0}, {(2 << 4) | 1, 1, 1}}},
       {"size 15 coefficient", {{1, -20000}}, {{15, 15, (-20001) & 0x7FFF}, {0, 0, 0}}},
   };
@@ -46,13 +47,15 @@ TEST(JbpWriter, AcTokens) {
 }
 
 TEST(JbpWriter, Categories) {
-  const std::pair<int, int> cases[] = {{0, 0},      {1, 1},      {-1, 1},     {2, 2},
-                                       {-3, 2},     {255, 8},    {-256, 9},   {16383, 14},
+  const std::pair<int, int> cases[] = {{0, 0},      {1, 1},       {-1, 1},     {2, 2},
+                                       {-3, 2},     {255, 8},     {-256, 9},   {16383, 14},
                                        {16384, 15}, {-32767, 15}, {-32768, 15}};
   for (auto [v, s] : cases) EXPECT_EQ(JbpCategory(v), s) << v;
 }
 
-uint8_t Clamp8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+uint8_t Clamp8(int v) {
+  return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
 // Decodes coefficients the slow way: the block transform, then the colour
 // formula with each product shifted on its own, clamped and packed.
@@ -186,11 +189,11 @@ TEST(JbpRoundTrip, PicturesKeepTheirQuality) {
     double floorDb;
   };
   const Case cases[] = {
-      {Pattern::kFlat, 64, 48, 80, 45},       {Pattern::kGradient, 160, 120, 100, 35},
-      {Pattern::kGradient, 100, 50, 90, 34},  {Pattern::kPhoto, 320, 240, 90, 31},
-      {Pattern::kPhoto, 320, 240, 80, 30},    {Pattern::kText, 200, 64, 100, 33},
-      {Pattern::kText, 200, 64, 80, 27},      {Pattern::kNoise, 48, 40, 100, 39},
-      {Pattern::kGradient, 8, 8, 90, 25},     {Pattern::kPhoto, 33, 17, 90, 31},
+      {Pattern::kFlat, 64, 48, 80, 45},      {Pattern::kGradient, 160, 120, 100, 35},
+      {Pattern::kGradient, 100, 50, 90, 34}, {Pattern::kPhoto, 320, 240, 90, 31},
+      {Pattern::kPhoto, 320, 240, 80, 30},   {Pattern::kText, 200, 64, 100, 33},
+      {Pattern::kText, 200, 64, 80, 27},     {Pattern::kNoise, 48, 40, 100, 39},
+      {Pattern::kGradient, 8, 8, 90, 25},    {Pattern::kPhoto, 33, 17, 90, 31},
   };
   for (const Case& c : cases) {
     auto pic = MakePicture(c.pattern, c.w, c.h);
@@ -200,8 +203,8 @@ TEST(JbpRoundTrip, PicturesKeepTheirQuality) {
     std::unique_ptr<uint16_t[]> px = JbpDecode(dec);
     ASSERT_TRUE(px);
     double psnr = jbptest::Psnr565(pic, px.get(), dec.paddedWidth);
-    EXPECT_GE(psnr, c.floorDb) << static_cast<int>(c.pattern) << " " << c.w << "x" << c.h
-                               << " q" << c.quality;
+    EXPECT_GE(psnr, c.floorDb) << static_cast<int>(c.pattern) << " " << c.w << "x" << c.h << " q"
+                               << c.quality;
   }
 }
 
@@ -264,9 +267,10 @@ TEST(JbpDecoder, DamagedPayloadsStayInBounds) {
     size_t at;
     uint32_t value;
   };
-  const Patch patches[] = {
-      {28, 0xFFFFFFF0u}, {32, 0xFFFFFFF0u}, {28, 0}, {8, 0}, {44, 0xFFFFFFFFu},
-      {44 + 4 * 15, kJbpAbsentCount}, {16, 0x00010001u}};
+  const Patch patches[] = {{28, 0xFFFFFFF0u}, {32, 0xFFFFFFF0u},
+                           {28, 0},           {8, 0},
+                           {44, 0xFFFFFFFFu}, {44 + 4 * 15, kJbpAbsentCount},
+                           {16, 0x00010001u}};
   for (const Patch& patch : patches) {
     std::vector<uint8_t> bad = good;
     for (int i = 0; i < 4; ++i) bad[patch.at + i] = static_cast<uint8_t>(patch.value >> (8 * i));

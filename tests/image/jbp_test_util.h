@@ -85,8 +85,8 @@ inline double Psnr565(const TestPicture& src, const uint16_t* px, size_t strideP
   size_t n = 0;
   for (uint32_t y = 0; y < src.height; ++y) {
     for (uint32_t x = 0; x < src.width; ++x) {
-      const uint8_t* s = src.bytes.data() + (static_cast<size_t>(y) * src.width + x) *
-                                                (src.bitsPerPixel / 8);
+      const uint8_t* s =
+          src.bytes.data() + (static_cast<size_t>(y) * src.width + x) * (src.bitsPerPixel / 8);
       uint16_t v = px[y * stridePixels + x];
       int dr = ((v >> 11) << 3) - (s[2] & 0xF8);
       int dg = (((v >> 5) & 63) << 2) - (s[1] & 0xFC);
@@ -109,8 +109,8 @@ inline void FloatInverseTransform(const int16_t* coef, const uint8_t* quant, dou
         for (int u = 0; u < 8; ++u) {
           double cu = u == 0 ? std::sqrt(0.5) : 1.0;
           double cv = v == 0 ? std::sqrt(0.5) : 1.0;
-          s += cu * cv * coef[v * 8 + u] * quant[v * 8 + u] *
-               std::cos((2 * x + 1) * u * kPi / 16) * std::cos((2 * y + 1) * v * kPi / 16);
+          s += cu * cv * coef[v * 8 + u] * quant[v * 8 + u] * std::cos((2 * x + 1) * u * kPi / 16) *
+               std::cos((2 * y + 1) * v * kPi / 16);
         }
       }
       out[y * 8 + x] = s / 4;

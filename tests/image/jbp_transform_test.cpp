@@ -34,8 +34,8 @@ TEST(JbpTransform, SparseBlocksMatchFloatingPoint) {
         jbptest::FloatInverseTransform(coef, quant, want);
         for (int i = 0; i < 64; ++i) {
           ASSERT_LT(std::fabs(got[i] - want[i]), 2.5)
-              << "term " << pos << " amplitude " << amp << " second term " << other
-              << " sample " << i;
+              << "term " << pos << " amplitude " << amp << " second term " << other << " sample "
+              << i;
         }
       }
     }
