@@ -1,6 +1,8 @@
 #include "converter/pipeline/conversion_services.h"
 
+#include "common/image_record_writer.h"
 #include "common/pack_writer.h"
+#include "converter/pipeline/chip_record.h"
 
 namespace ferrule {
 
@@ -30,6 +32,20 @@ ConversionServices DefaultConversionServices() {
     auto writer = PackBegin(path, entries);
     if (!writer) return nullptr;
     return std::make_unique<PackFile>(std::move(writer));
+  };
+  s.makeImageRecord = [](const RawPicture& p, int qualityType) {
+    PictureView view;
+    view.pixels = p.pixels.data();
+    view.width = p.width;
+    view.height = p.height;
+    view.bitsPerPixel = static_cast<int>(p.channels * 8);
+    return MakeImageRecord(view, qualityType, static_cast<int16_t>(p.trim),
+                           static_cast<int16_t>(p.virtualWidth),
+                           static_cast<int16_t>(p.virtualHeight));
+  };
+  s.makeChipRecord = [](int scalePercent) {
+    // The 320 x 240 target at 40 %, the 640 x 480 one at 80 %.
+    return MakeChipRecord(BuiltInChipPicture(scalePercent == 40 ? 320 : 640));
   };
   return s;
 }
