@@ -6,6 +6,8 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -256,8 +258,20 @@ void JpegOnly(const RawPicture& p, int quality) {
 }
 
 // Where the time goes, stage by stage on the game's own pictures and sounds.
+// Thread processor time: the machine may be shared, and waiting for a core
+// must not count as work of either side.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return time_point(duration(int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec));
+  }
+};
+
 void BM_TimeShares(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
+  KeepLargeBuffersInHeap();  // as the job does
   const ScanResult scan = ScanSource(Game());
   const ConversionServices services = DefaultConversionServices();
   const NameRules rules = LoadNameRules(Game());

@@ -43,6 +43,14 @@ struct PackItem {
 
 }  // namespace
 
+void KeepLargeBuffersInHeap() {
+  // Every picture passes through buffers of a few megabytes. Left to the
+  // default, each is a fresh mapping whose pages fault in on first touch,
+  // which costs as much as the decoding; kept in the heap they are reused.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 CConvFileMake::CConvFileMake(JobParams params, NameRules rules, ConversionServices services)
     : params_(std::move(params)), rules_(std::move(rules)), services_(std::move(services)) {}
 
@@ -93,11 +101,7 @@ std::string CConvFileMake::OutputPath(const std::string& dataRelative) const {
 
 int CConvFileMake::Run() {
   if (Done()) return 0;
-  // Every picture passes through buffers of a few megabytes. Left to the
-  // default, each is a fresh mapping whose pages fault in on first touch,
-  // which costs as much as the decoding; kept in the heap they are reused.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  KeepLargeBuffersInHeap();
   const auto start = std::chrono::steady_clock::now();
   CreateFolders();
   scan_ = ScanSource(params_.sourceFolder);

@@ -40,6 +40,10 @@ struct JobReport {
   double seconds = 0;
 };
 
+// Tunes the allocator for a conversion's large picture buffers (the job does
+// this when it starts).
+void KeepLargeBuffersInHeap();
+
 class CConvFileMake : public CWinThreadMaster {
  public:
   CConvFileMake(JobParams params, NameRules rules, ConversionServices services);

@@ -44,13 +44,38 @@ Taps MakeTaps(uint32_t in, uint32_t out) {
   return t;
 }
 
+// The same taps with a fixed count per output, padded with zero weights on
+// the last source pixel, so that the row pass runs a loop of known length.
+struct FixedTaps {
+  uint32_t perOutput = 0;
+  std::vector<uint32_t> index;   // outSize x perOutput
+  std::vector<uint32_t> weight;  // the same layout
+};
+
+FixedTaps MakeFixedTaps(const Taps& taps, uint32_t in) {
+  FixedTaps f;
+  const size_t outs = taps.begin.size() - 1;
+  for (size_t j = 0; j < outs; ++j) {
+    f.perOutput = std::max(f.perOutput, taps.begin[j + 1] - taps.begin[j]);
+  }
+  f.index.assign(outs * f.perOutput, in - 1);
+  f.weight.assign(outs * f.perOutput, 0);
+  for (size_t j = 0; j < outs; ++j) {
+    for (uint32_t k = taps.begin[j], q = 0; k < taps.begin[j + 1]; ++k, ++q) {
+      f.index[j * f.perOutput + q] = taps.index[k];
+      f.weight[j * f.perOutput + q] = taps.weight[k];
+    }
+  }
+  return f;
+}
+
 enum class Mode {
   kKeyed,     // 3 -> 3: key pixels skipped; nothing left gives key colour
   kCoverage,  // 3 -> 4: every pixel weighs; non-key adds colour and alpha 255
   kPlain,     // n -> n: weighted average; nothing gives zero
 };
 
-bool IsKey(const uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
+bool IsKey(const uint8_t* p) { return (p[0] == 255) & (p[1] == 0) & (p[2] == 255); }
 
 // floor(acc * 1024 / total) without a division per channel. The total is at
 // most 2^24 (a span of 16384 pixels) and the quotient at most 255, so a
@@ -73,44 +98,48 @@ struct Divider {
   }
 };
 
-// One pass along lines. A line has inLen elements inStep bytes apart; lines
-// start lineIn bytes apart in the source and lineOut in the result.
-template <Mode kMode, uint32_t kInCh, uint32_t kOutCh>
-void Pass(const uint8_t* src, uint8_t* dst, uint32_t lines, const Taps& taps, uint32_t outLen,
-          size_t inStep, size_t lineIn, size_t outStep, size_t lineOut) {
+// The row pass: each output pixel from kTaps source pixels of its row (or
+// from the tap count at run time when kTaps is 0).
+template <Mode kMode, uint32_t kInCh, uint32_t kOutCh, uint32_t kTaps>
+void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
+             const FixedTaps& taps, uint32_t outWidth) {
+  const uint32_t n = kTaps ? kTaps : taps.perOutput;
   Divider divide;
-  for (uint32_t line = 0; line < lines; ++line) {
-    const uint8_t* s = src + line * lineIn;
-    uint8_t* d = dst + line * lineOut;
-    for (uint32_t j = 0; j < outLen; ++j, d += outStep) {
+  for (uint32_t y = 0; y < rows; ++y) {
+    const uint8_t* s = src + size_t{y} * inWidth * kInCh;
+    uint8_t* d = dst + size_t{y} * outWidth * kOutCh;
+    const uint32_t* index = taps.index.data();
+    const uint32_t* weight = taps.weight.data();
+    for (uint32_t j = 0; j < outWidth; ++j, d += kOutCh, index += n, weight += n) {
       uint32_t acc[4] = {0, 0, 0, 0};
       uint32_t total = 0;
-      for (uint32_t k = taps.begin[j]; k < taps.begin[j + 1]; ++k) {
-        const uint8_t* p = s + taps.index[k] * inStep;
-        const uint32_t w = taps.weight[k];
-        if constexpr (kMode == Mode::kKeyed) {
-          if (IsKey(p)) continue;
-        }
-        total += w;
-        if constexpr (kMode == Mode::kCoverage) {
-          if (IsKey(p)) continue;
-          acc[3] += w * 255 / 1024;
-        }
-        for (uint32_t c = 0; c < kInCh; ++c) acc[c] += w * p[c] / 1024;
+      for (uint32_t q = 0; q < n; ++q) {
+        const uint8_t* p = s + index[q] * kInCh;
+        const uint32_t w = weight[q];
+        const uint32_t keep = kMode == Mode::kPlain ? w : w & (0u - !IsKey(p));
+        total += kMode == Mode::kCoverage ? w : keep;
+        if constexpr (kMode == Mode::kCoverage) acc[3] += keep * 255 / 1024;
+        for (uint32_t c = 0; c < kInCh; ++c) acc[c] += keep * p[c] / 1024;
       }
       if (total == 0) {
-        if constexpr (kMode == Mode::kKeyed) {
-          d[0] = 255;
-          d[1] = 0;
-          d[2] = 255;
-        } else {
-          for (uint32_t c = 0; c < kOutCh; ++c) d[c] = 0;
-        }
+        for (uint32_t c = 0; c < kOutCh; ++c) d[c] = 0;
+        if constexpr (kMode == Mode::kKeyed) d[0] = d[2] = 255;
         continue;
       }
       divide.Set(total);
       for (uint32_t c = 0; c < kOutCh; ++c) d[c] = divide.Apply(acc[c]);
     }
+  }
+}
+
+template <Mode kMode, uint32_t kInCh, uint32_t kOutCh>
+void RowPassAnyTaps(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
+                    uint32_t outWidth) {
+  const FixedTaps taps = MakeFixedTaps(MakeTaps(inWidth, outWidth), inWidth);
+  switch (taps.perOutput) {
+    case 2: RowPass<kMode, kInCh, kOutCh, 2>(src, dst, rows, inWidth, taps, outWidth); break;
+    case 3: RowPass<kMode, kInCh, kOutCh, 3>(src, dst, rows, inWidth, taps, outWidth); break;
+    default: RowPass<kMode, kInCh, kOutCh, 0>(src, dst, rows, inWidth, taps, outWidth); break;
   }
 }
 
@@ -130,11 +159,9 @@ void ColumnPass(const uint8_t* src, uint8_t* dst, uint32_t width, const Taps& ta
       const uint32_t w = taps.weight[k];
       for (uint32_t x = 0; x < width; ++x) {
         const uint8_t* p = row + x * kCh;
-        if constexpr (kMode == Mode::kKeyed) {
-          if (IsKey(p)) continue;
-        }
-        total[x] += w;
-        for (uint32_t c = 0; c < kCh; ++c) acc[x * kCh + c] += w * p[c] / 1024;
+        const uint32_t keep = kMode == Mode::kKeyed ? w & (0u - !IsKey(p)) : w;
+        total[x] += keep;
+        for (uint32_t c = 0; c < kCh; ++c) acc[x * kCh + c] += keep * p[c] / 1024;
       }
     }
     uint8_t* d = dst + j * rowBytes;
@@ -160,8 +187,7 @@ RawPicture Scale(const RawPicture& in, uint32_t percent) {
   // Rows: W x H -> W' x H.
   static thread_local std::vector<uint8_t> mid;
   mid.resize(size_t{w2} * in.height * kMidCh);
-  Pass<kRowMode, kInCh, kMidCh>(in.pixels.data(), mid.data(), in.height, MakeTaps(in.width, w2),
-                                w2, kInCh, size_t{in.width} * kInCh, kMidCh, size_t{w2} * kMidCh);
+  RowPassAnyTaps<kRowMode, kInCh, kMidCh>(in.pixels.data(), mid.data(), in.height, in.width, w2);
   // Columns: W' x H -> W' x H'.
   out.width = w2;
   out.height = h2;
