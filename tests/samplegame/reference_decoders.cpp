@@ -66,6 +66,8 @@ RefPicture RefDecodeTqz(const std::vector<uint8_t>& f) {
   const uint32_t mode = U32(&f[16]);
   r.width = w;
   r.height = h;
+  r.variant = static_cast<int>(variant);
+  r.colourMode = mode;
   if (variant == 2) {
     const int bpp = mode == 0 ? 3 : mode == 1 ? 4 : 1;
     const size_t paletteBytes = mode > 1 ? 3 * mode : 0;
@@ -96,6 +98,7 @@ RefPicture RefDecodeTqz(const std::vector<uint8_t>& f) {
       uint8_t* row = &out[y * rowBytes];
       const uint8_t* up = y > 0 ? row - rowBytes : nullptr;
       const int filter = raw[in++];
+      if (filter < 32) r.filtersUsed |= 1u << filter;
       if (filter == 4) {
         for (int c = 0; c < bpp; ++c) {
           int x = 0;

@@ -13,6 +13,9 @@ struct RefPicture {
   bool ok = false;
   int width = 0, height = 0, bitsPerPixel = 0;
   bool hasAlpha = false;
+  int variant = 0;
+  uint32_t colourMode = 0;
+  uint32_t filtersUsed = 0;  // bit f for each variant-2 row filter f met
   std::vector<uint8_t> pixels;
   std::vector<uint8_t> palette;
 };

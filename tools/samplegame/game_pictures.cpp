@@ -38,8 +38,13 @@ Rgba Lighter(Rgba c) {
           static_cast<uint8_t>((c.b + 255) / 2), c.a};
 }
 
-// A sheet: the key colour (or clear) everywhere but the cells.
+// A sheet: the key colour (or clear) everywhere but the cells. It grows to
+// hold every cell, whatever size was asked for.
 Picture Sheet(int w, int h, bool keyed, const std::vector<Cell>& cells, uint8_t alpha = 255) {
+  for (const Cell& c : cells) {
+    w = std::max(w, c.x + c.w);
+    h = std::max(h, c.y + c.h);
+  }
   Picture p(w, h, keyed ? kMagenta : kClear);
   int i = 0;
   for (const Cell& c : cells) {
@@ -167,7 +172,7 @@ class Catalogue {
     // The body is translucent already in the sheet; the frame is solid.
     Add(std::string(kSys) + "Messwin.tqz", 2, TqzMode::k32, kFilterCycle,
         [c] {
-          Picture p = Sheet(800, 498, false, c);
+          Picture p = Sheet(800, 512, false, c);
           for (int y = 230; y < 378; ++y) {
             for (int x = 10; x < 726; ++x) p.at(x, y) = {20, 30, 60, 176};
           }

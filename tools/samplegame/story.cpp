@@ -121,7 +121,7 @@ Speaker "絵里"
 Text "「花びらと雪がいっしょに舞ってる……。」"
 PageWait
 Weather 0 0
-Weather 12 4
+Weather 6 4
 Weather 0 0
 Weather 4 3
 Weather 8 0
@@ -194,6 +194,7 @@ JumpScript s03_night
 // mini-game.
 constexpr const char* kNight = R"(; 夜の約束
 Music 3 2
+Weather 12 1
 Background bg\bg04_night
 Effect 1 0
 FigurePlace 200 0 0
