@@ -103,7 +103,19 @@ GameData LoadGameData(const std::string& hostFolder);
 
 // Applies the sections of one profile file to data. Keys that are absent keep
 // their value; a value that does not parse or does not fit its record is
-// ignored. Returns false when the file does not exist.
+// ignored. Returns false when the file does not exist. The profile engine
+// caches one file: flush the configuration before calling this.
+//
+// Sections and keys (numbers from 01 unless told; Shift-JIS values):
+//   [VOICE_FOLDERS] CODE01-15   [SYSTEM_VOICES] CODE01-16   three-letter codes
+//   [SAVE_ICON_NAMES] [VOICE_NAMES] [SYSTEM_VOICE_NAMES] NAME01-15
+//   [SCENES] COUNT, SCENE001... = month,day,script,title (replaces the table)
+//   [FIRST_SCENARIOS] SCRIPT01-03   [ENDING_SCRIPTS] SCRIPT01-03
+//   [ENDING_SERIES] SERIES00-03     [MINIGAME_ENTRIES] SCRIPT00-01
+//   [MINIGAME_SCENES] SCRIPT00-09 (in MiniGameScene order)
+//   [TITLE_VARIANTS] VARIANT00-03 = scroll,main,overlay
+//   [PROTAGONIST] NAME   [SPRITE_CODES] CODE01-33   [THUMBNAIL_CODES] CODE01-08
+//   [MAP_CHARACTERS] CHIP00-09, FRAMES00-09 (1-24), DURATIONS00-09 = ms,ms,...
 bool ApplyGameDataOverrides(const std::string& cfgPath, GameData* data);
 
 // Lookups used by the commands and screens.
