@@ -1,12 +1,20 @@
-// samplegame OUTDIR    writes the installed sample game into OUTDIR
+// samplegame OUTDIR             writes the installed sample game into OUTDIR
+// samplegame --movies DATADIR   writes the movies into a converted data folder
 #include <cstdio>
+#include <cstring>
 
 #include "common/game_data.h"
 #include "tools/samplegame/game_writer.h"
+#include "tools/samplegame/movie_writer.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: samplegame OUTDIR\n");
+  if (argc == 3 && std::strcmp(argv[1], "--movies") == 0) {
+    const std::vector<std::string> errors = WriteSampleMovies(argv[2]);
+    for (const std::string& e : errors) std::fprintf(stderr, "samplegame: %s\n", e.c_str());
+    return errors.empty() ? 0 : 1;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: samplegame OUTDIR | samplegame --movies DATADIR\n");
     return 2;
   }
   const SampleGameReport r = WriteSampleGame(argv[1], BuiltInGameData());

@@ -243,6 +243,7 @@ Voice VOICE\mio\mio_001
 Speaker "美緒"
 Text "「やっと会えたね。」"
 PageWait
+Movie ed
 Compare 10 0 1 0
 If 3
 MessageNumber 1
