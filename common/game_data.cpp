@@ -268,6 +268,61 @@ GameData LoadGameData(const std::string& hostFolder) {
   return d;
 }
 
+namespace {
+
+void Line(std::string* out, const std::string& key, const std::string& value) {
+  *out += key + "=" + value + "\r\n";
+}
+
+template <size_t N>
+void Section(std::string* out, const char* section, const char* stem, int first,
+             const std::array<std::string, N>& values) {
+  *out += std::string("[") + section + "]\r\n";
+  for (size_t i = 0; i < N; ++i) Line(out, Key(stem, static_cast<int>(i) + first), values[i]);
+}
+
+}  // namespace
+
+std::string GameDataProfileText(const GameData& d) {
+  std::string t;
+  Section(&t, "VOICE_FOLDERS", "CODE", 1, d.voiceFolderCodes);
+  Section(&t, "SYSTEM_VOICES", "CODE", 1, d.systemVoiceCodes);
+  Section(&t, "SAVE_ICON_NAMES", "NAME", 1, d.saveIconNames);
+  Section(&t, "VOICE_NAMES", "NAME", 1, d.voiceCharacterNames);
+  Section(&t, "SYSTEM_VOICE_NAMES", "NAME", 1, d.systemVoiceNames);
+  t += "[SCENES]\r\n";
+  Line(&t, "COUNT", std::to_string(d.scenes.size()));
+  for (size_t i = 0; i < d.scenes.size(); ++i) {
+    const SceneEntry& s = d.scenes[i];
+    Line(&t, Key("SCENE", static_cast<int>(i) + 1, 3),
+         std::to_string(s.month) + "," + std::to_string(s.day) + "," + s.script + "," + s.title);
+  }
+  Section(&t, "FIRST_SCENARIOS", "SCRIPT", 1, d.firstScenarios);
+  Section(&t, "ENDING_SERIES", "SERIES", 0, d.endingSeries);
+  Section(&t, "ENDING_SCRIPTS", "SCRIPT", 1, d.endingScripts);
+  Section(&t, "MINIGAME_ENTRIES", "SCRIPT", 0, d.miniGameEntries);
+  Section(&t, "MINIGAME_SCENES", "SCRIPT", 0, d.miniGameScenes);
+  t += "[TITLE_VARIANTS]\r\n";
+  for (int v = 0; v < kTitleVariantCount; ++v) {
+    const TitleVariant& tv = d.titleVariants[v];
+    Line(&t, Key("VARIANT", v), tv.scroll + "," + tv.main + "," + tv.overlay);
+  }
+  t += "[PROTAGONIST]\r\n";
+  Line(&t, "NAME", d.protagonistName);
+  Section(&t, "SPRITE_CODES", "CODE", 1, d.spriteCodes);
+  Section(&t, "THUMBNAIL_CODES", "CODE", 1, d.thumbnailCodes);
+  t += "[MAP_CHARACTERS]\r\n";
+  for (int k = 0; k < kMapCharacterCount; ++k) {
+    const MapCharacter& c = d.mapCharacters[k];
+    Line(&t, Key("CHIP", k), c.chip);
+    Line(&t, Key("FRAMES", k), std::to_string(c.frameCount));
+    std::string list;
+    for (int f = 0; f < kMapMaxFrames; ++f) list += (f ? "," : "") + std::to_string(c.durations[f]);
+    Line(&t, Key("DURATIONS", k), list);
+  }
+  return t;
+}
+
 const SceneEntry* FindScene(const GameData& d, const char* script) {
   for (const SceneEntry& s : d.scenes) {
     if (EqualNoCase(s.script.c_str(), script)) return &s;

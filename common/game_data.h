@@ -40,6 +40,7 @@ struct SceneEntry {
   int16_t day = 0;
   std::string script;  // EqualNoCase against the current script name
   std::string title;
+  bool operator==(const SceneEntry&) const = default;
 };
 
 // The three pictures of one title variant, names under "AdvData\grp\system\".
@@ -47,6 +48,7 @@ struct TitleVariant {
   std::string scroll;   // 800 x 1200
   std::string main;     // 800 x 600
   std::string overlay;  // 800 x 548 shown
+  bool operator==(const TitleVariant&) const = default;
 };
 
 // A character of the map screen: its chip picture (frames of 168 x 152, five a
@@ -55,6 +57,7 @@ struct MapCharacter {
   std::string chip;  // full member name with the source extension
   int32_t frameCount = 1;
   std::array<int32_t, kMapMaxFrames> durations{};  // ms per frame
+  bool operator==(const MapCharacter&) const = default;
 };
 
 // Indices into GameData::miniGameScenes.
@@ -92,6 +95,7 @@ struct GameData {
   std::array<std::string, kSpriteCodeCount> spriteCodes;
   std::array<std::string, kThumbnailCodeCount> thumbnailCodes;
   std::array<MapCharacter, kMapCharacterCount> mapCharacters;
+  bool operator==(const GameData&) const = default;
 };
 
 // The sample game's tables.
@@ -117,6 +121,10 @@ GameData LoadGameData(const std::string& hostFolder);
 //   [PROTAGONIST] NAME   [SPRITE_CODES] CODE01-33   [THUMBNAIL_CODES] CODE01-08
 //   [MAP_CHARACTERS] CHIP00-09, FRAMES00-09 (1-24), DURATIONS00-09 = ms,ms,...
 bool ApplyGameDataOverrides(const std::string& cfgPath, GameData* data);
+
+// The tables as a "gamedata.cfg" text (CR LF lines, Shift-JIS) that reads
+// back to the same tables: a starting point for other data.
+std::string GameDataProfileText(const GameData& data);
 
 // Lookups used by the commands and screens.
 // The scene-table row whose script equals the name, or nullptr.

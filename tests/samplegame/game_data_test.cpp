@@ -72,6 +72,32 @@ TEST_F(GameDataOverrides, EachSectionReplacesItsTable) {
   EXPECT_EQ(d.mapCharacters[9].durations[23], 200);  // the last duration carries on
 }
 
+TEST_F(GameDataOverrides, WrittenTablesReadBackTheSame) {
+  // Every table changed, so that a section that is written but not read fails.
+  GameData d = BuiltInGameData();
+  d.voiceFolderCodes[3] = "vvv";
+  d.systemVoiceCodes[4] = "sss";
+  d.saveIconNames[5] = "icon";
+  d.voiceCharacterNames[6] = "voice";
+  d.systemVoiceNames[7] = "sys";
+  d.scenes.pop_back();
+  d.scenes[0].title = "";
+  d.firstScenarios[2] = "f3";
+  d.endingSeries[3] = "e3";
+  d.endingScripts[0] = "x1";
+  d.miniGameEntries[0] = "m0";
+  d.miniGameScenes[4] = "ms4";
+  d.titleVariants[1].main = "tm1";
+  d.protagonistName = "pro";
+  d.spriteCodes[20] = "spr";
+  d.thumbnailCodes[2] = "thu";
+  d.mapCharacters[4].frameCount = 5;
+  d.mapCharacters[4].durations[23] = 999;
+  d.mapCharacters[5].chip = "AdvData\\GRP\\MAP\\c5.TQZ";
+  WriteCfg(GameDataProfileText(d));
+  EXPECT_TRUE(LoadGameData(dir_) == d);
+}
+
 TEST_F(GameDataOverrides, ValuesThatDoNotFitAreIgnored) {
   WriteCfg(
       "[VOICE_FOLDERS]\r\nCODE01=toolong\r\nCODE02=ab\r\n"

@@ -83,6 +83,8 @@ TEST_F(SampleGame, BuildsCompletelyWithinItsBudget) {
   EXPECT_TRUE(report_->ok);
   EXPECT_LT(report_->bytes, 50u * 1024 * 1024);
   EXPECT_TRUE(Exists("QUARTO.EXE"));
+  // Its game-data file reads back to the tables it was built with.
+  EXPECT_TRUE(LoadGameData(*root_) == BuiltInGameData());
   EXPECT_EQ(report_->spokenVoices + report_->toneVoices, 23 + 15 * 8);
 }
 

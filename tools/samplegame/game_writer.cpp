@@ -196,6 +196,9 @@ SampleGameReport WriteSampleGame(const std::string& hostFolder, const GameData& 
   OutputTree out(hostFolder);
   std::vector<VoiceLine> voices;
   WriteProgram(&out);
+  // The tables travel with the game, so that the converter and the player can
+  // be pointed at other data by editing them.
+  out.Write(kGameDataFileName, GameDataProfileText(data));
   WriteScripts(&out, &r, &voices);
   WritePictures(data, &out, &r);
   WriteSounds(&out);
