@@ -317,7 +317,10 @@ std::string GameDataProfileText(const GameData& d) {
     Line(&t, Key("CHIP", k), c.chip);
     Line(&t, Key("FRAMES", k), std::to_string(c.frameCount));
     std::string list;
-    for (int f = 0; f < kMapMaxFrames; ++f) list += (f ? "," : "") + std::to_string(c.durations[f]);
+    for (int f = 0; f < kMapMaxFrames; ++f) {
+      if (f) list += ',';
+      list += std::to_string(c.durations[f]);
+    }
     Line(&t, Key("DURATIONS", k), list);
   }
   return t;

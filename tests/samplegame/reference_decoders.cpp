@@ -150,7 +150,9 @@ RefPicture RefDecodeTqz(const std::vector<uint8_t>& f) {
   if (f.size() < 20 + paletteBytes) return r;
   for (uint32_t i = 0; i < colours; ++i) {
     const uint8_t* c = &f[20 + 3 * i];  // red, green, blue
-    r.palette.insert(r.palette.end(), {c[2], c[1], c[0]});
+    r.palette.push_back(c[2]);
+    r.palette.push_back(c[1]);
+    r.palette.push_back(c[0]);
   }
   const size_t rowBytes = colours ? size_t(w) : size_t(w) * 3;
   r.pixels = RefRingLz77Decode(&f[20 + paletteBytes], f.size() - 20 - paletteBytes, rowBytes * h);

@@ -78,7 +78,11 @@ std::vector<uint8_t> EncodeMovieFrame(const Picture& frame, int quality) {
 #if SAMPLEGAME_HAS_JBP
   std::vector<uint8_t> bgr;
   bgr.reserve(frame.pixels.size() * 3);
-  for (const Rgba& c : frame.pixels) bgr.insert(bgr.end(), {c.b, c.g, c.r});
+  for (const Rgba& c : frame.pixels) {
+    bgr.push_back(c.b);
+    bgr.push_back(c.g);
+    bgr.push_back(c.r);
+  }
   PictureView view;
   view.pixels = bgr.data();
   view.width = static_cast<uint32_t>(frame.width);

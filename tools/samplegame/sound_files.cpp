@@ -18,14 +18,16 @@ void PutU32(std::vector<uint8_t>* o, uint32_t v) {
   PutU16(o, v & 0xFFFF);
   PutU16(o, v >> 16);
 }
+void PutTag(std::vector<uint8_t>* o, const char* tag) {
+  for (int i = 0; i < 4; ++i) o->push_back(static_cast<uint8_t>(tag[i]));
+}
 void SetU32(std::vector<uint8_t>* o, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*o)[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 std::vector<uint8_t> Header(uint32_t pcmBytes, uint8_t coding, int channels, int rate) {
   std::vector<uint8_t> h;
-  const char tag[4] = {'S', 'N', 'D', 0};
-  h.insert(h.end(), tag, tag + 4);
+  PutTag(&h, "SND");
   PutU32(&h, pcmBytes);
   h.push_back(coding);
   h.push_back(0);  // coding parameter
@@ -91,14 +93,14 @@ uint8_t ImaEncodeSample(ImaState* s, int sample) {
 std::vector<uint8_t> Riff(const std::vector<uint8_t>& fmt, const std::vector<uint8_t>& data,
                           const std::vector<uint8_t>& extraChunk = {}) {
   std::vector<uint8_t> w;
-  w.insert(w.end(), {'R', 'I', 'F', 'F'});
+  PutTag(&w, "RIFF");
   PutU32(&w, 0);
-  w.insert(w.end(), {'W', 'A', 'V', 'E'});
-  w.insert(w.end(), {'f', 'm', 't', ' '});
+  PutTag(&w, "WAVE");
+  PutTag(&w, "fmt ");
   PutU32(&w, static_cast<uint32_t>(fmt.size()));
   w.insert(w.end(), fmt.begin(), fmt.end());
   w.insert(w.end(), extraChunk.begin(), extraChunk.end());
-  w.insert(w.end(), {'d', 'a', 't', 'a'});
+  PutTag(&w, "data");
   PutU32(&w, static_cast<uint32_t>(data.size()));
   w.insert(w.end(), data.begin(), data.end());
   if (data.size() & 1) w.push_back(0);

@@ -20,8 +20,8 @@ void PutU32(std::vector<uint8_t>* o, uint32_t v) {
 
 // Bytes 0-7 are not read by the converter; they carry a tag of the builder.
 void PutHeader(std::vector<uint8_t>* o, const Picture& pic, uint16_t variant, uint32_t mode) {
-  const char tag[8] = {'T', 'Q', 'Z', 0x1A, 0, 0, 0, 0};
-  o->insert(o->end(), tag, tag + 8);
+  const uint8_t tag[8] = {'T', 'Q', 'Z', 0x1A, 0, 0, 0, 0};
+  for (uint8_t b : tag) o->push_back(b);
   PutU16(o, static_cast<uint32_t>(pic.width));
   PutU16(o, static_cast<uint32_t>(pic.height));
   PutU16(o, variant);
