@@ -11,9 +11,9 @@ namespace {
 
 // Character order of the voice folders, the per-character menus and the first
 // fifteen system voices. Names are Shift-JIS.
-constexpr const char* kCharacterCodes[kVoiceFolderCount] = {
-    "aki", "ayu", "chi", "eri", "hin", "kae", "kou", "mai",
-    "mio", "nat", "rei", "sak", "shi", "yuk", "yur"};
+constexpr const char* kCharacterCodes[kVoiceFolderCount] = {"aki", "ayu", "chi", "eri", "hin",
+                                                            "kae", "kou", "mai", "mio", "nat",
+                                                            "rei", "sak", "shi", "yuk", "yur"};
 constexpr const char* kCharacterNames[kVoiceFolderCount] = {
     "\x96\xbe\x97\xa2",  // 明里
     "\x95\xe0\x94\xfc",  // 歩美
@@ -62,27 +62,27 @@ GameData MakeBuiltIn() {
       {4, 9, "s03_night", "\x96\xe9\x82\xcc\x96\xf1\x91\xa9"},                  // 夜の約束
       {4, 10, "s04_shore", "\x8a\x43\x95\xd3\x82\xcc\x8b\x4c\x89\xaf"},         // 海辺の記憶
       {0, 1, "s21_second",
-       "\x82\xe0\x82\xa4\x82\xd0\x82\xc6\x82\xc2\x82\xcc\x8f\x74"},           // もうひとつの春
-      {0, 1, "s31_third", "\x8e\x4f\x82\xc2\x96\xda\x82\xcc\x94\xe0"},          // 三つ目の扉
-      {4, 9, "mg_close0", "\x8a\xcc\x8e\x8e\x82\xb5"},                          // 肝試し
-      {4, 9, "mg_close1", "\x8a\xcc\x8e\x8e\x82\xb5"},                          // 肝試し
-      {4, 9, "mg0_0", "\x8b\x8c\x8d\x5a\x8e\xc9"},                              // 旧校舎
-      {4, 9, "mg0_1", "\x89\xb9\x8a\x79\x8e\xba"},                              // 音楽室
-      {4, 9, "mg0_2", "\x90\x7d\x8f\x91\x8e\xba"},                              // 図書室
-      {4, 9, "mg0_3b", "\x89\xae\x8f\xe3"},                                     // 屋上
-      {4, 9, "mg1_1", "\x92\x86\x92\xeb"},                                      // 中庭
-      {4, 9, "mg1_2", "\x91\xcc\x88\xe7\x8a\xd9"},                              // 体育館
-      {4, 9, "mg1_3a", "\x97\xa0\x8e\x52"},                                     // 裏山
-      {4, 9, "mg1_3b", "\x93\x94\x91\xe4"},                                     // 灯台
-      {0, 2, "end_aki", "\x96\xbe\x97\xa2\x82\xcc\x8c\x8b\x96\x96"},            // 明里の結末
-      {0, 2, "end_mio", "\x94\xfc\x8f\x8f\x82\xcc\x8c\x8b\x96\x96"},            // 美緒の結末
-      {0, 2, "end_sak", "\x8d\xe7\x82\xcc\x8c\x8b\x96\x96"},                    // 咲の結末
+       "\x82\xe0\x82\xa4\x82\xd0\x82\xc6\x82\xc2\x82\xcc\x8f\x74"},     // もうひとつの春
+      {0, 1, "s31_third", "\x8e\x4f\x82\xc2\x96\xda\x82\xcc\x94\xe0"},  // 三つ目の扉
+      {4, 9, "mg_close0", "\x8a\xcc\x8e\x8e\x82\xb5"},                  // 肝試し
+      {4, 9, "mg_close1", "\x8a\xcc\x8e\x8e\x82\xb5"},                  // 肝試し
+      {4, 9, "mg0_0", "\x8b\x8c\x8d\x5a\x8e\xc9"},                      // 旧校舎
+      {4, 9, "mg0_1", "\x89\xb9\x8a\x79\x8e\xba"},                      // 音楽室
+      {4, 9, "mg0_2", "\x90\x7d\x8f\x91\x8e\xba"},                      // 図書室
+      {4, 9, "mg0_3b", "\x89\xae\x8f\xe3"},                             // 屋上
+      {4, 9, "mg1_1", "\x92\x86\x92\xeb"},                              // 中庭
+      {4, 9, "mg1_2", "\x91\xcc\x88\xe7\x8a\xd9"},                      // 体育館
+      {4, 9, "mg1_3a", "\x97\xa0\x8e\x52"},                             // 裏山
+      {4, 9, "mg1_3b", "\x93\x94\x91\xe4"},                             // 灯台
+      {0, 2, "end_aki", "\x96\xbe\x97\xa2\x82\xcc\x8c\x8b\x96\x96"},    // 明里の結末
+      {0, 2, "end_mio", "\x94\xfc\x8f\x8f\x82\xcc\x8c\x8b\x96\x96"},    // 美緒の結末
+      {0, 2, "end_sak", "\x8d\xe7\x82\xcc\x8c\x8b\x96\x96"},            // 咲の結末
   };
   d.firstScenarios = {"s01_start", "s21_second", "s31_third"};
   d.endingSeries = {"edall", "edaki", "edmio", "edsak"};
   d.endingScripts = {"end_aki", "end_mio", "end_sak"};
   d.miniGameEntries = {"minigame_a", "minigame_b"};
-  d.miniGameScenes = {"mg_close0", "mg_close1", "mg0_0",  "mg0_1",  "mg0_2",
+  d.miniGameScenes = {"mg_close0", "mg_close1", "mg0_0", "mg0_1",  "mg0_2",
                       "mg0_3b",    "mg1_1",     "mg1_2", "mg1_3a", "mg1_3b"};
   for (int v = 0; v < kTitleVariantCount; ++v) {
     char buf[32];
@@ -123,7 +123,9 @@ std::string Key(const char* stem, int number, int width = 2) {
 }
 
 // A name fits its fixed record and holds no separator that would make it two.
-bool FitsName(const std::string& v, size_t max) { return !v.empty() && v.size() <= max; }
+bool FitsName(const std::string& v, size_t max) {
+  return !v.empty() && v.size() <= max;
+}
 
 template <size_t N>
 void ApplyNames(const char* section, const char* stem, int first, size_t max,
@@ -137,7 +139,9 @@ void ApplyNames(const char* section, const char* stem, int first, size_t max,
   }
 }
 
-bool IsCode(const std::string& v) { return v.size() == 3; }
+bool IsCode(const std::string& v) {
+  return v.size() == 3;
+}
 
 template <size_t N>
 void ApplyCodes(const char* section, const std::string& path, std::array<std::string, N>* codes) {

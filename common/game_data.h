@@ -30,7 +30,7 @@ inline constexpr int kTitleVariantCount = 4;
 inline constexpr int kMapCharacterCount = 10;
 inline constexpr int kMapMaxFrames = 24;
 // Limits of the fixed records that hold these names.
-inline constexpr size_t kSceneNameMax = 31;   // script names and scene titles
+inline constexpr size_t kSceneNameMax = 31;  // script names and scene titles
 inline constexpr size_t kCharacterNameMax = 31;
 
 // One row of the scene table: the heading of a save made in that script.

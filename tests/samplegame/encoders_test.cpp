@@ -96,8 +96,8 @@ TEST(TqzWriter, EveryVariantModeAndFilterDecodesToThePicture) {
   for (const TqzCase& c : cases) {
     const bool few = c.mode == TqzMode::kPalette;
     const Picture pic = TestPicture(301, 23, few);
-    const Bytes file = c.variant == 2 ? EncodeTqzVariant2(pic, c.mode, c.filter)
-                                      : EncodeTqzVariant1(pic, c.mode);
+    const Bytes file =
+        c.variant == 2 ? EncodeTqzVariant2(pic, c.mode, c.filter) : EncodeTqzVariant1(pic, c.mode);
     ASSERT_FALSE(file.empty()) << c.what;
     ExpectSamePicture(pic, RefDecodeTqz(file), c.mode == TqzMode::k32, c.what);
   }
@@ -176,8 +176,8 @@ TEST(GameAudioEncoder, RoundTripsThroughTheTransformWithinASmallError) {
 
 TEST(GameAudioEncoder, CodesFollowTheValueMapping) {
   // Values 1, -1, 2, -2 are codes 1, 2, 3, 4; the ends of the range fit.
-  const std::pair<int, uint16_t> cases[] = {{0, 0}, {1, 1}, {-1, 2}, {2, 3}, {-2, 4},
-                                            {32767, 65533}, {-32767, 65534}};
+  const std::pair<int, uint16_t> cases[] = {{0, 0},  {1, 1},         {-1, 2},        {2, 3},
+                                            {-2, 4}, {32767, 65533}, {-32767, 65534}};
   for (const auto& [value, code] : cases) EXPECT_EQ(GameAudioCode(value), code) << value;
 }
 

@@ -101,8 +101,11 @@ TEST_F(GameDataOverrides, WrittenTablesReadBackTheSame) {
 TEST_F(GameDataOverrides, ValuesThatDoNotFitAreIgnored) {
   WriteCfg(
       "[VOICE_FOLDERS]\r\nCODE01=toolong\r\nCODE02=ab\r\n"
-      "[PROTAGONIST]\r\nNAME=" + std::string(40, 'n') + "\r\n"
-      "[SCENES]\r\nCOUNT=3\r\nSCENE001=x,1,a,b\r\nSCENE002=1,1," + std::string(32, 's') +
+      "[PROTAGONIST]\r\nNAME=" +
+      std::string(40, 'n') +
+      "\r\n"
+      "[SCENES]\r\nCOUNT=3\r\nSCENE001=x,1,a,b\r\nSCENE002=1,1," +
+      std::string(32, 's') +
       ",t\r\nSCENE003=1,2,kept,t\r\n"
       "[TITLE_VARIANTS]\r\nVARIANT00=only,two\r\n"
       "[MAP_CHARACTERS]\r\nFRAMES00=25\r\nFRAMES01=0\r\nDURATIONS02=100,x\r\n");

@@ -123,7 +123,8 @@ TEST_F(SampleGame, ScriptsWalkAndEveryJumpLands) {
         EXPECT_TRUE(scripts.count(Lower(ins.operand)) || reserved.count(Lower(ins.operand)))
             << ins.operand;
       }
-      const bool picture = ins.code == 0x30 || ins.code == 0x31 || ins.code == 0x2B || ins.code == 0x2C;
+      const bool picture =
+          ins.code == 0x30 || ins.code == 0x31 || ins.code == 0x2B || ins.code == 0x2C;
       if (picture && ins.operand != "-") {
         EXPECT_TRUE(Exists(PictureMember(ins.operand))) << ins.operand;
       }
@@ -241,7 +242,8 @@ TEST_F(SampleGame, PicturesHoldTheDrawnContent) {
   int checked = 0;
   for (const PictureSpec& spec : GamePictures(BuiltInGameData())) {
     const bool wanted = spec.path.ends_with("Messwin.tqz") || spec.path.ends_with("edall_02.tqz") ||
-                        spec.path.ends_with("edaki_03.tqz") || spec.path.ends_with("alarm_chip00.TQZ") ||
+                        spec.path.ends_with("edaki_03.tqz") ||
+                        spec.path.ends_with("alarm_chip00.TQZ") ||
                         spec.path.ends_with("bg04_night.TQZ");
     if (!wanted) continue;
     const Picture pic = spec.draw();

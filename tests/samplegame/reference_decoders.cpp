@@ -6,8 +6,12 @@
 #include <cmath>
 
 namespace {
-uint32_t U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return U16(p) | (U16(p + 2) << 16); }
+uint32_t U16(const uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
+uint32_t U32(const uint8_t* p) {
+  return U16(p) | (U16(p + 2) << 16);
+}
 }  // namespace
 
 std::vector<uint8_t> RefRingLz77Decode(const uint8_t* src, size_t size, size_t outSize) {
@@ -119,13 +123,20 @@ RefPicture RefDecodeTqz(const std::vector<uint8_t>& f) {
         const uint8_t d = raw[in + i];
         const size_t px = i / bpp;
         switch (filter) {
-          case 0: row[i] = px == 0 ? d : static_cast<uint8_t>(row[i - bpp] + d); break;
-          case 1: row[i] = static_cast<uint8_t>(up[i] + d); break;
-          case 2: row[i] = px == 0 ? d : static_cast<uint8_t>(up[i - bpp] + d); break;
+          case 0:
+            row[i] = px == 0 ? d : static_cast<uint8_t>(row[i - bpp] + d);
+            break;
+          case 1:
+            row[i] = static_cast<uint8_t>(up[i] + d);
+            break;
+          case 2:
+            row[i] = px == 0 ? d : static_cast<uint8_t>(up[i - bpp] + d);
+            break;
           case 3:
             row[i] = px + 1 == size_t(w) ? d : static_cast<uint8_t>(up[i + bpp] + d);
             break;
-          default: return r;
+          default:
+            return r;
         }
       }
       in += rowBytes;

@@ -10,19 +10,19 @@
 
 const std::vector<MesMnemonic>& MesMnemonics() {
   static const std::vector<MesMnemonic> table = {
-      {"If", 0x02, "1"},           {"MessageNumber", 0x03, "w"}, {"SetDayPhase", 0x04, "w"},
-      {"Music", 0x05, "12"},       {"PageWait", 0x07, ""},       {"ChoiceBegin", 0x08, ""},
-      {"ChoiceShow", 0x09, ""},    {"Effect", 0x0D, "12"},       {"StopMusic", 0x11, ""},
-      {"Wait", 0x12, "12"},        {"DayEnd", 0x17, "w"},        {"EndingRoll", 0x1C, "1"},
-      {"EndIf", 0x1E, "2"},        {"Random", 0x22, "w"},        {"Weather", 0x26, "12"},
-      {"Figure", 0x2B, "bs"},      {"FigureOverlay", 0x2C, "bs"}, {"JumpScript", 0x2E, "js"},
-      {"Background", 0x30, "s"},   {"OverlaySource", 0x31, "s"}, {"Label", 0x35, "s"},
-      {"Voice", 0x36, "s"},        {"Movie", 0x38, "s"},         {"Goto", 0x3A, "s"},
-      {"ChoiceLabel", 0x44, "s"},  {"Speaker", 0x4B, "t"},       {"Text", 0x4C, "t"},
-      {"ChoiceText", 0x4D, "t"},   {"OverlayPaste", 0x52, "2"},  {"OverlaySetup", 0x53, "4"},
-      {"SoundEffect", 0x5B, "2"},  {"Calc", 0x5C, "4"},          {"CopyVariable", 0x5D, "4"},
-      {"AddVariable", 0x5E, "4"},  {"Compare", 0x5F, "4"},       {"BackgroundMove", 0x62, "3"},
-      {"FigurePlace", 0x64, "3"},  {"FigureMove", 0x65, "4"},
+      {"If", 0x02, "1"},          {"MessageNumber", 0x03, "w"},  {"SetDayPhase", 0x04, "w"},
+      {"Music", 0x05, "12"},      {"PageWait", 0x07, ""},        {"ChoiceBegin", 0x08, ""},
+      {"ChoiceShow", 0x09, ""},   {"Effect", 0x0D, "12"},        {"StopMusic", 0x11, ""},
+      {"Wait", 0x12, "12"},       {"DayEnd", 0x17, "w"},         {"EndingRoll", 0x1C, "1"},
+      {"EndIf", 0x1E, "2"},       {"Random", 0x22, "w"},         {"Weather", 0x26, "12"},
+      {"Figure", 0x2B, "bs"},     {"FigureOverlay", 0x2C, "bs"}, {"JumpScript", 0x2E, "js"},
+      {"Background", 0x30, "s"},  {"OverlaySource", 0x31, "s"},  {"Label", 0x35, "s"},
+      {"Voice", 0x36, "s"},       {"Movie", 0x38, "s"},          {"Goto", 0x3A, "s"},
+      {"ChoiceLabel", 0x44, "s"}, {"Speaker", 0x4B, "t"},        {"Text", 0x4C, "t"},
+      {"ChoiceText", 0x4D, "t"},  {"OverlayPaste", 0x52, "2"},   {"OverlaySetup", 0x53, "4"},
+      {"SoundEffect", 0x5B, "2"}, {"Calc", 0x5C, "4"},           {"CopyVariable", 0x5D, "4"},
+      {"AddVariable", 0x5E, "4"}, {"Compare", 0x5F, "4"},        {"BackgroundMove", 0x62, "3"},
+      {"FigurePlace", 0x64, "3"}, {"FigureMove", 0x65, "4"},
   };
   return table;
 }
@@ -242,17 +242,23 @@ class Assembler {
       return false;
     };
     switch (m.code) {
-      case 0x35: case 0x3A: case 0x44:
+      case 0x35:
+      case 0x3A:
+      case 0x44:
         if (s.empty()) {
           *error = "empty label";
           return false;
         }
         if (s.size() > kMaxLabelBytes) return tooLong(kMaxLabelBytes);
         break;
-      case 0x30: case 0x31: case 0x38: case 0x2E:
+      case 0x30:
+      case 0x31:
+      case 0x38:
+      case 0x2E:
         if (s.size() > kMaxNameBytes) return tooLong(kMaxNameBytes);
         break;
-      case 0x2B: case 0x2C:
+      case 0x2B:
+      case 0x2C:
         if (n[0] > kMaxFigureSlot) {
           *error = "figure slot above " + std::to_string(kMaxFigureSlot);
           return false;
@@ -512,4 +518,6 @@ class Assembler {
 
 }  // namespace
 
-MesAssembly AssembleMes(const std::string& source) { return Assembler().Run(source); }
+MesAssembly AssembleMes(const std::string& source) {
+  return Assembler().Run(source);
+}

@@ -12,7 +12,9 @@ namespace {
 uint32_t ReadU32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t ReadU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 // A string operand quoted for the assembler: UTF-8 where the bytes are valid
 // Shift-JIS text, \xNN for every byte otherwise.
@@ -36,7 +38,9 @@ std::string Quote(const std::string& sjis) {
   return out + "\"";
 }
 
-std::string Num(long v) { return std::to_string(v); }
+std::string Num(long v) {
+  return std::to_string(v);
+}
 std::string Hex(uint8_t v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02X", v);
@@ -91,8 +95,10 @@ void Describe(const uint8_t* p, size_t length, MesInstruction* ins) {
       for (size_t i = 0; i < 4; ++i) {
         long v = ReadU16(p + 1 + 2 * i);
         raw += " " + Num(v);
-        if (i < words) text += " " + Num(v);
-        else if (v != 0) clean = false;
+        if (i < words)
+          text += " " + Num(v);
+        else if (v != 0)
+          clean = false;
       }
       if (clean) {
         ins->listing = text;
@@ -177,8 +183,8 @@ MesListing DisassembleMes(const uint8_t* data, size_t size) {
         out.ok = true;
         return out;
       }
-      out.error = "walk stops at position " + std::to_string(pos) + " (opcode " +
-                  Hex(stream[pos]) + ")";
+      out.error =
+          "walk stops at position " + std::to_string(pos) + " (opcode " + Hex(stream[pos]) + ")";
       return out;
     }
     ins.length = end - pos;
@@ -204,7 +210,8 @@ std::vector<std::string> MissingLabels(const MesListing& listing) {
   for (const MesInstruction& ins : listing.instructions) {
     if (ins.code != 0x3A && ins.code != 0x44) continue;
     bool found = false;
-    for (const std::string& l : labels) found = found || EqualNoCase(l.c_str(), ins.operand.c_str());
+    for (const std::string& l : labels)
+      found = found || EqualNoCase(l.c_str(), ins.operand.c_str());
     if (!found) missing.push_back(ins.operand);
   }
   return missing;

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(a.bytes.data()), static_cast<std::streamsize>(a.bytes.size()));
+  out.write(reinterpret_cast<const char*>(a.bytes.data()),
+            static_cast<std::streamsize>(a.bytes.size()));
   if (!out) {
     std::fprintf(stderr, "mesasm: cannot write %s\n", argv[2]);
     return 1;

@@ -1,5 +1,6 @@
 #include "tools/mesasm/mes_format.h"
 
+// clang-format off
 MesLayout MesLayoutOf(uint8_t op) {
   switch (op) {
     case 0x00:
@@ -24,6 +25,7 @@ MesLayout MesLayoutOf(uint8_t op) {
       return MesLayout::kUnknown;
   }
 }
+// clang-format on
 
 namespace {
 // Position after the NUL of a string starting at pos, or 0 when none is found.
@@ -39,11 +41,21 @@ size_t MesInstructionEnd(const uint8_t* s, size_t size, size_t pos) {
   if (pos >= size) return pos;
   size_t end = pos;
   switch (MesLayoutOf(s[pos])) {
-    case MesLayout::kNone: end = pos + 1; break;
-    case MesLayout::kByte: end = pos + 2; break;
-    case MesLayout::kTwoBytes: end = pos + 3; break;
-    case MesLayout::kEightBytes: end = pos + 9; break;
-    case MesLayout::kString: end = AfterString(s, size, pos + 1); break;
+    case MesLayout::kNone:
+      end = pos + 1;
+      break;
+    case MesLayout::kByte:
+      end = pos + 2;
+      break;
+    case MesLayout::kTwoBytes:
+      end = pos + 3;
+      break;
+    case MesLayout::kEightBytes:
+      end = pos + 9;
+      break;
+    case MesLayout::kString:
+      end = AfterString(s, size, pos + 1);
+      break;
     case MesLayout::kSpeaker:
       if (pos + 1 < size && s[pos + 1] == kSpeakerProtagonist) {
         end = pos + 4;
@@ -51,8 +63,11 @@ size_t MesInstructionEnd(const uint8_t* s, size_t size, size_t pos) {
         end = AfterString(s, size, pos + 1);
       }
       break;
-    case MesLayout::kByteString: end = AfterString(s, size, pos + 2); break;
-    case MesLayout::kUnknown: return pos;
+    case MesLayout::kByteString:
+      end = AfterString(s, size, pos + 2);
+      break;
+    case MesLayout::kUnknown:
+      return pos;
   }
   if (end == 0 || end > size) return pos;
   return end;

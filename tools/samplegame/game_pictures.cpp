@@ -26,7 +26,7 @@ std::string Utf8(const std::string& sjis) {
 
 // A hue from a number, for telling cells and characters apart.
 Rgba Tone(int i, uint8_t a = 255) {
-  static const Rgba kTones[] = {{222, 96, 96}, {96, 160, 222}, {104, 190, 120}, {222, 170, 80},
+  static const Rgba kTones[] = {{222, 96, 96},   {96, 160, 222}, {104, 190, 120}, {222, 170, 80},
                                 {170, 110, 210}, {80, 190, 190}, {230, 130, 180}, {150, 150, 90}};
   Rgba c = kTones[((i % 8) + 8) % 8];
   c.a = a;
@@ -52,8 +52,8 @@ Picture Sheet(int w, int h, bool keyed, const std::vector<Cell>& cells, uint8_t 
     if (c.highlighted) fill = Lighter(fill);
     FillRect(&p, c.x, c.y, c.w, c.h, fill);
     if (c.w >= 6 && c.h >= 6) FrameRect(&p, c.x, c.y, c.w, c.h, 2, {40, 40, 60, 255});
-    const int size = std::clamp(std::min(c.h * 6 / 10, c.w * 2 / std::max<int>(1, c.label.size())),
-                                8, 28);
+    const int size =
+        std::clamp(std::min(c.h * 6 / 10, c.w * 2 / std::max<int>(1, c.label.size())), 8, 28);
     if (!c.label.empty() && c.h >= 10) {
       DrawTextCentred(&p, c.x, c.y, c.w, c.h, size, c.label, {20, 20, 30, 255});
     }
@@ -102,7 +102,9 @@ std::vector<Cell> Grid(int x0, int y0, int w, int h, int cols, int count, int dx
   return cells;
 }
 
-void Append(std::vector<Cell>* a, const std::vector<Cell>& b) { a->insert(a->end(), b.begin(), b.end()); }
+void Append(std::vector<Cell>* a, const std::vector<Cell>& b) {
+  a->insert(a->end(), b.begin(), b.end());
+}
 
 constexpr const char* kSys = "AdvData\\GRP\\system\\";
 constexpr const char* kMap = "AdvData\\GRP\\MAP\\";
@@ -165,19 +167,21 @@ class Catalogue {
       c.push_back({742, 132 + 32 * i, 58, 32, Fmt("BTN%d", i + 1), true});
       c.push_back({481, 415 + 24 * i, 152, 24, Fmt("hint %d", i + 1)});
     }
-    Append(&c, {{744, 283, 24, 24, "d1"}, {744, 307, 24, 24, "d2"}, {747, 261, 18, 18, "x"},
-                {772, 261, 18, 18, "X", true}, {0, 378, 480, 40, "choice"},
+    Append(&c, {{744, 283, 24, 24, "d1"},
+                {744, 307, 24, 24, "d2"},
+                {747, 261, 18, 18, "x"},
+                {772, 261, 18, 18, "X", true},
+                {0, 378, 480, 40, "choice"},
                 {0, 458, 480, 40, "choice", true}});
     Append(&c, Grid(482, 378, 36, 36, 7, 7, 36, 0, "%d"));
     // The body is translucent already in the sheet; the frame is solid.
-    Add(std::string(kSys) + "Messwin.tqz", 2, TqzMode::k32, kFilterCycle,
-        [c] {
-          Picture p = Sheet(800, 512, false, c);
-          for (int y = 230; y < 378; ++y) {
-            for (int x = 10; x < 726; ++x) p.at(x, y) = {20, 30, 60, 176};
-          }
-          return p;
-        });
+    Add(std::string(kSys) + "Messwin.tqz", 2, TqzMode::k32, kFilterCycle, [c] {
+      Picture p = Sheet(800, 512, false, c);
+      for (int y = 230; y < 378; ++y) {
+        for (int x = 10; x < 726; ++x) p.at(x, y) = {20, 30, 60, 176};
+      }
+      return p;
+    });
   }
 
   void Weather() {
@@ -187,9 +191,15 @@ class Catalogue {
       return [=] {
         Picture p(256, 164, kClear);
         const Rgba petal{255, 170, 200, 255}, flake{245, 250, 255, 255};
-        struct Row { int y, h, frames, size; bool snowRow; };
-        const Row rows[] = {{0, 24, 7, 10, false}, {57, 23, 6, 7, false}, {80, 24, 8, 5, true},
-                            {112, 24, 5, 4, false}, {140, 24, 8, 4, !petals}};
+        struct Row {
+          int y, h, frames, size;
+          bool snowRow;
+        };
+        const Row rows[] = {{0, 24, 7, 10, false},
+                            {57, 23, 6, 7, false},
+                            {80, 24, 8, 5, true},
+                            {112, 24, 5, 4, false},
+                            {140, 24, 8, 4, !petals}};
         for (const Row& r : rows) {
           const bool isSnow = r.snowRow || !petals;
           if ((isSnow && !snow) || (!isSnow && !petals)) continue;
@@ -277,9 +287,9 @@ class Catalogue {
       rows.push_back({288, s * 72 + 1, 288, 72, Fmt("row style %d", s), true});
     }
     Keyed(std::string(kSys) + "saveandload_chip00.TQZ", 576, 289, rows);
-    std::vector<Cell> buttons = {{0, 0, 112, 32, "もどる"},        {0, 33, 112, 32, "もどる", true},
-                                 {112, 0, 72, 40, "前"},           {112, 40, 72, 40, "前", true},
-                                 {184, 0, 72, 40, "次"},           {184, 40, 72, 40, "次", true},
+    std::vector<Cell> buttons = {{0, 0, 112, 32, "もどる"}, {0, 33, 112, 32, "もどる", true},
+                                 {112, 0, 72, 40, "前"},    {112, 40, 72, 40, "前", true},
+                                 {184, 0, 72, 40, "次"},    {184, 40, 72, 40, "次", true},
                                  {161, 120, 16, 24, "/"}};
     Append(&buttons, Grid(1, 120, 16, 24, 10, 10, 16, 0, "%d"));
     Keyed(std::string(kSys) + "common_load_chip00.TQZ", 256, 144, buttons);
@@ -291,8 +301,11 @@ class Catalogue {
     }
     Keyed(std::string(kSys) + "charactericom.TQZ", 896, 425, icons);
     Keyed(std::string(kSys) + "yn_chip00.TQZ", 248, 336,
-          {{0, 0, 104, 32, "はい"}, {104, 0, 104, 32, "いいえ"}, {0, 33, 104, 31, "はい", true},
-           {104, 33, 104, 31, "いいえ", true}, {0, 208, 248, 128, ""}});
+          {{0, 0, 104, 32, "はい"},
+           {104, 0, 104, 32, "いいえ"},
+           {0, 33, 104, 31, "はい", true},
+           {104, 33, 104, 31, "いいえ", true},
+           {0, 208, 248, 128, ""}});
   }
 
   void Config() {
@@ -307,11 +320,11 @@ class Catalogue {
     WithAlpha(std::string(kSys) + "quickoption_chip00.TQZ", 240, 600, q, kFilterCycle, 230);
     Add(std::string(kSys) + "systemconfig_bg.TQZ", 2, TqzMode::k24, kFilterUp,
         [] { return Scene(800, 600, 5, "システム設定"); });
-    std::vector<Cell> c0 = {{0, 0, 72, 24, "ON"},         {72, 0, 72, 24, "OFF"},
-                            {0, 24, 72, 24, "ON", true},  {72, 24, 72, 24, "OFF", true},
-                            {72, 72, 72, 24, "fixed"},    {305, 0, 151, 24, "fixed"},
-                            {144, 96, 138, 8, ""},        {144, 104, 6, 14, ""},
-                            {633, 0, 159, 32, "item 4"},  {633, 33, 159, 32, "item 4", true},
+    std::vector<Cell> c0 = {{0, 0, 72, 24, "ON"},          {72, 0, 72, 24, "OFF"},
+                            {0, 24, 72, 24, "ON", true},   {72, 24, 72, 24, "OFF", true},
+                            {72, 72, 72, 24, "fixed"},     {305, 0, 151, 24, "fixed"},
+                            {144, 96, 138, 8, ""},         {144, 104, 6, 14, ""},
+                            {633, 0, 159, 32, "item 4"},   {633, 33, 159, 32, "item 4", true},
                             {457, 1, 175, 31, "音声設定"}, {457, 33, 175, 31, "音声設定", true},
                             {0, 144, 400, 392, "picker"}};
     for (int k = 0; k < 16; ++k) {
@@ -329,8 +342,11 @@ class Catalogue {
     Add(std::string(kSys) + "voiceconfig_BG00.TQZ", 2, TqzMode::k24, kFilterUpLeft,
         [] { return Scene(800, 600, 6, "キャラ別音声"); });
     Keyed(std::string(kSys) + "voiceconfig_chip00.TQZ", 528, 64,
-          {{0, 1, 176, 31, "全部OFF"}, {176, 1, 176, 31, "全部ON"}, {352, 1, 176, 31, "もどる"},
-           {0, 33, 176, 31, "全部OFF", true}, {176, 33, 176, 31, "全部ON", true},
+          {{0, 1, 176, 31, "全部OFF"},
+           {176, 1, 176, 31, "全部ON"},
+           {352, 1, 176, 31, "もどる"},
+           {0, 33, 176, 31, "全部OFF", true},
+           {176, 33, 176, 31, "全部ON", true},
            {352, 33, 176, 31, "もどる", true}});
     std::vector<Cell> sw;
     for (int k = 0; k < 16; ++k) {
@@ -358,11 +374,19 @@ class Catalogue {
     Keyed(std::string(kMap) + "moveschool_chip00.TQZ", 424, 393, banners(places));
     Keyed(std::string(kMap) + "moveland_chip00.TQZ", 424, 393, banners(isle));
     Keyed(std::string(kMap) + "moveschool_chip01.TQZ", 264, 1256,
-          {{0, 113, 248, 143, "0"}, {0, 993, 264, 263, "1"}, {0, 417, 208, 151, "2"},
-           {0, 0, 208, 112, "3"}, {0, 257, 200, 159, "4"}, {0, 753, 224, 239, "5"}});
+          {{0, 113, 248, 143, "0"},
+           {0, 993, 264, 263, "1"},
+           {0, 417, 208, 151, "2"},
+           {0, 0, 208, 112, "3"},
+           {0, 257, 200, 159, "4"},
+           {0, 753, 224, 239, "5"}});
     Keyed(std::string(kMap) + "moveisland_chip01.TQZ", 192, 536,
-          {{0, 80, 96, 88, "0"}, {0, 257, 128, 79, "1"}, {0, 168, 104, 88, "2"},
-           {0, 337, 192, 127, "3"}, {0, 0, 104, 80, "4"}, {0, 464, 104, 72, "5"}});
+          {{0, 80, 96, 88, "0"},
+           {0, 257, 128, 79, "1"},
+           {0, 168, 104, 88, "2"},
+           {0, 337, 192, 127, "3"},
+           {0, 0, 104, 80, "4"},
+           {0, 464, 104, 72, "5"}});
     std::vector<Cell> stop = {{817, 0, 24, 24, "●"}};
     for (int m = 0; m < 2; ++m) {
       for (int k = 0; k < 10; ++k) {
@@ -398,7 +422,8 @@ class Catalogue {
       c.push_back({393, 40 * i, 224, 40, labels[i]});
       c.push_back({617, 40 * i, 224, 40, labels[i], true});
     }
-    Append(&c, {{393, 120, 271, 184, "早く起きる"}, {665, 120, 287, 160, "いつも通り"},
+    Append(&c, {{393, 120, 271, 184, "早く起きる"},
+                {665, 120, 287, 160, "いつも通り"},
                 {953, 120, 287, 143, "ゆっくり寝る"}});
     Keyed(std::string(kSys) + "alarm_chip00.TQZ", 1240, 320, c);
   }
@@ -408,14 +433,23 @@ class Catalogue {
         [] { return Scene(800, 600, 7, "肝試し"); });
     Keyed(std::string(kSys) + "obake_chip00.TQZ", 64, 64, {{0, 0, 64, 64, "?"}});
     Keyed(std::string(kSys) + "obake_chip01.TQZ", 272, 304,
-          {{0, 0, 272, 40, "旧校舎"}, {0, 40, 272, 40, "音楽室"}, {0, 120, 272, 32, "図書室"},
-           {0, 80, 272, 40, "屋上"}, {0, 153, 272, 39, "旧校舎", true},
-           {0, 193, 272, 39, "音楽室", true}, {0, 273, 272, 31, "図書室", true},
+          {{0, 0, 272, 40, "旧校舎"},
+           {0, 40, 272, 40, "音楽室"},
+           {0, 120, 272, 32, "図書室"},
+           {0, 80, 272, 40, "屋上"},
+           {0, 153, 272, 39, "旧校舎", true},
+           {0, 193, 272, 39, "音楽室", true},
+           {0, 273, 272, 31, "図書室", true},
            {0, 233, 272, 39, "屋上", true}});
     Keyed(std::string(kSys) + "obake_chip02.TQZ", 800, 368,
-          {{0, 0, 800, 240, ""}, {0, 240, 104, 24, "もどる"}, {104, 240, 104, 24, "もどる", true},
-           {0, 264, 152, 104, "カード0"}, {152, 264, 152, 104, "カード1"},
-           {304, 264, 152, 104, "カード2"}, {456, 264, 152, 104, "A"}, {608, 264, 152, 104, "B"}});
+          {{0, 0, 800, 240, ""},
+           {0, 240, 104, 24, "もどる"},
+           {104, 240, 104, 24, "もどる", true},
+           {0, 264, 152, 104, "カード0"},
+           {152, 264, 152, 104, "カード1"},
+           {304, 264, 152, 104, "カード2"},
+           {456, 264, 152, 104, "A"},
+           {608, 264, 152, 104, "B"}});
   }
 
   void Ending() {
@@ -437,8 +471,8 @@ class Catalogue {
   }
 
   void Scenes() {
-    const char* names[] = {"bg01_room", "bg02_slope", "bg03_school", "bg04_night", "bg05_shore",
-                           "bg06_hall"};
+    const char* names[] = {"bg01_room",  "bg02_slope", "bg03_school",
+                           "bg04_night", "bg05_shore", "bg06_hall"};
     const char* captions[] = {"自室", "桜の坂道", "学園", "夜の校舎", "海辺", "講堂"};
     for (int i = 0; i < 6; ++i) {
       const int v = i == 3 ? 1 : 2;
@@ -483,12 +517,21 @@ class Catalogue {
 
   void InterfaceParts() {
     // The rest of the converter's interface-part names, and the prefixed ones.
-    const char* rest[] = {"bgm_sam.TQZ", "catchy_chip.TQZ", "cgmode_dummychip.TQZ",
-                          "common_cg_chip00.TQZ", "common_chip00.TQZ",
-                          "common_cofing_chip00.TQZ", "common_kaiso_chip00.TQZ",
-                          "common_save_chip00.TQZ", "interviewChip_00.TQZ",
-                          "musicmode_chip00.TQZ", "scene_sam.TQZ", "scenereplay_chip.TQZ",
-                          "scenereplay_dummychip.TQZ", "sam_music01.TQZ", "Sce_replay01.TQZ"};
+    const char* rest[] = {"bgm_sam.TQZ",
+                          "catchy_chip.TQZ",
+                          "cgmode_dummychip.TQZ",
+                          "common_cg_chip00.TQZ",
+                          "common_chip00.TQZ",
+                          "common_cofing_chip00.TQZ",
+                          "common_kaiso_chip00.TQZ",
+                          "common_save_chip00.TQZ",
+                          "interviewChip_00.TQZ",
+                          "musicmode_chip00.TQZ",
+                          "scene_sam.TQZ",
+                          "scenereplay_chip.TQZ",
+                          "scenereplay_dummychip.TQZ",
+                          "sam_music01.TQZ",
+                          "Sce_replay01.TQZ"};
     for (const char* name : rest) {
       Keyed(std::string(kSys) + name, 128, 64, {{8, 8, 112, 48, "part"}});
     }

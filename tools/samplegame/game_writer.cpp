@@ -90,8 +90,7 @@ namespace {
 void WriteSounds(OutputTree* out) {
   int index = 0;
   for (const SoundPlan& p : SoundPlans()) {
-    const std::string path =
-        Fmt3(p.music ? "AdvData\\MUSIC\\" : "AdvData\\SE\\", p.number, ".pcm");
+    const std::string path = Fmt3(p.music ? "AdvData\\MUSIC\\" : "AdvData\\SE\\", p.number, ".pcm");
     // Rates and channel counts vary so that every conversion path is taken.
     const int rate = index % 2 ? 44100 : 22050;
     const int channels = (p.music && index % 3 != 2) || p.number == 6 ? 2 : 1;
@@ -100,9 +99,8 @@ void WriteSounds(OutputTree* out) {
     if (p.music) {
       s = SynthMusic(p.number, rate, channels, 6.0);
     } else {
-      static const EffectKind kinds[] = {EffectKind::kChime, EffectKind::kWhoosh,
-                                         EffectKind::kBuzz,  EffectKind::kKnock,
-                                         EffectKind::kBell,  EffectKind::kRain,
+      static const EffectKind kinds[] = {EffectKind::kChime, EffectKind::kWhoosh, EffectKind::kBuzz,
+                                         EffectKind::kKnock, EffectKind::kBell,   EffectKind::kRain,
                                          EffectKind::kWhoosh};
       s = SynthEffect(kinds[(p.number - 1) % 7], rate, channels);
     }
@@ -178,7 +176,8 @@ void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputT
     }
   }
   // Entries that are not voices: the converter leaves them empty.
-  entries.push_back({"readme.txt", std::vector<uint8_t>{'v', 'o', 'i', 'c', 'e', '\r', '\n'}, false});
+  entries.push_back(
+      {"readme.txt", std::vector<uint8_t>{'v', 'o', 'i', 'c', 'e', '\r', '\n'}, false});
   entries.push_back({"aki\\aki_900.ogg", std::vector<uint8_t>(64, 0), true});
   std::vector<uint8_t> first, second;
   if (!MakeVoiceArchives(entries, &first, &second)) {

@@ -22,7 +22,8 @@ void PutU32(std::vector<uint8_t>* o, size_t at, uint32_t v) {
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -41,10 +42,12 @@ Picture MovieFrame(int n, int frames, const char* title) {
 
 }  // namespace
 
-bool MovieWriterAvailable() { return SAMPLEGAME_HAS_JBP != 0; }
+bool MovieWriterAvailable() {
+  return SAMPLEGAME_HAS_JBP != 0;
+}
 
-std::vector<uint8_t> MakeMovieContainer(int version, uint32_t width, uint32_t height,
-                                        uint32_t fps, const std::vector<std::vector<uint8_t>>& frames) {
+std::vector<uint8_t> MakeMovieContainer(int version, uint32_t width, uint32_t height, uint32_t fps,
+                                        const std::vector<std::vector<uint8_t>>& frames) {
   const size_t n = frames.size();
   std::vector<uint8_t> out(48 + 24 * n, 0);
   out[0] = 'J';

@@ -127,8 +127,7 @@ void FillEllipse(Picture* p, int cx, int cy, int rx, int ry, Rgba c) {
     // Half-width of the row: rx * sqrt(1 - (dy/ry)^2), in integers.
     long long num = static_cast<long long>(ry) * ry - static_cast<long long>(dy) * dy;
     int half = 0;
-    while (static_cast<long long>(half + 1) * (half + 1) * ry * ry <=
-           num * rx * rx) {
+    while (static_cast<long long>(half + 1) * (half + 1) * ry * ry <= num * rx * rx) {
       ++half;
     }
     FillRect(p, cx - half, cy + dy, 2 * half + 1, 1, c);

@@ -18,12 +18,12 @@ enum GameAudioCoding : uint8_t {
 enum class CodedWrap { kZlib, kRingLz77 };
 
 // Plain samples from offset 28 (coding 0, or 2 for a file to be skipped).
-std::vector<uint8_t> MakePlainGameAudio(const std::vector<int16_t>& samples, int channels,
-                                        int rate, uint8_t coding = kCodingPlain);
+std::vector<uint8_t> MakePlainGameAudio(const std::vector<int16_t>& samples, int channels, int rate,
+                                        uint8_t coding = kCodingPlain);
 // Coded samples, wrapped: offset 28 the size of the wrapped data, which follows
 // from offset 32. Offset 4 keeps the size of the decoded sound.
-std::vector<uint8_t> MakeCodedGameAudio(const std::vector<int16_t>& samples, int channels,
-                                        int rate, CodedWrap wrap);
+std::vector<uint8_t> MakeCodedGameAudio(const std::vector<int16_t>& samples, int channels, int rate,
+                                        CodedWrap wrap);
 
 std::vector<uint8_t> MakeWavePcm(const std::vector<int16_t>& samples, int channels, int rate);
 // Mono IMA ADPCM, 256-byte blocks of 505 samples.

@@ -21,9 +21,13 @@ struct Lcg {
   double Unit() { return (Next() & 0xFFFF) / 65536.0; }
 };
 
-int16_t Clip(double v) { return static_cast<int16_t>(std::clamp(v, -32767.0, 32767.0)); }
+int16_t Clip(double v) {
+  return static_cast<int16_t>(std::clamp(v, -32767.0, 32767.0));
+}
 
-double NoteHz(int semitone) { return 220.0 * std::pow(2.0, semitone / 12.0); }
+double NoteHz(int semitone) {
+  return 220.0 * std::pow(2.0, semitone / 12.0);
+}
 
 }  // namespace
 
@@ -44,9 +48,10 @@ std::vector<int16_t> SynthMusic(int seed, int rate, int channels, double seconds
     const double env = std::exp(-inBeat * 6);
     const double lead = std::sin(2 * kPi * NoteHz(melody[b]) * t) * env;
     const int chord = root + ((b / 8) % 2 ? 5 : 0);
-    const double pad = (std::sin(2 * kPi * NoteHz(chord) * t) +
-                        std::sin(2 * kPi * NoteHz(chord + 4) * t) +
-                        std::sin(2 * kPi * NoteHz(chord + 7) * t)) / 3;
+    const double pad =
+        (std::sin(2 * kPi * NoteHz(chord) * t) + std::sin(2 * kPi * NoteHz(chord + 4) * t) +
+         std::sin(2 * kPi * NoteHz(chord + 7) * t)) /
+        3;
     // Fade the ends so that the loop point does not click.
     const double edge = std::min({1.0, t * 20, (seconds - t) * 20});
     const double l = (0.45 * lead + 0.3 * pad) * edge * 20000;
@@ -85,7 +90,8 @@ std::vector<int16_t> SynthEffect(EffectKind kind, int rate, int channels) {
         break;
       case EffectKind::kBell:
         v = (std::sin(2 * kPi * 660 * t) + 0.6 * std::sin(2 * kPi * 1650 * t) +
-             0.3 * std::sin(2 * kPi * 2490 * t)) / 1.9 * std::exp(-t * 3);
+             0.3 * std::sin(2 * kPi * 2490 * t)) /
+            1.9 * std::exp(-t * 3);
         break;
       case EffectKind::kRain:
         lowpass += (rng.Unit() * 2 - 1 - lowpass) * 0.5;
@@ -134,7 +140,8 @@ std::vector<int16_t> WaveSamples(const std::vector<uint8_t>& w) {
   if (w.size() < 12 || std::memcmp(w.data(), "RIFF", 4) != 0) return out;
   size_t pos = 12;
   while (pos + 8 <= w.size()) {
-    const uint32_t size = w[pos + 4] | w[pos + 5] << 8 | w[pos + 6] << 16 | uint32_t(w[pos + 7]) << 24;
+    const uint32_t size =
+        w[pos + 4] | w[pos + 5] << 8 | w[pos + 6] << 16 | uint32_t(w[pos + 7]) << 24;
     if (std::memcmp(&w[pos], "data", 4) == 0) {
       const size_t end = std::min<size_t>(w.size(), pos + 8 + size);
       for (size_t i = pos + 8; i + 1 < end; i += 2) {

@@ -29,7 +29,9 @@ void PutHeader(std::vector<uint8_t>* o, const Picture& pic, uint16_t variant, ui
   PutU32(o, mode);
 }
 
-uint32_t Key(const Rgba& c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+uint32_t Key(const Rgba& c) {
+  return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+}
 
 bool Fits(const Picture& pic) {
   return pic.width > 0 && pic.height > 0 && pic.width <= 0xFFFF && pic.height <= 0xFFFF;
@@ -125,7 +127,8 @@ std::vector<uint8_t> EncodeTqzVariant2(const Picture& pic, TqzMode mode, int fil
           }
           break;
         case kFilterUp:
-          for (size_t i = 0; i < rowBytes; ++i) raw.push_back(static_cast<uint8_t>(cur[i] - above[i]));
+          for (size_t i = 0; i < rowBytes; ++i)
+            raw.push_back(static_cast<uint8_t>(cur[i] - above[i]));
           break;
         case kFilterUpLeft:
           for (size_t i = 0; i < rowBytes; ++i) {
@@ -146,7 +149,8 @@ std::vector<uint8_t> EncodeTqzVariant2(const Picture& pic, TqzMode mode, int fil
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) !=
+      Z_OK) {
     return {};
   }
   file.insert(file.end(), packed.begin(), packed.begin() + static_cast<long>(packedSize));

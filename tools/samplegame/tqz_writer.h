@@ -19,8 +19,14 @@ enum class TqzMode {
 
 // Row filters of variant 2. kCycle rotates through 0-4 row by row, starting the
 // first row with 0 (filters 1-3 need a row above).
-enum TqzFilter : int { kFilterLeft = 0, kFilterUp = 1, kFilterUpLeft = 2, kFilterUpRight = 3,
-                       kFilterRunPlanes = 4, kFilterCycle = -1 };
+enum TqzFilter : int {
+  kFilterLeft = 0,
+  kFilterUp = 1,
+  kFilterUpLeft = 2,
+  kFilterUpRight = 3,
+  kFilterRunPlanes = 4,
+  kFilterCycle = -1
+};
 
 // Returns an empty vector when the picture does not fit the mode (a palette
 // of more than 256 colours, a size beyond 16 bits, a 32-bit variant 1).
