@@ -24,7 +24,7 @@ FigureOverlay 0 chara\aki_face01
 MessageNumber 2
 Voice VOICE\aki\aki_002
 Speaker "明里"
-Text "「ほら、早く起きて。今日から新学期だよ。」"
+Text "「ほら、早く起きて。/今日から｛しんがっき／新学期｝だよ。」"
 PageWait
 ChoiceBegin
 ChoiceLabel go_now
@@ -73,7 +73,7 @@ Compare 99 2 0 0
 If 1
 MessageNumber 6
 Speaker *
-Text "（今日はついている気がする。）"
+Text "（今日は朝からなんだかついている気がする。きっといい一日になる。）"
 PageWait
 EndIf 1
 CopyVariable 10 1 99 2
