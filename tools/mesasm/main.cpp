@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
   }
   MesAssembly a = AssembleMes(source);
   if (!a.ok) {
-    std::fprintf(stderr, "%s:%s\n", argv[1], a.error.c_str() + 4);
+    // "line N: message" becomes "SOURCE:N: message", as compilers write it.
+    const size_t colon = a.error.find(": ");
+    std::fprintf(stderr, "%s:%d: %s\n", argv[1], a.errorLine,
+                 colon == std::string::npos ? a.error.c_str() : a.error.c_str() + colon + 2);
     return 1;
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
