@@ -39,6 +39,7 @@ TEST(MesAssembler, EncodesEachOperandLayout) {
       {"Text \"A!あ\"", {0x4C, 0x21, 0x01, 0x62, 0x80, 0}},
       {"Speaker \"Bo\"", {0x4B, 0x22, 0x4F, 0}},
       {"Speaker *", {0x4B, 0x04, 0, 0}},
+      {"Speaker * 7 9", {0x4B, 0x04, 7, 9}},
       // byte then string; JumpScript's byte is zero
       {"Figure 2, aki", {0x2B, 2, 'a', 'k', 'i', 0}},
       {"JumpScript s2", {0x2E, 0, 's', '2', 0}},
@@ -121,7 +122,7 @@ TEST(MesDisassembler, ListingReassemblesToTheSameBytes) {
       "EndingRoll 10\nIf 3\nEndIf 3\nRandom 6\nWeather 7 2\nFigure 0 aki_a@\n"
       "FigureOverlay 1 \"aki_b*@\"\nJumpScript \"ed\\\\end\"\nBackground bg01\n"
       "OverlaySource ov\nLabel L\nVoice VOICE\\aki\\001.pcm\nMovie op\nGoto L\n"
-      "Speaker \"明里\"\nSpeaker *\nText \"「クォート\\\"」\"\nOverlayPaste 1 2\n"
+      "Speaker \"明里\"\nSpeaker *\nSpeaker * 1 2\nText \"「クォート\\\"」\"\nOverlayPaste 1 2\n"
       "OverlaySetup -1 -2 3 4\nSoundEffect 3 1\nCalc 1 2 3 0x15\nCopyVariable 1 2 3 4\n"
       "AddVariable 1 2 3 4\nCompare 1 2 3 6\nBackgroundMove 10 -10 2\nFigurePlace 1 2 3\n"
       "FigureMove 150 10 20 17\nPageWait\n"
@@ -133,14 +134,14 @@ TEST(MesDisassembler, ListingReassemblesToTheSameBytes) {
   ASSERT_TRUE(a.ok) << a.error;
   MesListing l = DisassembleMes(a.bytes.data(), a.bytes.size());
   ASSERT_TRUE(l.ok) << l.error;
-  EXPECT_EQ(l.instructions.size(), 59u);
+  EXPECT_EQ(l.instructions.size(), 60u);
   EXPECT_TRUE(MissingLabels(l).empty());
   MesAssembly again = AssembleMes(MesListingText(l));
   ASSERT_TRUE(again.ok) << again.error << "\n" << MesListingText(l);
   EXPECT_EQ(again.bytes, a.bytes);
   // Ignored bytes that are not zero keep the raw form, so nothing is lost.
-  EXPECT_EQ(l.instructions[54].listing, "Op 0x07 1 2");
-  EXPECT_EQ(l.instructions[27].listing, "Text \"「クォート\\\"」\"");
+  EXPECT_EQ(l.instructions[55].listing, "Op 0x07 1 2");
+  EXPECT_EQ(l.instructions[28].listing, "Text \"「クォート\\\"」\"");
 }
 
 TEST(MesDisassembler, WalkFailsOnDamagedStreams) {

@@ -313,7 +313,17 @@ class Assembler {
     const size_t start = stream_.size();
     std::vector<long> n;
     std::string s;
-    if (ops == "s" || ops == "t" || ops == "js") {
+    if (m.code == 0x4B && !args.empty() && !args[0].quoted && args[0].text == "*") {
+      // The protagonist's mark carries two bytes the player skips; "Speaker *"
+      // writes zeros, "Speaker * b1 b2" any others.
+      if (args.size() != 1 && !Count(args, 3, error)) return false;
+      s = "*";
+      for (size_t i = 1; i < args.size(); ++i) {
+        long v = 0;
+        if (!Byte(args[i], &v, error)) return false;
+        n.push_back(v);
+      }
+    } else if (ops == "s" || ops == "t" || ops == "js") {
       if (!Count(args, 1, error)) return false;
       s = args[0].text;
     } else if (ops == "bs") {
@@ -367,8 +377,8 @@ class Assembler {
       case MesLayout::kSpeaker:
         if (!args[0].quoted && s == "*") {
           stream_.push_back(kSpeakerProtagonist);
-          stream_.push_back(0);
-          stream_.push_back(0);
+          stream_.push_back(n.empty() ? 0 : static_cast<uint8_t>(n[0]));
+          stream_.push_back(n.empty() ? 0 : static_cast<uint8_t>(n[1]));
           break;
         }
         // A name whose first stored byte were 0x04 would read as the

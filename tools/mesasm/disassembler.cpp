@@ -122,11 +122,8 @@ void Describe(const uint8_t* p, size_t length, MesInstruction* ins) {
       return;
     case MesLayout::kSpeaker:
       if (p[1] == kSpeakerProtagonist) {
-        if (p[2] != 0 || p[3] != 0) {
-          ins->listing = "; protagonist speaker with operand bytes " + Num(p[2]) + " " + Num(p[3]);
-          break;
-        }
         ins->listing = "Speaker *";
+        if (p[2] != 0 || p[3] != 0) ins->listing += " " + Num(p[2]) + " " + Num(p[3]);
         return;
       }
       stored.assign(reinterpret_cast<const char*>(p + 1), length - 2);
