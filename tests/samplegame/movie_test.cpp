@@ -9,6 +9,15 @@
 #include "tools/samplegame/ogg_writer.h"
 #include "tools/samplegame/synth.h"
 
+#if __has_include("common/jbp_decoder.h")
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/jbp_decoder.h"
+#define MOVIE_TEST_HAS_JBP 1
+#endif
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -67,5 +76,50 @@ TEST(MovieFrames, PortraitTurnsAQuarterClockwise) {
   EXPECT_EQ(p.at(1, 0).r, 1);  // top left goes to top right
   EXPECT_EQ(p.at(0, 2).r, 2);  // bottom right goes to bottom left
 }
+
+#ifdef MOVIE_TEST_HAS_JBP
+// Both movies written into a data folder: every frame a payload of the
+// stored size that the picture decoder reads, and a sound track beside each.
+TEST(SampleMovies, FramesDecodeAtTheStoredSize) {
+  ASSERT_TRUE(MovieWriterAvailable());
+  const std::string dir = testing::TempDir() + "/sample_movies";
+  std::filesystem::remove_all(dir);
+  const std::vector<std::string> errors = WriteSampleMovies(dir);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  struct Expect {
+    const char* name;
+    char version;
+    uint32_t width, height;
+  };
+  for (const Expect& e : {Expect{"op.jmv2", '2', 240, 320}, Expect{"ed.jmv", '1', 320, 240}}) {
+    SCOPED_TRACE(e.name);
+    std::ifstream in(dir + "/" + e.name, std::ios::binary);
+    const Bytes m((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(m.size(), 48u);
+    EXPECT_EQ(m[3], e.version);
+    const uint32_t n = U32(m, 8);
+    const uint32_t w = e.version == '2' ? ~U32(m, 20) : U32(m, 20);
+    const uint32_t h = e.version == '2' ? ~U32(m, 24) : U32(m, 24);
+    EXPECT_EQ(w, e.width);
+    EXPECT_EQ(h, e.height);
+    ASSERT_GT(n, 0u);
+    const size_t data = 48 + 24 * size_t(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t size = U32(m, 48 + 24 * i + 4), offset = U32(m, 48 + 24 * i + 16);
+      ASSERT_LE(data + offset + size, m.size());
+      // Two frames must fit the player's 64 KiB read buffer.
+      EXPECT_LT(size, 32768u);
+      JbpDecoder dec;
+      ASSERT_TRUE(JbpOpen(dec, m.data() + data + offset, size)) << i;
+      EXPECT_EQ(dec.width, w);
+      EXPECT_EQ(dec.height, h);
+      EXPECT_NE(JbpDecode(dec), nullptr);
+    }
+    const std::string base = std::string(e.name).substr(0, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + base + ".ogg"));
+  }
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 }  // namespace
