@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,9 @@ std::string Lower(std::string s) {
 class SampleGame : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // ctest runs every test in a process of its own, so the game is built once
+    // per test: voices from tones keep that quick (speech has its own test).
+    setenv("SAMPLEGAME_NO_ESPEAK", "1", 1);
     root_ = new std::string(testing::TempDir() + "/samplegame_test");
     fs::remove_all(*root_);
     report_ = new SampleGameReport(WriteSampleGame(*root_, BuiltInGameData()));
@@ -85,7 +89,8 @@ TEST_F(SampleGame, BuildsCompletelyWithinItsBudget) {
   EXPECT_TRUE(Exists("QUARTO.EXE"));
   // Its game-data file reads back to the tables it was built with.
   EXPECT_TRUE(LoadGameData(*root_) == BuiltInGameData());
-  EXPECT_EQ(report_->spokenVoices + report_->toneVoices, 23 + 15 * 8);
+  EXPECT_EQ(report_->spokenVoices, 0);
+  EXPECT_EQ(report_->toneVoices, 23 + 15 * 8);
 }
 
 // The picture name a script command loads: '@' and then '*' dropped.
