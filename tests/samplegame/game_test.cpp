@@ -109,6 +109,7 @@ TEST_F(SampleGame, ScriptsWalkAndEveryJumpLands) {
 
   std::set<uint8_t> opcodes;
   std::set<int> effects, weathers;
+  int musicStops = 0;
   for (const StoryScript& s : StoryScripts()) {
     SCOPED_TRACE(s.name);
     const Bytes file = Read("AdvData\\mes\\" + s.name + ".mes");
@@ -124,6 +125,7 @@ TEST_F(SampleGame, ScriptsWalkAndEveryJumpLands) {
       const uint8_t* p = file.data() + 4 + 4 * l.entries.size() + ins.position;
       if (ins.code == 0x0D) effects.insert(p[1]);
       if (ins.code == 0x26) weathers.insert(p[1]);
+      if (ins.code == 0x05) musicStops += p[1] == 0xFF;
       if (ins.code == 0x2E) {
         EXPECT_TRUE(scripts.count(Lower(ins.operand)) || reserved.count(Lower(ins.operand)))
             << ins.operand;
@@ -139,6 +141,7 @@ TEST_F(SampleGame, ScriptsWalkAndEveryJumpLands) {
   for (const MesMnemonic& m : MesMnemonics()) EXPECT_TRUE(opcodes.count(m.code)) << m.name;
   for (int code : {0, 1, 2, 3, 4, 6, 13, 14}) EXPECT_TRUE(effects.count(code)) << code;
   for (int kind : {0, 1, 3, 4, 5, 6, 7}) EXPECT_TRUE(weathers.count(kind)) << kind;
+  EXPECT_GT(musicStops, 0);
   // The mini-game's scenes, the first scenarios and the endings all exist.
   for (const std::string& n : d.miniGameScenes) EXPECT_TRUE(scripts.count(Lower(n))) << n;
   for (const std::string& n : d.firstScenarios) EXPECT_TRUE(scripts.count(Lower(n))) << n;

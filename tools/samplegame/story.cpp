@@ -219,6 +219,7 @@ Label slow
 Calc 50 8 1 0
 Label morning
 SetDayPhase 0
+Music 255 0
 Movie op
 MessageNumber 1
 Speaker *
