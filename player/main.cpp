@@ -9,6 +9,8 @@
 
 #include "player/core/command_line.h"
 #include "player/core/entry.h"
+#include "player/core/player_audio.h"
+#include "player/core/player_hooks.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/platform/sdl/sdl_platform.h"
 
@@ -70,10 +72,18 @@ int main(int argc, char** argv) {
     return Fail("input script " + line.inputScriptPath + ": " + error);
   }
 
+  PlayerAudio audio(*platform, line.platform.headless, line.audioOutPath);
+  if (!audio.ok()) return Fail("cannot create the recording " + line.audioOutPath);
+
   EntryServices services;
   services.tickClock = kTickClock;
-  // The decoder plug-ins are wired here once the audio side provides its loader.
+  services.plugins.load = [&audio](Platform&, const std::string& programFolder) {
+    audio.plugins().Load(programFolder);
+  };
+  services.plugins.unload = [&audio] { audio.plugins().Unload(); };
+  services.makeHooks = [&audio] { return std::make_unique<PlayerHooks>(audio); };
   const int32_t code = RunPlayer(*platform, services);
+  audio.Close();
   platform->Finish();
   return code;
 }

@@ -29,7 +29,8 @@ std::string WithTrailingSlash(std::string folder) {
 
 const char* CommandLineUsage() {
   return "usage: velvin [--home DIR] [--fullscreen|--windowed] [--scale N] [--portrait]\n"
-         "              [--headless] [--frames N] [--input FILE] [--screenshot FILE[@FRAME]]...\n";
+         "              [--headless] [--frames N] [--input FILE] [--screenshot FILE[@FRAME]]...\n"
+         "              [--audio-out FILE.wav]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, const std::string& programFolder,
@@ -82,6 +83,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
     } else if (a == "--input") {
       if (!value(&v)) return false;
       out->inputScriptPath = v;
+    } else if (a == "--audio-out") {
+      if (!value(&v)) return false;
+      out->audioOutPath = v;
     } else if (a == "--screenshot") {
       if (!value(&v)) return false;
       ScreenshotRequest shot;
@@ -104,6 +108,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
       *error = "unknown option '" + a + "'";
       return false;
     }
+  }
+  if (!out->audioOutPath.empty() && !out->platform.headless) {
+    *error = "--audio-out records only with --headless";
+    return false;
   }
   return true;
 }

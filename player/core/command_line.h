@@ -1,6 +1,7 @@
 // The player's command line:
 //   velvin [--home DIR] [--fullscreen|--windowed] [--scale N] [--portrait]
 //          [--headless] [--frames N] [--input FILE] [--screenshot FILE[@FRAME]]...
+//          [--audio-out FILE.wav]
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 struct CommandLine {
   PlatformOptions platform;
   std::string inputScriptPath;
+  std::string audioOutPath;  // headless: every sample played goes to this WAV file
   bool showHelp = false;
 };
 

@@ -172,25 +172,6 @@ TEST(HeadlessAudioDevice, AnUnwritableRecordingPathIsRefused) {
   EXPECT_NE(MakeHeadlessAudioDevice([] { return 0u; }, ""), nullptr);
 }
 
-TEST(HeadlessAudioDevice, FindsTheAudioOutOption) {
-  struct Case {
-    std::vector<const char*> args;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {{"velvin", "--headless", "--audio-out", "a.wav"}, "a.wav"},
-      {{"velvin", "--audio-out=b.wav", "--headless"}, "b.wav"},
-      {{"velvin", "--headless"}, ""},
-      {{"velvin", "--audio-out"}, ""},
-      {{"velvin", "--audio-outfile", "c.wav"}, ""},
-  };
-  for (const Case& c : cases) {
-    std::vector<char*> argv;
-    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-    EXPECT_EQ(FindAudioOutOption(static_cast<int>(argv.size()), argv.data()), c.expected);
-  }
-}
-
 TEST(SdlAudioDevice, PlaysQueuedBuffersOnItsOwnThreadAndStopsAtClose) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SdlAudioDevice device;

@@ -13,7 +13,7 @@ TEST(CommandLine, ReadsEveryOption) {
   ASSERT_TRUE(ParseCommandLine(
       {"--home", "/opt/game", "--fullscreen", "--windowed", "--scale", "3", "--portrait",
        "--headless", "--frames", "120", "--input", "keys.txt", "--screenshot", "a.png@7",
-       "--screenshot", "at@sign.png@0", "--screenshot", "end.png"},
+       "--screenshot", "at@sign.png@0", "--screenshot", "end.png", "--audio-out", "out.wav"},
       "/usr/bin", &line, &error))
       << error;
   const PlatformOptions& o = line.platform;
@@ -24,6 +24,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.frameLimit, 120);
   EXPECT_EQ(line.inputScriptPath, "keys.txt");
+  EXPECT_EQ(line.audioOutPath, "out.wav");
   ASSERT_EQ(o.screenshots.size(), 3u);
   EXPECT_EQ(o.screenshots[0].path, "a.png");
   EXPECT_EQ(o.screenshots[0].frame, 7u);
@@ -58,6 +59,8 @@ TEST(CommandLine, RejectsUnknownOptionsAndBadValues) {
       {{"--frames", "99999999999"}, "--frames wants a whole number, not '99999999999'"},
       {{"--screenshot", "a.png@x"}, "--screenshot wants FILE or FILE@FRAME, not 'a.png@x'"},
       {{"--screenshot", "@3"}, "--screenshot needs a file name"},
+      {{"--audio-out"}, "--audio-out needs a value"},
+      {{"--audio-out", "a.wav"}, "--audio-out records only with --headless"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

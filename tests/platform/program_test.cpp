@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,23 @@ TEST_F(ProgramTest, BothBuildsRunHeadlessAndWriteUprightScreenshots) {
       }
     }
   }
+}
+
+TEST_F(ProgramTest, HeadlessRunRecordsItsSoundOutput) {
+  AddDataFolder();
+  const std::string wav = home_ + "out.wav";
+  std::string err;
+  EXPECT_EQ(Run("velvin", "--headless --frames 60 --home " + home_ + " --audio-out " + wav, &err),
+            0)
+      << err;
+  std::ifstream in(wav, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 44u) << err;
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  // Sixty 16 ms frames of output at 44100 Hz stereo, give or take the three
+  // buffers queued ahead.
+  EXPECT_GT(bytes.size(), 44u + 44100u * 4u / 2u);
 }
 
 TEST_F(ProgramTest, ASecondStartCallsTheFirstToTheFrontAndEnds) {

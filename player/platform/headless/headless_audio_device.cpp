@@ -133,17 +133,6 @@ void HeadlessAudioDevice::Pump() {
   }
 }
 
-std::string FindAudioOutOption(int argc, char** argv) {
-  static const char kOption[] = "--audio-out";
-  const size_t n = sizeof kOption - 1;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr || std::strncmp(argv[i], kOption, n) != 0) continue;
-    if (argv[i][n] == '=') return argv[i] + n + 1;
-    if (argv[i][n] == '\0' && i + 1 < argc && argv[i + 1] != nullptr) return argv[i + 1];
-  }
-  return {};
-}
-
 std::unique_ptr<HeadlessAudioDevice> MakeHeadlessAudioDevice(HeadlessAudioDevice::Clock clock,
                                                              const std::string& wavPath) {
   auto device = std::make_unique<HeadlessAudioDevice>(std::move(clock));

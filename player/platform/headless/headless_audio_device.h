@@ -74,10 +74,6 @@ class HeadlessAudioDevice final : public AudioDevice {
   std::thread pumpThread_;
 };
 
-// The value of "--audio-out FILE" or "--audio-out=FILE" on a command line;
-// empty when absent.
-std::string FindAudioOutOption(int argc, char** argv);
-
 // A headless device on the clock, recording to wavPath unless it is empty.
 // nullptr when the recording file cannot be created.
 std::unique_ptr<HeadlessAudioDevice> MakeHeadlessAudioDevice(HeadlessAudioDevice::Clock clock,
