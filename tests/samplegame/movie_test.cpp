@@ -2,21 +2,16 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
-#include <string>
-#include <vector>
-
-#include "tools/samplegame/movie_writer.h"
-#include "tools/samplegame/ogg_writer.h"
-#include "tools/samplegame/synth.h"
-
-#if __has_include("common/jbp_decoder.h")
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "common/jbp_decoder.h"
-#define MOVIE_TEST_HAS_JBP 1
-#endif
+#include "tools/samplegame/movie_writer.h"
+#include "tools/samplegame/ogg_writer.h"
+#include "tools/samplegame/synth.h"
 
 namespace {
 
@@ -77,11 +72,9 @@ TEST(MovieFrames, PortraitTurnsAQuarterClockwise) {
   EXPECT_EQ(p.at(0, 2).r, 2);  // bottom right goes to bottom left
 }
 
-#ifdef MOVIE_TEST_HAS_JBP
 // Both movies written into a data folder: every frame a payload of the
 // stored size that the picture decoder reads, and a sound track beside each.
 TEST(SampleMovies, FramesDecodeAtTheStoredSize) {
-  ASSERT_TRUE(MovieWriterAvailable());
   const std::string dir = testing::TempDir() + "/sample_movies";
   std::filesystem::remove_all(dir);
   const std::vector<std::string> errors = WriteSampleMovies(dir);
@@ -120,6 +113,4 @@ TEST(SampleMovies, FramesDecodeAtTheStoredSize) {
   }
   std::filesystem::remove_all(dir);
 }
-#endif
-
 }  // namespace

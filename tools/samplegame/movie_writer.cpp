@@ -4,15 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/jbp_encoder.h"
 #include "tools/samplegame/ogg_writer.h"
 #include "tools/samplegame/synth.h"
-
-#if __has_include("common/jbp_encoder.h")
-#include "common/jbp_encoder.h"
-#define SAMPLEGAME_HAS_JBP 1
-#else
-#define SAMPLEGAME_HAS_JBP 0
-#endif
 
 namespace {
 
@@ -41,10 +35,6 @@ Picture MovieFrame(int n, int frames, const char* title) {
 }
 
 }  // namespace
-
-bool MovieWriterAvailable() {
-  return SAMPLEGAME_HAS_JBP != 0;
-}
 
 std::vector<uint8_t> MakeMovieContainer(int version, uint32_t width, uint32_t height, uint32_t fps,
                                         const std::vector<std::vector<uint8_t>>& frames) {
@@ -78,7 +68,6 @@ Picture ToPortrait(const Picture& l) {
 }
 
 std::vector<uint8_t> EncodeMovieFrame(const Picture& frame, int quality) {
-#if SAMPLEGAME_HAS_JBP
   std::vector<uint8_t> bgr;
   bgr.reserve(frame.pixels.size() * 3);
   for (const Rgba& c : frame.pixels) {
@@ -92,19 +81,10 @@ std::vector<uint8_t> EncodeMovieFrame(const Picture& frame, int quality) {
   view.height = static_cast<uint32_t>(frame.height);
   view.bitsPerPixel = 24;
   return MakeJbp1(view, quality);
-#else
-  (void)frame;
-  (void)quality;
-  return {};
-#endif
 }
 
 std::vector<std::string> WriteSampleMovies(const std::string& folder) {
   std::vector<std::string> errors;
-  if (!MovieWriterAvailable()) {
-    errors.push_back("this build has no compact JPEG writer; no movies written");
-    return errors;
-  }
   constexpr int kFrames = 30, kFps = 10;
   struct Movie {
     const char* base;

@@ -9,16 +9,13 @@
 
 #include "tools/samplegame/picture.h"
 
-// Whether the compact JPEG writer is part of this build.
-bool MovieWriterAvailable();
-
 // The container around already encoded frames. Version 2 stores the size
 // words complemented; its frames are in the display's portrait orientation.
 std::vector<uint8_t> MakeMovieContainer(int version, uint32_t width, uint32_t height,
                                         uint32_t framesPerSecond,
                                         const std::vector<std::vector<uint8_t>>& frames);
 
-// One frame as a payload (empty when the writer is missing or fails).
+// One frame as a payload (empty when the writer fails).
 std::vector<uint8_t> EncodeMovieFrame(const Picture& frame, int quality);
 
 // The landscape picture turned a quarter clockwise, as version-2 frames are
