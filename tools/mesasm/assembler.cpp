@@ -317,7 +317,7 @@ class Assembler {
       // The protagonist's mark carries two bytes the player skips; "Speaker *"
       // writes zeros, "Speaker * b1 b2" any others.
       if (args.size() != 1 && !Count(args, 3, error)) return false;
-      s = "*";
+      s = args[0].text;
       for (size_t i = 1; i < args.size(); ++i) {
         long v = 0;
         if (!Byte(args[i], &v, error)) return false;
