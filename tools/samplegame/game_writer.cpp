@@ -127,14 +127,9 @@ void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputT
                  SampleGameReport* r) {
   std::vector<VoiceEntry> entries;
   int n = 0;
-  auto add = [&](const std::string& indexName, const std::string& text, bool speak) {
+  auto add = [&](const std::string& indexName, const std::string& text) {
     bool spoken = false;
-    std::vector<int16_t> s;
-    if (speak) {
-      s = SpeakLine(text, n, &spoken);
-    } else {
-      s = SpeakLine(text, n, &spoken);
-    }
+    const std::vector<int16_t> s = SpeakLine(text, n, &spoken);
     spoken ? ++r->spokenVoices : ++r->toneVoices;
     // Most voices are coded and zlib-wrapped; every fifth is plain, one is a
     // WAVE file under a ".pcm" name.
@@ -146,7 +141,7 @@ void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputT
     } else {
       bytes = MakeCodedGameAudio(s, 1, kSpeechRate, CodedWrap::kZlib);
     }
-    // Characters after the first half of the table live in the second file.
+    // Every other scenario voice lives in the second file.
     const bool second = indexName.rfind("sys\\", 0) != 0 && n % 2 == 1;
     entries.push_back({indexName, std::move(bytes), second});
     ++n;
@@ -155,7 +150,7 @@ void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputT
   for (const VoiceLine& l : lines) {
     if (seen[l.name]) continue;
     seen[l.name] = true;
-    add(l.name.substr(6) + ".pcm", l.text, true);
+    add(l.name.substr(6) + ".pcm", l.text);
   }
   // System voices of every character: spoken for the mascot (the first code),
   // tones for the rest so that the build stays quick.
@@ -165,7 +160,7 @@ void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputT
       char name[64];
       std::snprintf(name, sizeof name, "sys\\sys_%s_%02d.pcm", d.systemVoiceCodes[c].c_str(), num);
       if (c == 0) {
-        add(name, "ようこそ", true);
+        add(name, "ようこそ");
       } else {
         bool spoken = false;
         std::vector<int16_t> s = SpeakLine("", 1000 + 16 * num + c, &spoken);
