@@ -1,0 +1,290 @@
+#include "player/imaging/blitters.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "player/imaging/pixel_ops.h"
+
+namespace {
+
+int32_t ClampAlpha(int32_t alpha) { return std::clamp(alpha, 0, 256); }
+
+PixelRect ImageBounds(const Image& image) {
+  return {0, 0, static_cast<int32_t>(image.width), static_cast<int32_t>(image.height)};
+}
+
+// Cuts a draw of src at (x, y) down to what lies inside both the picture and
+// the surface. False when nothing is left.
+bool ClipDraw(const Image& image, const Surface& dst, int32_t* x, int32_t* y, PixelRect* src) {
+  if (image.pixels == nullptr || dst.pixels == nullptr) return false;
+  PixelRect s = Intersect(*src, ImageBounds(image));
+  int32_t dx = *x + (s.left - src->left);
+  int32_t dy = *y + (s.top - src->top);
+  PixelRect d{dx, dy, dx + s.Width(), dy + s.Height()};
+  PixelRect c = Intersect(d, dst.Bounds());
+  if (s.IsEmpty() || c.IsEmpty()) return false;
+  s.left += c.left - d.left;
+  s.top += c.top - d.top;
+  s.right = s.left + c.Width();
+  s.bottom = s.top + c.Height();
+  *x = c.left;
+  *y = c.top;
+  *src = s;
+  return true;
+}
+
+// Calls op(destination row, source colours, source alphas or nullptr, count)
+// once per row of a clipped draw.
+template <class Op>
+void ForEachRow(const Image& image, const Surface& dst, int32_t x, int32_t y, const PixelRect& src,
+                Op op) {
+  const int32_t w = src.Width();
+  for (int32_t row = 0; row < src.Height(); ++row) {
+    size_t at = static_cast<size_t>(src.top + row) * image.width + static_cast<size_t>(src.left);
+    op(dst.Row(y + row) + x, image.pixels + at, image.alpha ? image.alpha + at : nullptr, w);
+  }
+}
+
+template <class Op>
+void ForEachFillRow(const Surface& dst, const PixelRect& rect, Op op) {
+  if (dst.pixels == nullptr) return;
+  PixelRect c = Intersect(rect, dst.Bounds());
+  if (c.IsEmpty()) return;
+  for (int32_t y = c.top; y < c.bottom; ++y) op(dst.Row(y) + c.left, c.Width());
+}
+
+}  // namespace
+
+void DrawImage(const Image& image, const Surface& dst, int32_t x, int32_t y, const PixelRect& src,
+               int32_t alpha) {
+  alpha = ClampAlpha(alpha);
+  PixelRect s = src;
+  if (alpha == 0 || !ClipDraw(image, dst, &x, &y, &s)) return;
+  if (image.format == kImageRgb565) {
+    if (alpha == 256) {
+      ForEachRow(image, dst, x, y, s, [](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
+        std::memcpy(d, p, static_cast<size_t>(n) * 2);
+      });
+      return;
+    }
+    const uint32_t c = static_cast<uint32_t>(alpha) >> 2;
+    ForEachRow(image, dst, x, y, s, [c](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
+      for (int32_t i = 0; i < n; ++i) d[i] = Blend6(d[i], p[i], c);
+    });
+  } else if (image.format == kImageRgb565Alpha && image.alpha != nullptr) {
+    const uint32_t da = static_cast<uint32_t>(alpha);
+    ForEachRow(image, dst, x, y, s,
+               [da](uint16_t* d, const uint16_t* p, const uint8_t* a, int32_t n) {
+                 for (int32_t i = 0; i < n; ++i) d[i] = PutAlphaPixel(d[i], p[i], a[i], da);
+               });
+  }
+}
+
+void DrawImageAdd(const Image& image, const Surface& dst, int32_t x, int32_t y,
+                  const PixelRect& src, int32_t alpha) {
+  alpha = ClampAlpha(alpha);
+  PixelRect s = src;
+  if (alpha == 0 || !ClipDraw(image, dst, &x, &y, &s)) return;
+  const uint32_t da = static_cast<uint32_t>(alpha);
+  if (image.format == kImageRgb565) {
+    if (da == 256) {
+      ForEachRow(image, dst, x, y, s, [](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) d[i] = AddSaturate(d[i], WideR(p[i]), WideG(p[i]), WideB(p[i]));
+      });
+      return;
+    }
+    ForEachRow(image, dst, x, y, s, [da](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
+      for (int32_t i = 0; i < n; ++i) d[i] = AddScaled(d[i], p[i], da);
+    });
+  } else if (image.format == kImageRgb565Alpha && image.alpha != nullptr) {
+    ForEachRow(image, dst, x, y, s,
+               [da](uint16_t* d, const uint16_t* p, const uint8_t* a, int32_t n) {
+                 for (int32_t i = 0; i < n; ++i) d[i] = AddAlphaPixel(d[i], p[i], a[i], da);
+               });
+  }
+}
+
+void FillColor(const Surface& dst, const PixelRect& rect, uint32_t rgb, int32_t alpha) {
+  alpha = ClampAlpha(alpha);
+  if (alpha == 0) return;
+  const uint16_t packed = PackRgb(rgb);
+  if (alpha == 256) {
+    ForEachFillRow(dst, rect, [packed](uint16_t* d, int32_t n) { std::fill_n(d, n, packed); });
+    return;
+  }
+  // The source half of the blend is the same for every pixel.
+  const uint32_t c = static_cast<uint32_t>(alpha) >> 2;
+  const uint32_t inv = 64 - c;
+  const uint32_t srb = (packed & 0xF81Fu) * c;
+  const uint32_t sg = (packed & 0x07E0u) * c;
+  ForEachFillRow(dst, rect, [=](uint16_t* d, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t rb = ((d[i] & 0xF81Fu) * inv + srb) >> 6;
+      uint32_t g = ((d[i] & 0x07E0u) * inv + sg) >> 6;
+      d[i] = static_cast<uint16_t>((rb & 0xF81F) | (g & 0x07E0));
+    }
+  });
+}
+
+void FillColorAdd(const Surface& dst, const PixelRect& rect, uint32_t rgb, int32_t alpha) {
+  alpha = ClampAlpha(alpha);
+  if (alpha == 0) return;
+  const uint32_t a = static_cast<uint32_t>(alpha);
+  const uint32_t r = (((rgb >> 16) & 0xFF) * a) >> 8;
+  const uint32_t g = (((rgb >> 8) & 0xFF) * a) >> 8;
+  const uint32_t b = ((rgb & 0xFF) * a) >> 8;
+  ForEachFillRow(dst, rect, [=](uint16_t* d, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) d[i] = AddSaturate(d[i], r, g, b);
+  });
+}
+
+void ClearRect(const Surface& dst, const PixelRect& rect) {
+  ForEachFillRow(dst, rect, [](uint16_t* d, int32_t n) { std::memset(d, 0, static_cast<size_t>(n) * 2); });
+}
+
+// ---------------------------------------------------------------------------
+// Scaled drawing.
+//
+// Source positions are 10-bit fixed point. The destination size is the
+// source size times the scale, truncated; one destination pixel steps the
+// source by 1,024,000 / scale.
+
+PixelRect ScaledDrawArea(const ScaledDraw& draw) {
+  if (draw.scaleX <= 0 || draw.scaleY <= 0) return {};
+  int64_t w = static_cast<int64_t>(draw.src.Width()) * draw.scaleX / 1000;
+  int64_t h = static_cast<int64_t>(draw.src.Height()) * draw.scaleY / 1000;
+  int64_t left = draw.x + draw.pivotX - static_cast<int64_t>(draw.pivotX) * draw.scaleX / 1000;
+  int64_t top = draw.y + draw.pivotY - static_cast<int64_t>(draw.pivotY) * draw.scaleY / 1000;
+  auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  return {fit(left), fit(top), fit(left + std::max<int64_t>(w, 0)), fit(top + std::max<int64_t>(h, 0))};
+}
+
+namespace {
+
+// Spreads the three fields of an RGB565 pixel 21 bits apart, so that one
+// 64-bit multiply by a weight of up to 4096 scales all three without a
+// field spilling into its neighbour.
+inline uint64_t Spread(uint32_t p) {
+  return (p & 0x1F) | (static_cast<uint64_t>((p >> 5) & 0x3F) << 21) |
+         (static_cast<uint64_t>(p >> 11) << 42);
+}
+
+inline uint16_t Gather(uint64_t v) {
+  return static_cast<uint16_t>((v & 0x1F) | (((v >> 21) & 0x3F) << 5) | (((v >> 42) & 0x1F) << 11));
+}
+
+struct Sample {
+  uint16_t colour;
+  uint8_t alpha;
+};
+
+// One source column or row per destination column or row: the pixel, its
+// right (or lower) neighbour and the 6-bit weight of the neighbour.
+struct Tap {
+  int32_t at;
+  int32_t next;
+  uint32_t weight;
+};
+
+// Builds the taps of one axis. Taps beyond the source rectangle are marked
+// with at = -1 and skipped.
+std::vector<Tap> MakeTaps(int64_t start, int64_t step, int32_t count, int32_t lo, int32_t hi) {
+  std::vector<Tap> taps(static_cast<size_t>(std::max(count, 0)));
+  int64_t u = start;
+  for (auto& t : taps) {
+    int64_t p = u >> 10;
+    if (p < lo || p >= hi) {
+      t = {-1, -1, 0};
+    } else {
+      int32_t at = static_cast<int32_t>(p);
+      t = {at, at + 1 < hi ? at + 1 : at, static_cast<uint32_t>((u >> 4) & 63)};
+    }
+    u += step;
+  }
+  return taps;
+}
+
+template <class Put>
+void ScaledLoop(const Image& image, const Surface& dst, const PixelRect& area,
+                const std::vector<Tap>& cols, const std::vector<Tap>& rows, bool smooth, Put put) {
+  const bool hasAlpha = image.format == kImageRgb565Alpha && image.alpha != nullptr;
+  const size_t w = image.width;
+  for (int32_t j = 0; j < area.Height(); ++j) {
+    const Tap& ty = rows[static_cast<size_t>(j)];
+    if (ty.at < 0) continue;
+    uint16_t* d = dst.Row(area.top + j) + area.left;
+    const size_t row0 = static_cast<size_t>(ty.at) * w;
+    const size_t row1 = static_cast<size_t>(ty.next) * w;
+    const uint32_t wy = ty.weight;
+    for (int32_t i = 0; i < area.Width(); ++i) {
+      const Tap& tx = cols[static_cast<size_t>(i)];
+      if (tx.at < 0) continue;
+      Sample s;
+      if (!smooth) {
+        size_t k = row0 + static_cast<size_t>(tx.at);
+        s = {image.pixels[k], hasAlpha ? image.alpha[k] : uint8_t{255}};
+      } else {
+        const size_t k00 = row0 + static_cast<size_t>(tx.at), k01 = row0 + static_cast<size_t>(tx.next);
+        const size_t k10 = row1 + static_cast<size_t>(tx.at), k11 = row1 + static_cast<size_t>(tx.next);
+        const uint32_t wx = tx.weight;
+        const uint64_t top = Spread(image.pixels[k00]) * (64 - wx) + Spread(image.pixels[k01]) * wx;
+        const uint64_t bottom = Spread(image.pixels[k10]) * (64 - wx) + Spread(image.pixels[k11]) * wx;
+        s.colour = Gather((top * (64 - wy) + bottom * wy) >> 12);
+        if (hasAlpha) {
+          uint32_t at = image.alpha[k00] * (64 - wx) + image.alpha[k01] * wx;
+          uint32_t ab = image.alpha[k10] * (64 - wx) + image.alpha[k11] * wx;
+          s.alpha = static_cast<uint8_t>((at * (64 - wy) + ab * wy) >> 12);
+        } else {
+          s.alpha = 255;
+        }
+      }
+      d[i] = put(d[i], s.colour, s.alpha);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawImageScaled(const Image& image, const Surface& dst, const ScaledDraw& draw, bool smooth,
+                     const PixelRect& clip) {
+  const int32_t alpha = ClampAlpha(draw.alpha);
+  if (alpha == 0 || image.pixels == nullptr || dst.pixels == nullptr) return;
+  if (draw.scaleX <= 0 || draw.scaleY <= 0) return;
+  if (image.format != kImageRgb565 && image.format != kImageRgb565Alpha) return;
+  const PixelRect src = Intersect(draw.src, ImageBounds(image));
+  if (src.IsEmpty()) return;
+  const PixelRect full = ScaledDrawArea(draw);
+  const PixelRect area = Intersect(Intersect(full, clip), dst.Bounds());
+  if (area.IsEmpty()) return;
+
+  const int64_t stepU = 1024000 / draw.scaleX;
+  const int64_t stepV = 1024000 / draw.scaleY;
+  // The source starts at the item's source rectangle (not the clipped one);
+  // columns and rows cut off at the left and top advance it by whole steps.
+  const int64_t u0 = (static_cast<int64_t>(draw.src.left) << 10) + (area.left - full.left) * stepU;
+  const int64_t v0 = (static_cast<int64_t>(draw.src.top) << 10) + (area.top - full.top) * stepV;
+  const auto cols = MakeTaps(u0, stepU, area.Width(), src.left, src.right);
+  const auto rows = MakeTaps(v0, stepV, area.Height(), src.top, src.bottom);
+
+  const uint32_t da = static_cast<uint32_t>(alpha);
+  const bool withAlpha = image.format == kImageRgb565Alpha && image.alpha != nullptr;
+  if (draw.blend == kBlendAdd) {
+    if (withAlpha) {
+      ScaledLoop(image, dst, area, cols, rows, smooth,
+                 [da](uint16_t d, uint16_t s, uint8_t a) { return AddAlphaPixel(d, s, a, da); });
+    } else {
+      ScaledLoop(image, dst, area, cols, rows, smooth,
+                 [da](uint16_t d, uint16_t s, uint8_t) { return AddScaled(d, s, da); });
+    }
+  } else if (withAlpha) {
+    ScaledLoop(image, dst, area, cols, rows, smooth,
+               [da](uint16_t d, uint16_t s, uint8_t a) { return PutAlphaPixel(d, s, a, da); });
+  } else if (da == 256) {
+    ScaledLoop(image, dst, area, cols, rows, smooth, [](uint16_t, uint16_t s, uint8_t) { return s; });
+  } else {
+    const uint32_t c = da >> 2;
+    ScaledLoop(image, dst, area, cols, rows, smooth,
+               [c](uint16_t d, uint16_t s, uint8_t) { return Blend6(d, s, c); });
+  }
+}
