@@ -14,9 +14,9 @@ enum ImageFormat : int32_t {
 struct Image {
   uint32_t width = 0;
   uint32_t height = 0;
-  int32_t virtualWidth = 0;   // size on the 800 x 600 virtual screen
+  int32_t virtualWidth = 0;  // size on the 800 x 600 virtual screen
   int32_t virtualHeight = 0;
-  char name[64] = {};         // member name it was loaded under; empty otherwise
+  char name[64] = {};  // member name it was loaded under; empty otherwise
   int32_t format = kImageEmpty;
   uint16_t* pixels = nullptr;  // width x height values, rows top to bottom
   uint8_t* alpha = nullptr;    // width x height bytes when format is 24

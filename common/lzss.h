@@ -11,7 +11,9 @@
 size_t LzssDecode(uint8_t* dst, size_t dstSize, const uint8_t* src, size_t srcSize);
 
 // Worst case of LzssEncode's output for n input bytes.
-constexpr size_t LzssEncodeBound(size_t n) { return n + (n + 7) / 8 + 1; }
+constexpr size_t LzssEncodeBound(size_t n) {
+  return n + (n + 7) / 8 + 1;
+}
 
 // Encodes src into dst (which holds at least LzssEncodeBound(srcSize) bytes).
 // The output depends only on the input. Returns the bytes written, 0 for an

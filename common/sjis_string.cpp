@@ -2,7 +2,9 @@
 
 namespace {
 
-inline unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
+inline unsigned char Upper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? c - 0x20 : c;
+}
 
 // Length of the longest prefix of src, at most limit bytes, that does not end
 // inside a double-byte character.
@@ -18,7 +20,9 @@ size_t CharBoundaryPrefix(const char* src, size_t limit) {
 
 }  // namespace
 
-int IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+int IsLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 size_t StringLength(const char* s) {
   size_t n = 0;
@@ -34,7 +38,9 @@ char* StringCopy(char* dst, const char* src) {
   return dst;
 }
 
-char* StringAppend(char* dst, const char* src) { return StringCopy(dst + StringLength(dst), src); }
+char* StringAppend(char* dst, const char* src) {
+  return StringCopy(dst + StringLength(dst), src);
+}
 
 size_t StringCopyBounded(char* dst, size_t cap, const char* src) {
   if (cap == 0) return 0;

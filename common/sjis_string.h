@@ -32,7 +32,8 @@ int StartsWithNoCase(const char* text, const char* prefix);
 // quoted run copied without the quotes and without delimiter tests. With
 // skipBlanks, spaces and tabs are dropped and CR LF pairs skipped. Returns the
 // position in src where reading stopped.
-const char* ReadToken(const char* src, char* dst, size_t cap, const char* delimiters, bool skipBlanks);
+const char* ReadToken(const char* src, char* dst, size_t cap, const char* delimiters,
+                      bool skipBlanks);
 
 // Decimal (read right to left, non-digits take a place) or "0x" hexadecimal.
 // Returns -1 when no sign was found, 0 for '+', 1 for '-'.

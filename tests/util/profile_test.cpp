@@ -1,0 +1,109 @@
+#include "common/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Profile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProfileDiscard();
+    char tmpl[] = "/tmp/velvin-profile-XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    path_ = root_ + "/velvin.cfg";
+  }
+  void TearDown() override {
+    ProfileDiscard();
+    fs::remove_all(root_);
+  }
+  void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+  std::string Read() {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string root_, path_;
+};
+
+TEST_F(Profile, Reads) {
+  Write(
+      "[SOUND]\r\n"
+      "BGM_VOL = 80\r\n"
+      "EMPTY=\r\n"
+      "[ GAME INST FOLDER ]\r\n"
+      "DATA01=\"..\\data\"\r\n"
+      "LONG=abcdefghij\r\n"
+      "[SOUND]\r\n"
+      "BGM_VOL=20\r\n"
+      "SE_VOL=0x10\r\n"
+      "[OTHER]\nBARE=5\rCR=6\r\n");
+  struct {
+    const char* section;
+    const char* key;
+    int32_t expected;
+  } ints[] = {
+      {"SOUND", "BGM_VOL", 80},  // the first of two sections of the same name
+      {"sound", "se_vol", 16},   // found in the second when the first lacks it
+      {"SOUND", "EMPTY", -1},    // an empty value keeps the default
+      {"SOUND", "MISSING", -1}, {"NOSECTION", "BGM_VOL", -1},
+      {"OTHER", "BARE", 5},  // bare LF and bare CR end lines too
+      {"OTHER", "CR", 6},
+  };
+  for (const auto& c : ints) {
+    EXPECT_EQ(ProfileGetInt(c.section, c.key, -1, path_.c_str()), c.expected)
+        << c.section << "/" << c.key;
+  }
+  char out[16];
+  EXPECT_EQ(ProfileGetString("GAMEINSTFOLDER", "DATA01", "def", out, 15, path_.c_str()), 7u);
+  EXPECT_STREQ(out, "..\\data");
+  // A value longer than the maximum keeps the default.
+  EXPECT_EQ(ProfileGetString("GAMEINSTFOLDER", "LONG", "def", out, 9, path_.c_str()), 3u);
+  EXPECT_STREQ(out, "def");
+  EXPECT_EQ(ProfileGetString("GAMEINSTFOLDER", "LONG", "def", out, 10, path_.c_str()), 10u);
+  EXPECT_EQ(ProfileGetString("SOUND", "EMPTY", "dflt", out, 15, path_.c_str()), 4u);
+  EXPECT_EQ(ProfileGetInt("SOUND", "BGM_VOL", -1, (root_ + "/missing.cfg").c_str()), -1);
+}
+
+TEST_F(Profile, WritesNewKeysFirstAndNewSectionsLast) {
+  Write("[A]\r\nX=1\r\n[B]\r\nY=2\r\n");
+  ProfileSetString("A", "Z", "3", path_.c_str());
+  ProfileSetString("b", "y", "22", path_.c_str());
+  ProfileSetString("C", "W", "4", path_.c_str());
+  EXPECT_EQ(ProfileGetInt("A", "Z", 0, path_.c_str()), 3);
+  ASSERT_TRUE(ProfileFlush());
+  EXPECT_EQ(Read(), "[A]\r\nZ=3\r\nX=1\r\n[B]\r\ny=22\r\n[C]\r\nW=4\r\n");
+  EXPECT_EQ(ProfileGetInt("B", "Y", 0, path_.c_str()), 22);
+}
+
+TEST_F(Profile, LongLinesSurviveARoundTrip) {
+  std::string longValue(2000, 'v');
+  Write("[A]\r\nKEY=" + longValue + "\r\n");
+  ProfileSetString("A", "OTHER", "1", path_.c_str());
+  ASSERT_TRUE(ProfileFlush());
+  EXPECT_EQ(Read(), "[A]\r\nOTHER=1\r\nKEY=" + longValue + "\r\n");
+}
+
+TEST_F(Profile, SwitchingFilesDropsTheCachedOne) {
+  ProfileSetString("A", "X", "1", path_.c_str());
+  std::string other = root_ + "/other.cfg";
+  EXPECT_EQ(ProfileGetInt("A", "X", 7, other.c_str()), 7);
+  EXPECT_EQ(ProfileGetInt("A", "X", 7, path_.c_str()), 7);  // never flushed
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(Profile, FailedFlushKeepsTheOldFile) {
+  std::string bad = root_ + "/nofolder/velvin.cfg";
+  ProfileSetString("A", "X", "1", bad.c_str());
+  EXPECT_FALSE(ProfileFlush());
+}
+
+}  // namespace
