@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player/imaging/blend_rows.h"
 #include "player/imaging/pixel_ops.h"
 
 namespace {
@@ -70,13 +71,13 @@ void DrawImage(const Image& image, const Surface& dst, int32_t x, int32_t y, con
     }
     const uint32_t c = static_cast<uint32_t>(alpha) >> 2;
     ForEachRow(image, dst, x, y, s, [c](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
-      for (int32_t i = 0; i < n; ++i) d[i] = Blend6(d[i], p[i], c);
+      BlendRow(d, p, n, c);
     });
   } else if (image.format == kImageRgb565Alpha && image.alpha != nullptr) {
-    const uint32_t da = static_cast<uint32_t>(alpha);
+    const uint32_t w = static_cast<uint32_t>(alpha) >> 2;
     ForEachRow(image, dst, x, y, s,
-               [da](uint16_t* d, const uint16_t* p, const uint8_t* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i) d[i] = PutAlphaPixel(d[i], p[i], a[i], da);
+               [w](uint16_t* d, const uint16_t* p, const uint8_t* a, int32_t n) {
+                 BlendRowAlpha(d, p, a, n, w);
                });
   }
 }
@@ -88,19 +89,13 @@ void DrawImageAdd(const Image& image, const Surface& dst, int32_t x, int32_t y,
   if (alpha == 0 || !ClipDraw(image, dst, &x, &y, &s)) return;
   const uint32_t da = static_cast<uint32_t>(alpha);
   if (image.format == kImageRgb565) {
-    if (da == 256) {
-      ForEachRow(image, dst, x, y, s, [](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
-        for (int32_t i = 0; i < n; ++i) d[i] = AddSaturate(d[i], WideR(p[i]), WideG(p[i]), WideB(p[i]));
-      });
-      return;
-    }
     ForEachRow(image, dst, x, y, s, [da](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
-      for (int32_t i = 0; i < n; ++i) d[i] = AddScaled(d[i], p[i], da);
+      AddRow(d, p, n, da);
     });
   } else if (image.format == kImageRgb565Alpha && image.alpha != nullptr) {
     ForEachRow(image, dst, x, y, s,
                [da](uint16_t* d, const uint16_t* p, const uint8_t* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i) d[i] = AddAlphaPixel(d[i], p[i], a[i], da);
+                 AddRowAlpha(d, p, a, n, da);
                });
   }
 }
@@ -114,15 +109,17 @@ void FillColor(const Surface& dst, const PixelRect& rect, uint32_t rgb, int32_t 
     return;
   }
   // The source half of the blend is the same for every pixel.
-  const uint32_t c = static_cast<uint32_t>(alpha) >> 2;
-  const uint32_t inv = 64 - c;
-  const uint32_t srb = (packed & 0xF81Fu) * c;
-  const uint32_t sg = (packed & 0x07E0u) * c;
-  ForEachFillRow(dst, rect, [=](uint16_t* d, int32_t n) {
+  const uint16_t c = static_cast<uint16_t>(alpha >> 2), inv = static_cast<uint16_t>(64 - c);
+  const uint16_t sr = static_cast<uint16_t>((packed >> 11) * c);
+  const uint16_t sg = static_cast<uint16_t>(((packed >> 5) & 63) * c);
+  const uint16_t sb = static_cast<uint16_t>((packed & 31) * c);
+  ForEachFillRow(dst, rect, [=](uint16_t* __restrict d, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      uint32_t rb = ((d[i] & 0xF81Fu) * inv + srb) >> 6;
-      uint32_t g = ((d[i] & 0x07E0u) * inv + sg) >> 6;
-      d[i] = static_cast<uint16_t>((rb & 0xF81F) | (g & 0x07E0));
+      const uint16_t dv = d[i];
+      const uint16_t r = static_cast<uint16_t>(((dv >> 11) * inv + sr) >> 6);
+      const uint16_t g = static_cast<uint16_t>((((dv >> 5) & 63) * inv + sg) >> 6);
+      const uint16_t b = static_cast<uint16_t>(((dv & 31) * inv + sb) >> 6);
+      d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
     }
   });
 }
@@ -134,8 +131,17 @@ void FillColorAdd(const Surface& dst, const PixelRect& rect, uint32_t rgb, int32
   const uint32_t r = (((rgb >> 16) & 0xFF) * a) >> 8;
   const uint32_t g = (((rgb >> 8) & 0xFF) * a) >> 8;
   const uint32_t b = ((rgb & 0xFF) * a) >> 8;
-  ForEachFillRow(dst, rect, [=](uint16_t* d, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) d[i] = AddSaturate(d[i], r, g, b);
+  ForEachFillRow(dst, rect, [=](uint16_t* __restrict d, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      const uint16_t dv = d[i];
+      uint16_t wr = static_cast<uint16_t>(((dv >> 8) & 0xF8) + r);
+      uint16_t wg = static_cast<uint16_t>(((dv >> 3) & 0xFC) + g);
+      uint16_t wb = static_cast<uint16_t>(((dv << 3) & 0xF8) + b);
+      wr = wr > 255 ? 255 : wr;
+      wg = wg > 255 ? 255 : wg;
+      wb = wb > 255 ? 255 : wb;
+      d[i] = static_cast<uint16_t>(((wr & 0xF8) << 8) | ((wg & 0xFC) << 3) | (wb >> 3));
+    }
   });
 }
 
