@@ -1,9 +1,11 @@
 // Pixels per second of each blitter family and variant over a 640 x 480
 // surface, with a plain copy of the same pixels as the reference in the same
-// run (the "ratio" counter is the time per pixel against that copy).
+// run (the "ratio" counter is the thread CPU time per pixel against that
+// copy's).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstring>
 #include <vector>
 
@@ -38,19 +40,26 @@ Fixture& Shared() {
   return f;
 }
 
+// Thread CPU time, so that other processes on the machine do not skew the
+// ratios.
+double ThreadNs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
 // Nanoseconds per pixel of a plain copy of the back buffer, measured once.
 double CopyNsPerPixel() {
   static double ns = [] {
     std::vector<uint16_t> a(kW * kH, 1), b(kW * kH);
-    const int reps = 400;
-    auto t0 = std::chrono::steady_clock::now();
+    const int reps = 2000;
+    const double t0 = ThreadNs();
     for (int i = 0; i < reps; ++i) {
       std::memcpy(b.data(), a.data(), a.size() * 2);
       benchmark::DoNotOptimize(b.data());
       benchmark::ClobberMemory();
     }
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / reps / (kW * kH);
+    return (ThreadNs() - t0) / reps / (kW * kH);
   }();
   return ns;
 }
@@ -59,7 +68,7 @@ template <class Draw>
 void RunBlit(benchmark::State& state, Draw draw) {
   Fixture& f = Shared();
   Surface s = f.surface();
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadNs();
   int64_t n = 0;
   for (auto _ : state) {
     draw(f, s);
@@ -67,9 +76,8 @@ void RunBlit(benchmark::State& state, Draw draw) {
     benchmark::ClobberMemory();
     ++n;
   }
-  auto t1 = std::chrono::steady_clock::now();
+  const double ns = (ThreadNs() - t0) / static_cast<double>(n) / (kW * kH);
   state.SetItemsProcessed(state.iterations() * kW * kH);
-  const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / n / (kW * kH);
   state.counters["ratio"] = ns / CopyNsPerPixel();
 }
 
