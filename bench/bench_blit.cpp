@@ -3,7 +3,6 @@
 // run (the "ratio" counter is the thread CPU time per pixel against that
 // copy's).
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstring>
@@ -137,9 +136,15 @@ void ScaledAt150(benchmark::State& state, bool smooth, bool alpha) {
     DrawImageScaled(alpha ? f.withAlpha : f.opaque, s, d, smooth, kAll);
   });
 }
-void BM_DrawImageScaled16Nearest150(benchmark::State& state) { ScaledAt150(state, false, false); }
-void BM_DrawImageScaled16Smooth150(benchmark::State& state) { ScaledAt150(state, true, false); }
-void BM_DrawImageScaled24Smooth150(benchmark::State& state) { ScaledAt150(state, true, true); }
+void BM_DrawImageScaled16Nearest150(benchmark::State& state) {
+  ScaledAt150(state, false, false);
+}
+void BM_DrawImageScaled16Smooth150(benchmark::State& state) {
+  ScaledAt150(state, true, false);
+}
+void BM_DrawImageScaled24Smooth150(benchmark::State& state) {
+  ScaledAt150(state, true, true);
+}
 
 }  // namespace
 

@@ -50,7 +50,8 @@ struct FrameFixture {
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
     // Background, slot 28 on layer 28.
     CreateImageSlot(scene.images, 28, 800, 600, false, errors);
-    for (size_t i = 0; i < 640 * 480; ++i) scene.images.Get(28)->pixels[i] = static_cast<uint16_t>(next() >> 16);
+    for (size_t i = 0; i < 640 * 480; ++i)
+      scene.images.Get(28)->pixels[i] = static_cast<uint16_t>(next() >> 16);
     CreateImageLayer(scene, 28, 28, 0, 0, -1, -1, 0, 0, 0, 0, 48);
     // Three figures: an opaque body with soft edges, clear around it.
     for (int k = 0; k < 3; ++k) {

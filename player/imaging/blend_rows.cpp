@@ -21,8 +21,7 @@ inline void BlendRowAlphaSpan(uint16_t* __restrict d, const uint16_t* __restrict
     const uint16_t inv = static_cast<uint16_t>(64 - c);
     const uint16_t dv = d[i], sv = s[i];
     const uint16_t r = static_cast<uint16_t>(((dv >> 11) * inv + (sv >> 11) * c) >> 6);
-    const uint16_t g =
-        static_cast<uint16_t>((((dv >> 5) & 63) * inv + ((sv >> 5) & 63) * c) >> 6);
+    const uint16_t g = static_cast<uint16_t>((((dv >> 5) & 63) * inv + ((sv >> 5) & 63) * c) >> 6);
     const uint16_t b = static_cast<uint16_t>(((dv & 31) * inv + (sv & 31) * c) >> 6);
     d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
   }
@@ -33,7 +32,7 @@ inline void BlendRowAlphaSpan(uint16_t* __restrict d, const uint16_t* __restrict
 // Runs of 32 pixels whose alpha bytes are all 0 are passed over; at full
 // draw weight, runs whose alpha bytes are all at least 252 are copied.
 VELVIN_KERNEL void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
-                          const uint8_t* __restrict a, int32_t n, uint32_t drawWeight) {
+                                 const uint8_t* __restrict a, int32_t n, uint32_t drawWeight) {
   constexpr int32_t kRun = 32;
   int32_t i = 0;
   for (; i + kRun <= n; i += kRun) {
@@ -55,20 +54,19 @@ VELVIN_KERNEL void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restr
 }
 
 VELVIN_KERNEL void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n,
-                     uint32_t weight) {
+                            uint32_t weight) {
   const uint16_t c = static_cast<uint16_t>(weight), inv = static_cast<uint16_t>(64 - weight);
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t dv = d[i], sv = s[i];
     const uint16_t r = static_cast<uint16_t>(((dv >> 11) * inv + (sv >> 11) * c) >> 6);
-    const uint16_t g =
-        static_cast<uint16_t>((((dv >> 5) & 63) * inv + ((sv >> 5) & 63) * c) >> 6);
+    const uint16_t g = static_cast<uint16_t>((((dv >> 5) & 63) * inv + ((sv >> 5) & 63) * c) >> 6);
     const uint16_t b = static_cast<uint16_t>(((dv & 31) * inv + (sv & 31) * c) >> 6);
     d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
   }
 }
 
 VELVIN_KERNEL void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
-                        const uint8_t* __restrict a, int32_t n, uint32_t drawAlpha) {
+                               const uint8_t* __restrict a, int32_t n, uint32_t drawAlpha) {
   const uint16_t k = static_cast<uint16_t>(drawAlpha);
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t ai = a[i];
@@ -86,7 +84,7 @@ VELVIN_KERNEL void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restric
 }
 
 VELVIN_KERNEL void AddRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n,
-                   uint32_t drawAlpha) {
+                          uint32_t drawAlpha) {
   const uint16_t f = static_cast<uint16_t>(drawAlpha);
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t dv = d[i], sv = s[i];

@@ -21,7 +21,7 @@ void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, u
 // Adds s, scaled per pixel by f / 256, to d with each widened channel
 // stopping at 255. f(a) at draw alpha k is k for a = 255 and (k x a) >> 8
 // otherwise (0 for a = 0, which leaves d exactly).
-void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
-                 const uint8_t* __restrict a, int32_t n, uint32_t drawAlpha);
+void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s, const uint8_t* __restrict a,
+                 int32_t n, uint32_t drawAlpha);
 // Adds s scaled by drawAlpha / 256.
 void AddRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint32_t drawAlpha);

@@ -9,7 +9,9 @@
 
 namespace {
 
-int32_t ClampAlpha(int32_t alpha) { return std::clamp(alpha, 0, 256); }
+int32_t ClampAlpha(int32_t alpha) {
+  return std::clamp(alpha, 0, 256);
+}
 
 PixelRect ImageBounds(const Image& image) {
   return {0, 0, static_cast<int32_t>(image.width), static_cast<int32_t>(image.height)};
@@ -64,9 +66,10 @@ void DrawImage(const Image& image, const Surface& dst, int32_t x, int32_t y, con
   if (alpha == 0 || !ClipDraw(image, dst, &x, &y, &s)) return;
   if (image.format == kImageRgb565) {
     if (alpha == 256) {
-      ForEachRow(image, dst, x, y, s, [](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
-        std::memcpy(d, p, static_cast<size_t>(n) * 2);
-      });
+      ForEachRow(image, dst, x, y, s,
+                 [](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
+                   std::memcpy(d, p, static_cast<size_t>(n) * 2);
+                 });
       return;
     }
     const uint32_t c = static_cast<uint32_t>(alpha) >> 2;
@@ -89,9 +92,9 @@ void DrawImageAdd(const Image& image, const Surface& dst, int32_t x, int32_t y,
   if (alpha == 0 || !ClipDraw(image, dst, &x, &y, &s)) return;
   const uint32_t da = static_cast<uint32_t>(alpha);
   if (image.format == kImageRgb565) {
-    ForEachRow(image, dst, x, y, s, [da](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) {
-      AddRow(d, p, n, da);
-    });
+    ForEachRow(
+        image, dst, x, y, s,
+        [da](uint16_t* d, const uint16_t* p, const uint8_t*, int32_t n) { AddRow(d, p, n, da); });
   } else if (image.format == kImageRgb565Alpha && image.alpha != nullptr) {
     ForEachRow(image, dst, x, y, s,
                [da](uint16_t* d, const uint16_t* p, const uint8_t* a, int32_t n) {
@@ -146,7 +149,8 @@ void FillColorAdd(const Surface& dst, const PixelRect& rect, uint32_t rgb, int32
 }
 
 void ClearRect(const Surface& dst, const PixelRect& rect) {
-  ForEachFillRow(dst, rect, [](uint16_t* d, int32_t n) { std::memset(d, 0, static_cast<size_t>(n) * 2); });
+  ForEachFillRow(dst, rect,
+                 [](uint16_t* d, int32_t n) { std::memset(d, 0, static_cast<size_t>(n) * 2); });
 }
 
 // ---------------------------------------------------------------------------
@@ -162,8 +166,11 @@ PixelRect ScaledDrawArea(const ScaledDraw& draw) {
   int64_t h = static_cast<int64_t>(draw.src.Height()) * draw.scaleY / 1000;
   int64_t left = draw.x + draw.pivotX - static_cast<int64_t>(draw.pivotX) * draw.scaleX / 1000;
   int64_t top = draw.y + draw.pivotY - static_cast<int64_t>(draw.pivotY) * draw.scaleY / 1000;
-  auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
-  return {fit(left), fit(top), fit(left + std::max<int64_t>(w, 0)), fit(top + std::max<int64_t>(h, 0))};
+  auto fit = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  return {fit(left), fit(top), fit(left + std::max<int64_t>(w, 0)),
+          fit(top + std::max<int64_t>(h, 0))};
 }
 
 namespace {
@@ -231,11 +238,14 @@ void ScaledLoop(const Image& image, const Surface& dst, const PixelRect& area,
         size_t k = row0 + static_cast<size_t>(tx.at);
         s = {image.pixels[k], hasAlpha ? image.alpha[k] : uint8_t{255}};
       } else {
-        const size_t k00 = row0 + static_cast<size_t>(tx.at), k01 = row0 + static_cast<size_t>(tx.next);
-        const size_t k10 = row1 + static_cast<size_t>(tx.at), k11 = row1 + static_cast<size_t>(tx.next);
+        const size_t k00 = row0 + static_cast<size_t>(tx.at),
+                     k01 = row0 + static_cast<size_t>(tx.next);
+        const size_t k10 = row1 + static_cast<size_t>(tx.at),
+                     k11 = row1 + static_cast<size_t>(tx.next);
         const uint32_t wx = tx.weight;
         const uint64_t top = Spread(image.pixels[k00]) * (64 - wx) + Spread(image.pixels[k01]) * wx;
-        const uint64_t bottom = Spread(image.pixels[k10]) * (64 - wx) + Spread(image.pixels[k11]) * wx;
+        const uint64_t bottom =
+            Spread(image.pixels[k10]) * (64 - wx) + Spread(image.pixels[k11]) * wx;
         s.colour = Gather((top * (64 - wy) + bottom * wy) >> 12);
         if (hasAlpha) {
           uint32_t at = image.alpha[k00] * (64 - wx) + image.alpha[k01] * wx;
@@ -287,7 +297,8 @@ void DrawImageScaled(const Image& image, const Surface& dst, const ScaledDraw& d
     ScaledLoop(image, dst, area, cols, rows, smooth,
                [da](uint16_t d, uint16_t s, uint8_t a) { return PutAlphaPixel(d, s, a, da); });
   } else if (da == 256) {
-    ScaledLoop(image, dst, area, cols, rows, smooth, [](uint16_t, uint16_t s, uint8_t) { return s; });
+    ScaledLoop(image, dst, area, cols, rows, smooth,
+               [](uint16_t, uint16_t s, uint8_t) { return s; });
   } else {
     const uint32_t c = da >> 2;
     ScaledLoop(image, dst, area, cols, rows, smooth,

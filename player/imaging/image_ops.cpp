@@ -42,7 +42,8 @@ void DarkenImage(Image& image, int32_t factor) {
   const uint32_t f = static_cast<uint32_t>(std::clamp(factor, 0, 256));
   for (size_t i = 0, n = PixelCount(image); i < n; ++i) {
     const uint32_t p = image.pixels[i];
-    const uint32_t r = ((p >> 11) * f) >> 8, g = (((p >> 5) & 0x3F) * f) >> 8, b = ((p & 0x1F) * f) >> 8;
+    const uint32_t r = ((p >> 11) * f) >> 8, g = (((p >> 5) & 0x3F) * f) >> 8,
+                   b = ((p & 0x1F) * f) >> 8;
     image.pixels[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
   }
 }
@@ -52,12 +53,13 @@ void OverlayImage(Image& dst, const Image& src, int32_t dx, int32_t dy, int32_t 
   if (dst.format != kImageRgb565 || src.format != kImageRgb565Alpha) return;
   if (dst.pixels == nullptr || src.pixels == nullptr || src.alpha == nullptr) return;
   // Clip the source rectangle to the source, then its destination to dst.
-  PixelRect s = Intersect({sx, sy, sx + w, sy + h},
-                          {0, 0, static_cast<int32_t>(src.width), static_cast<int32_t>(src.height)});
+  PixelRect s = Intersect({sx, sy, sx + w, sy + h}, {0, 0, static_cast<int32_t>(src.width),
+                                                     static_cast<int32_t>(src.height)});
   dx += s.left - sx;
   dy += s.top - sy;
-  PixelRect d = Intersect({dx, dy, dx + s.Width(), dy + s.Height()},
-                          {0, 0, static_cast<int32_t>(dst.width), static_cast<int32_t>(dst.height)});
+  PixelRect d =
+      Intersect({dx, dy, dx + s.Width(), dy + s.Height()},
+                {0, 0, static_cast<int32_t>(dst.width), static_cast<int32_t>(dst.height)});
   if (s.IsEmpty() || d.IsEmpty()) return;
   s.left += d.left - dx;
   s.top += d.top - dy;
@@ -139,9 +141,10 @@ std::unique_ptr<uint8_t[]> MakeThumbnail(const uint16_t* pixels, int32_t width, 
           ++n;
         }
       }
-      const uint16_t v = n == 0 ? 0
-                                : PackWide(static_cast<uint32_t>(r / n), static_cast<uint32_t>(g / n),
-                                           static_cast<uint32_t>(b / n));
+      const uint16_t v = n == 0
+                             ? 0
+                             : PackWide(static_cast<uint32_t>(r / n), static_cast<uint32_t>(g / n),
+                                        static_cast<uint32_t>(b / n));
       PutLe16(row + 2 * tx, v);
     }
   }

@@ -16,9 +16,15 @@ inline uint16_t Blend6(uint32_t d, uint32_t s, uint32_t c) {
 }
 
 // Channels widened to 8 bits: red and blue times 8, green times 4.
-inline uint32_t WideR(uint32_t p) { return (p >> 8) & 0xF8; }
-inline uint32_t WideG(uint32_t p) { return (p >> 3) & 0xFC; }
-inline uint32_t WideB(uint32_t p) { return (p << 3) & 0xF8; }
+inline uint32_t WideR(uint32_t p) {
+  return (p >> 8) & 0xF8;
+}
+inline uint32_t WideG(uint32_t p) {
+  return (p >> 3) & 0xFC;
+}
+inline uint32_t WideB(uint32_t p) {
+  return (p << 3) & 0xF8;
+}
 
 inline uint16_t PackWide(uint32_t r, uint32_t g, uint32_t b) {
   return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));

@@ -42,4 +42,6 @@ inline const DirtyRect& GetDirtyRect(const DirtyRectList& list, int32_t index) {
 }
 // True when the rectangle touches (edges included) a kDirtyCompose rectangle.
 bool OverlapsDirty(const DirtyRectList& list, const PixelRect& rect);
-inline void ClearDirtyRects(DirtyRectList& list) { list.rects.clear(); }
+inline void ClearDirtyRects(DirtyRectList& list) {
+  list.rects.clear();
+}

@@ -45,6 +45,14 @@ bool LoadShatterMask(PackReader& reader, const std::string& packPath, std::vecto
   return record != nullptr && ParseShatterMask(record.get(), size, mask, width, height);
 }
 
+void StartShatterFromPack(Scene& scene, int32_t kind, PackReader& reader,
+                          const std::string& packPath) {
+  std::vector<uint8_t> mask;
+  int32_t w = 0, h = 0;
+  if (!LoadShatterMask(reader, packPath, &mask, &w, &h)) mask.clear();
+  StartShatter(scene, kind, std::move(mask), w, h);
+}
+
 void UseGraphicsPackForEffects(EffectEnv& env, PackReader& reader, const std::string& packPath) {
   env.loadShatterMask = [&reader, packPath](std::vector<uint8_t>* mask, int32_t* w, int32_t* h) {
     return LoadShatterMask(reader, packPath, mask, w, h);

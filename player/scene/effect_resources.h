@@ -23,6 +23,10 @@ bool ParseShatterMask(const uint8_t* record, size_t size, std::vector<uint8_t>* 
 // Reads and parses the mask member of the graphics pack.
 bool LoadShatterMask(PackReader& reader, const std::string& packPath, std::vector<uint8_t>* mask,
                      int32_t* width, int32_t* height);
+// The leave transitions' start: StartShatter of kind 1 or 2 with the mask of
+// the graphics pack (none when it cannot be read).
+void StartShatterFromPack(Scene& scene, int32_t kind, PackReader& reader,
+                          const std::string& packPath);
 // Points the effect hooks that need the graphics pack at it: the shatter's
 // mask. The reader must outlive the hooks.
 void UseGraphicsPackForEffects(EffectEnv& env, PackReader& reader, const std::string& packPath);

@@ -48,7 +48,9 @@ void PlaceItem(const Layer& layer, DrawItem& item) {
 
 }  // namespace
 
-void FillLayerDrawItem(Layer& layer) { PlaceItem(layer, layer.item); }
+void FillLayerDrawItem(Layer& layer) {
+  PlaceItem(layer, layer.item);
+}
 
 PixelRect ComputeLayerArea(const Layer& layer) {
   if (layer.fade.running) return ItemArea(layer.fade.tile);
@@ -203,8 +205,8 @@ bool AdvanceLayerFade(Layer& layer, uint32_t now) {
     layer.remove = true;
     return false;
   }
-  layer.fade.tile.alpha =
-      std::clamp<int32_t>(256 - static_cast<int32_t>(uint64_t{elapsed} * 256 / layer.fade.duration), 0, 256);
+  layer.fade.tile.alpha = std::clamp<int32_t>(
+      256 - static_cast<int32_t>(uint64_t{elapsed} * 256 / layer.fade.duration), 0, 256);
   // The tile follows the layer's source rectangle and destination.
   DrawItem placed = layer.item;
   PlaceItem(layer, placed);

@@ -23,7 +23,9 @@ PixelRect UnionOfSet(const PixelRect& a, const PixelRect& b) {
 }
 
 // Everything the layer may still show on screen.
-PixelRect ShownArea(const Layer& layer) { return UnionOfSet(layer.lastArea, layer.area); }
+PixelRect ShownArea(const Layer& layer) {
+  return UnionOfSet(layer.lastArea, layer.area);
+}
 
 Layer* PlaceNewLayer(Scene& scene, int32_t index, std::unique_ptr<Layer> layer) {
   if (index < 0 || index >= kLayerSlotCount) return nullptr;

@@ -54,7 +54,8 @@ int RunCrossfade(Scene& scene, const EffectEnv& env, bool toBlack, bool* retry) 
     HideWindowIfShown(env);
     if (toBlack && env.showBackground) env.showBackground("bg\\black");
     CaptureToFrontLayer(scene);
-    if (Layer* layer = scene.GetLayer(kCaptureSlot)) StartLayerFadeOut(*layer, kCrossfadeMs, env.now);
+    if (Layer* layer = scene.GetLayer(kCaptureSlot))
+      StartLayerFadeOut(*layer, kCrossfadeMs, env.now);
     RedrawWholeScreen(scene);
     return 0;
   }
@@ -187,10 +188,9 @@ void StartShatter(Scene& scene, int32_t kind, std::vector<uint8_t> mask, int32_t
   if (Layer* layer = scene.GetLayer(kCaptureSlot)) layer->item.special = kSpecialDrawWipe;
   scene.wipe.reset();
   if (!mask.empty() && maskWidth > 0 && maskHeight > 0) {
-    scene.wipe = std::make_unique<ScreenWipe>(MakeShatterWipe(kTargetWidth, kTargetHeight, kind,
-                                                              std::move(mask), maskWidth,
-                                                              maskHeight, kShatterMs, scene.now,
-                                                              scene.random));
+    scene.wipe = std::make_unique<ScreenWipe>(
+        MakeShatterWipe(kTargetWidth, kTargetHeight, kind, std::move(mask), maskWidth, maskHeight,
+                        kShatterMs, scene.now, scene.random));
   }
   RedrawWholeScreen(scene);
 }

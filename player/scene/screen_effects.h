@@ -18,11 +18,11 @@ struct EffectState {
 
 // What an effect call needs from the engine around it.
 struct EffectEnv {
-  uint32_t now = 0;              // the frame time
-  bool first = true;             // the script is not yet waiting on this effect
-  bool effectsEnabled = true;    // EFFECT_USE
-  bool skipInput = false;        // a tap, a confirm count of 1, the skip key or skip mode
-  bool skipKeyOrMode = false;    // the skip key's count is nonzero or skip mode is on
+  uint32_t now = 0;            // the frame time
+  bool first = true;           // the script is not yet waiting on this effect
+  bool effectsEnabled = true;  // EFFECT_USE
+  bool skipInput = false;      // a tap, a confirm count of 1, the skip key or skip mode
+  bool skipKeyOrMode = false;  // the skip key's count is nonzero or skip mode is on
   bool messageWindowShown = false;
   std::function<void()> hideMessageWindow;
   std::function<void()> clearSkipInputs;  // called when a skip input ended an effect

@@ -36,8 +36,8 @@ ScreenWipe MakeSoftWipe(int32_t width, int32_t height, int32_t subCode, uint32_t
 }
 
 ScreenWipe MakeShatterWipe(int32_t width, int32_t height, int32_t kind, std::vector<uint8_t> mask,
-                           int32_t maskWidth, int32_t maskHeight, uint32_t durationMs,
-                           uint32_t now, std::minstd_rand& random) {
+                           int32_t maskWidth, int32_t maskHeight, uint32_t durationMs, uint32_t now,
+                           std::minstd_rand& random) {
   ScreenWipe w;
   w.width = width;
   w.height = height;
@@ -115,7 +115,8 @@ void DrawSoftWipe(const ScreenWipe& wipe, const Image& captured, const Surface& 
   for (int32_t y = area.top; y < area.bottom; ++y) {
     uint16_t* out = dst.Row(y);
     const uint16_t* old = captured.pixels + static_cast<size_t>(y) * captured.width;
-    const uint8_t* m = wipe.mask.data() + static_cast<size_t>(y) * static_cast<size_t>(wipe.maskWidth);
+    const uint8_t* m =
+        wipe.mask.data() + static_cast<size_t>(y) * static_cast<size_t>(wipe.maskWidth);
     for (int32_t x = area.left; x < area.right; ++x) {
       const int32_t f = d - m[x];
       if (f <= 0) {
@@ -129,9 +130,9 @@ void DrawSoftWipe(const ScreenWipe& wipe, const Image& captured, const Surface& 
 
 // Copies the captured block at home (hx, hy) of size w x h to (x, y), where
 // mask (if any) is nonzero; clipped to clip.
-void DrawBlock(const Image& captured, const Surface& dst,
-               const PixelRect& clip, const ShatterBlock& b, int32_t x, int32_t y,
-               const uint8_t* mask, int32_t maskStride, int32_t maskW, int32_t maskH) {
+void DrawBlock(const Image& captured, const Surface& dst, const PixelRect& clip,
+               const ShatterBlock& b, int32_t x, int32_t y, const uint8_t* mask, int32_t maskStride,
+               int32_t maskW, int32_t maskH) {
   const PixelRect to = Intersect(Intersect(clip, dst.Bounds()), {x, y, x + b.width, y + b.height});
   for (int32_t ty = to.top; ty < to.bottom; ++ty) {
     const int32_t by = ty - y;

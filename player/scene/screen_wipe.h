@@ -42,8 +42,8 @@ struct ScreenWipe {
   int32_t rows = 0;
   std::vector<ShatterBlock> blocks;
   uint32_t largestDelay = 0;
-  bool moved = false;       // blocks have moved at least once
-  uint32_t lastMove = 0;    // frame time of the last move
+  bool moved = false;     // blocks have moved at least once
+  uint32_t lastMove = 0;  // frame time of the last move
 };
 
 // Soft wipe of the target size: sub-code 2 sweeps diagonally from the
@@ -54,8 +54,8 @@ ScreenWipe MakeSoftWipe(int32_t width, int32_t height, int32_t subCode, uint32_t
 // or 2 (a diagonal sweep from the top-left). The mask holds 25 frames of a
 // block's outline side by side.
 ScreenWipe MakeShatterWipe(int32_t width, int32_t height, int32_t kind, std::vector<uint8_t> mask,
-                           int32_t maskWidth, int32_t maskHeight, uint32_t durationMs,
-                           uint32_t now, std::minstd_rand& random);
+                           int32_t maskWidth, int32_t maskHeight, uint32_t durationMs, uint32_t now,
+                           std::minstd_rand& random);
 // True once the wipe has run its time.
 bool ScreenWipeOver(const ScreenWipe& wipe, uint32_t now);
 // Moves the started shatter blocks by their velocity; once per frame time.

@@ -67,18 +67,22 @@ TEST(Blitters, ImageFamiliesPerPixel) {
   const PixelCase cases[] = {
       {"alpha 0 leaves the destination", kImageRgb565, false, 0, 0xFFFF, 255, 0x1234, 0x1234},
       {"opaque format 16 copies", kImageRgb565, false, 256, 0xABCD, 255, 0x1234, 0xABCD},
-      {"format 16 half blends", kImageRgb565, false, 128, 0xFFFF, 255, 0x0000, RefBlend6(0, 0xFFFF, 32)},
+      {"format 16 half blends", kImageRgb565, false, 128, 0xFFFF, 255, 0x0000,
+       RefBlend6(0, 0xFFFF, 32)},
       {"pixel alpha 3 is not drawn", kImageRgb565Alpha, false, 256, 0xFFFF, 3, 0x1234, 0x1234},
-      {"pixel alpha 255 copies exactly", kImageRgb565Alpha, false, 256, 0xABCD, 255, 0x1234, 0xABCD},
+      {"pixel alpha 255 copies exactly", kImageRgb565Alpha, false, 256, 0xABCD, 255, 0x1234,
+       0xABCD},
       {"pixel alpha 252 copies", kImageRgb565Alpha, false, 256, 0xABCD, 252, 0x1234, 0xABCD},
-      {"pixel alpha 128 blends", kImageRgb565Alpha, false, 256, 0xFFFF, 128, 0, RefBlend6(0, 0xFFFF, 32)},
+      {"pixel alpha 128 blends", kImageRgb565Alpha, false, 256, 0xFFFF, 128, 0,
+       RefBlend6(0, 0xFFFF, 32)},
       {"both alphas multiply", kImageRgb565Alpha, false, 128, 0xFFFF, 128, 0,
        RefBlend6(0, 0xFFFF, (32 * 32) >> 6)},
       {"opaque pixel at draw alpha 252 blends with 63", kImageRgb565Alpha, false, 252, 0xFFFF, 255,
        0, RefBlend6(0, 0xFFFF, 63)},
       {"add white onto white stays white", kImageRgb565, true, 256, 0xFFFF, 255, 0xFFFF, 0xFFFF},
       {"add black changes nothing", kImageRgb565, true, 256, 0x0000, 255, 0x1234, 0x1234},
-      {"add grey to grey doubles", kImageRgb565, true, 256, grey, 255, grey, PackWide(255, 255, 255)},
+      {"add grey to grey doubles", kImageRgb565, true, 256, grey, 255, grey,
+       PackWide(255, 255, 255)},
       {"add at half alpha halves the source", kImageRgb565, true, 128, 0xFFFF, 255, 0,
        PackWide(124, 126, 124)},
       {"add with pixel alpha 0 leaves d", kImageRgb565Alpha, true, 256, 0xFFFF, 0, 0x1234, 0x1234},
@@ -141,11 +145,11 @@ TEST(Blitters, ClipsToSurfaceAndPicture) {
     PixelRect src;
     int drawn;
   } cases[] = {
-      {-2, -2, {0, 0, 4, 4}, 4},   // top-left corner cut
-      {6, 6, {0, 0, 4, 4}, 4},     // bottom-right corner cut
-      {0, 0, {2, 2, 10, 10}, 4},   // source past the picture
-      {0, 0, {-3, -3, 1, 1}, 1},   // source before the picture
-      {20, 0, {0, 0, 4, 4}, 0},    // entirely outside
+      {-2, -2, {0, 0, 4, 4}, 4},  // top-left corner cut
+      {6, 6, {0, 0, 4, 4}, 4},    // bottom-right corner cut
+      {0, 0, {2, 2, 10, 10}, 4},  // source past the picture
+      {0, 0, {-3, -3, 1, 1}, 1},  // source before the picture
+      {20, 0, {0, 0, 4, 4}, 0},   // entirely outside
   };
   for (const auto& c : cases) {
     for (int fam = 0; fam < 2; ++fam) {
@@ -245,7 +249,8 @@ TEST(DrawImageScaled, NearestDoublesEachPixel) {
 // the visible part is the same as in an unclipped draw.
 TEST(DrawImageScaled, ClippedDrawMatchesTheSameAreaUnclipped) {
   Image img = MakeImage(50, 40, kImageRgb565, 0);
-  for (uint32_t i = 0; i < 50 * 40; ++i) img.pixels[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+  for (uint32_t i = 0; i < 50 * 40; ++i)
+    img.pixels[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
   for (bool smooth : {false, true}) {
     for (int32_t scale : {730, 1500, 2333}) {
       ScaledDraw d{{3, 2, 47, 38}, 5, 7, 20, 10, scale, scale, 256};
@@ -268,7 +273,8 @@ TEST(DrawImageScaled, SmoothInterpolatesBetweenNeighbours) {
   Image img = MakeImage(2, 1, kImageRgb565, 0);
   img.pixels[1] = 0xFFFF;
   Canvas canvas(4, 1);
-  DrawImageScaled(img, canvas.surface(), {{0, 0, 2, 1}, 0, 0, 0, 0, 2000, 1000}, true, {0, 0, 4, 1});
+  DrawImageScaled(img, canvas.surface(), {{0, 0, 2, 1}, 0, 0, 0, 0, 2000, 1000}, true,
+                  {0, 0, 4, 1});
   // u = 0, 512, 1024, 1536: weights 0, 32, 0 (last column: its own), 0.
   EXPECT_EQ(canvas.at(0, 0), 0x0000);
   EXPECT_EQ(canvas.at(1, 0), PackWide(15 * 8, 31 * 4, 15 * 8));  // fields 15, 31, 15

@@ -10,8 +10,12 @@
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 TEST(ImageSlots, CreateImageSlotSizesAndErrors) {
   struct Case {
@@ -79,8 +83,10 @@ TEST(ImageOps, TintAndDarken) {
     uint16_t in, out;
   } cases[] = {
       {"tint 122% keeps full red at full", false, 0x64647A, 0xF800, 0xF800},
-      {"tint 122% raises mid red", false, 0x64647A, PackWide(96, 0, 0), PackWide(96 * 122 / 100, 0, 0)},
-      {"tint 75/86/93 on white", false, 0x5D564B, 0xFFFF, PackWide(248 * 75 / 100, 252 * 86 / 100, 248 * 93 / 100)},
+      {"tint 122% raises mid red", false, 0x64647A, PackWide(96, 0, 0),
+       PackWide(96 * 122 / 100, 0, 0)},
+      {"tint 75/86/93 on white", false, 0x5D564B, 0xFFFF,
+       PackWide(248 * 75 / 100, 252 * 86 / 100, 248 * 93 / 100)},
       {"tint 100% keeps", false, 0x646464, 0x1234, 0x1234},
       {"darken 128 halves each field", true, 128, 0xFFFF, (15 << 11) | (31 << 5) | 15},
       {"darken 256 keeps", true, 256, 0xABCD, 0xABCD},

@@ -24,11 +24,15 @@ struct MergeCase {
 
 TEST(DirtyRectList, AddMergesClipsAndDrops) {
   const MergeCase cases[] = {
-      {"overlapping pair merges", {{{10, 10, 20, 20}, 1}, {{15, 15, 30, 30}, 1}}, {{{10, 10, 30, 30}, 1}}},
+      {"overlapping pair merges",
+       {{{10, 10, 20, 20}, 1}, {{15, 15, 30, 30}, 1}},
+       {{{10, 10, 30, 30}, 1}}},
       {"inside an existing one changes nothing",
        {{{10, 10, 50, 50}, 1}, {{20, 20, 30, 30}, 1}},
        {{{10, 10, 50, 50}, 1}}},
-      {"covering one replaces it", {{{20, 20, 30, 30}, 1}, {{10, 10, 50, 50}, 1}}, {{{10, 10, 50, 50}, 1}}},
+      {"covering one replaces it",
+       {{{20, 20, 30, 30}, 1}, {{10, 10, 50, 50}, 1}},
+       {{{10, 10, 50, 50}, 1}}},
       {"apart both stay",
        {{{0, 0, 10, 10}, 1}, {{20, 20, 30, 30}, 1}},
        {{{0, 0, 10, 10}, 1}, {{20, 20, 30, 30}, 1}}},
@@ -102,8 +106,8 @@ TEST(DirtyRectList, OverlapsDirtyCountsEdgesAndOnlyComposeRects) {
     PixelRect r;
     bool expected;
   } cases[] = {
-      {{0, 0, 10, 10}, true},       // touches the corner
-      {{20, 20, 30, 30}, true},     // touches the far corner
+      {{0, 0, 10, 10}, true},    // touches the corner
+      {{20, 20, 30, 30}, true},  // touches the far corner
       {{21, 0, 30, 30}, false},
       {{120, 120, 130, 130}, false},  // only a present-only rectangle there
   };

@@ -19,14 +19,17 @@ TEST(Layers, DrawOrderByPriorityThenSlot) {
   const OrderCase cases[] = {
       {"equal priority: lower slot in front", {{5, 10, 0x001F}, {3, 10, 0xF800}}, 0xF800},
       {"equal priority, created the other way", {{3, 10, 0xF800}, {5, 10, 0x001F}}, 0xF800},
-      {"priority 0 covers priority 1 whatever the slots", {{0, 1, 0x001F}, {400, 0, 0x07E0}}, 0x07E0},
+      {"priority 0 covers priority 1 whatever the slots",
+       {{0, 1, 0x001F}, {400, 0, 0x07E0}},
+       0x07E0},
       {"127 is the back", {{0, 127, 0x001F}, {511, 126, 0x07E0}}, 0x07E0},
       {"three layers", {{2, 50, 0x001F}, {1, 60, 0x07E0}, {9, 40, 0xF800}}, 0xF800},
   };
   for (const auto& c : cases) {
     SceneHarness h;
     for (const auto& l : c.layers) {
-      const uint32_t rgb = (l.colour & 0xF800 ? 0xFF0000u : 0) | (l.colour & 0x07E0 ? 0x00FF00u : 0) |
+      const uint32_t rgb = (l.colour & 0xF800 ? 0xFF0000u : 0) |
+                           (l.colour & 0x07E0 ? 0x00FF00u : 0) |
                            (l.colour & 0x001F ? 0x0000FFu : 0);
       CreateColorLayer(h.scene, l.slot, 0, 0, 100, 100, rgb, l.priority);
     }
@@ -56,7 +59,7 @@ TEST(Layers, MoveRedrawsTheUnionOnce) {
   EXPECT_EQ(h.Frame(0), (std::vector<PixelRect>{{0, 0, 80, 80}}));
   SetLayerPosition(*l, 400, 0);
   EXPECT_EQ(h.Frame(16), (std::vector<PixelRect>{{0, 0, 400, 80}}));
-  EXPECT_EQ(h.At(10, 10), 0);       // the old place is cleared
+  EXPECT_EQ(h.At(10, 10), 0);        // the old place is cleared
   EXPECT_EQ(h.At(330, 10), 0xFFFF);  // the new place shows the picture
   EXPECT_TRUE(h.Frame(32).empty());
 }
@@ -106,7 +109,8 @@ TEST(Layers, AnimationCyclesAndStopRestoresTheSource) {
   Layer* l = CreateImageLayer(h.scene, 7, 12, 0, 0, -1, -1, 0, 0, 0, 0, 1);
   const uint32_t durations[3] = {100, 200, 300};
   for (int f = 0; f < 3; ++f) {
-    DefineLayerFrame(*l, f, (f + 1) % 3, durations[f], 11, f * 100, 0, 100, 100, 0, 0, f == 0 ? 2 : -1);
+    DefineLayerFrame(*l, f, (f + 1) % 3, durations[f], 11, f * 100, 0, 100, 100, 0, 0,
+                     f == 0 ? 2 : -1);
   }
   h.Frame(0);
   EXPECT_EQ(h.At(40, 40), 0xFFFF);
@@ -114,8 +118,8 @@ TEST(Layers, AnimationCyclesAndStopRestoresTheSource) {
   struct Step {
     uint32_t now;
     uint16_t colour;
-  } steps[] = {{1000, 0xF800}, {1099, 0xF800}, {1100, 0x07E0}, {1299, 0x07E0}, {1300, 0x001F},
-               {1599, 0x001F}, {1600, 0xF800}, {1700, 0x07E0}};
+  } steps[] = {{1000, 0xF800}, {1099, 0xF800}, {1100, 0x07E0}, {1299, 0x07E0},
+               {1300, 0x001F}, {1599, 0x001F}, {1600, 0xF800}, {1700, 0x07E0}};
   for (const auto& s : steps) {
     h.Frame(s.now);
     EXPECT_EQ(h.At(40, 40), s.colour) << "at " << s.now;

@@ -155,9 +155,9 @@ TEST(ScreenEffects, WhiteFlash) {
     int32_t code;
     std::vector<Step> steps;
   } cases[] = {
-      {"held 50 ms", 3,
-       {{1000, 0, 0xFFFF}, {1016, 0, 0xFFFF}, {1049, 0, 0xFFFF}, {1050, 1, kNew}}},
-      {"held, then faded over 350 ms", 3 | (1 << 8),
+      {"held 50 ms", 3, {{1000, 0, 0xFFFF}, {1016, 0, 0xFFFF}, {1049, 0, 0xFFFF}, {1050, 1, kNew}}},
+      {"held, then faded over 350 ms",
+       3 | (1 << 8),
        {{1000, 0, 0xFFFF},
         {1049, 0, 0xFFFF},
         {1050, 0, 0xFFFF},
@@ -182,7 +182,10 @@ TEST(ScreenEffects, ShakeTurnsThreeTimesThenStops) {
     std::vector<std::pair<uint32_t, int>> calls;
     std::vector<int32_t> offsets;  // after each call
   } cases[] = {
-      {"horizontal", 4, true, false,
+      {"horizontal",
+       4,
+       true,
+       false,
        {{1000, 0}, {1050, 0}, {1051, 0}, {1102, 0}, {1153, 0}, {1204, 1}},
        {12, 12, -12, 12, -12, 0}},
       {"vertical", 6, true, false, {{1000, 0}, {1060, 0}}, {12, -12}},
@@ -218,7 +221,9 @@ TEST(ScreenEffects, SoftWipeAlongItsMask) {
       {"left to right, half",
        1,
        500,
-       {{0, 0, kNew}, {320, 100, Blend6(kOld, kNew, 32)}, {600, 0, Blend6(kOld, kNew, 4)},
+       {{0, 0, kNew},
+        {320, 100, Blend6(kOld, kNew, 32)},
+        {600, 0, Blend6(kOld, kNew, 4)},
         {639, 0, kOld}}},
       // d = 509: the last column still keeps 1/64 of the old picture.
       {"left to right, near the end",
