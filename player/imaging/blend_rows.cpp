@@ -12,18 +12,47 @@
 
 namespace {
 
+// One channel of the six-bit blend. The sum is taken modulo 2^16 on purpose:
+// it never exceeds 63 x 64, and saying so lets the compiler keep the whole
+// computation in 16-bit lanes.
+inline uint16_t Mix(uint16_t d, uint16_t s, uint16_t inv, uint16_t c) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(d * inv + s * c) >> 6);
+}
+
+inline uint16_t Blend565(uint16_t dv, uint16_t sv, uint16_t inv, uint16_t c) {
+  const uint16_t r = Mix(static_cast<uint16_t>(dv >> 11), static_cast<uint16_t>(sv >> 11), inv, c);
+  const uint16_t g =
+      Mix(static_cast<uint16_t>((dv >> 5) & 63), static_cast<uint16_t>((sv >> 5) & 63), inv, c);
+  const uint16_t b = Mix(static_cast<uint16_t>(dv & 31), static_cast<uint16_t>(sv & 31), inv, c);
+  return static_cast<uint16_t>((r << 11) | (g << 5) | b);
+}
+
+// One widened channel of d plus s scaled by f / 256, stopping at 255. The
+// product stays below 2^16 (248 x 256).
+inline uint16_t AddChannel(uint16_t d, uint16_t s, uint16_t f) {
+  const uint16_t sum = static_cast<uint16_t>(d + (static_cast<uint16_t>(s * f) >> 8));
+  return sum > 255 ? uint16_t{255} : sum;
+}
+
+inline uint16_t Add565(uint16_t dv, uint16_t sv, uint16_t f) {
+  const uint16_t r = AddChannel(static_cast<uint16_t>((dv >> 8) & 0xF8),
+                                static_cast<uint16_t>((sv >> 8) & 0xF8), f);
+  const uint16_t g = AddChannel(static_cast<uint16_t>((dv >> 3) & 0xFC),
+                                static_cast<uint16_t>((sv >> 3) & 0xFC), f);
+  const uint16_t b = AddChannel(static_cast<uint16_t>((dv << 3) & 0xF8),
+                                static_cast<uint16_t>((sv << 3) & 0xF8), f);
+  return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+
 inline void BlendRowAlphaSpan(uint16_t* __restrict d, const uint16_t* __restrict s,
                               const uint8_t* __restrict a, int32_t n, uint32_t drawWeight) {
   const uint16_t w = static_cast<uint16_t>(drawWeight);
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t ai = a[i];
-    const uint16_t c = ai >= 252 ? w : static_cast<uint16_t>((w * (ai >> 2)) >> 6);
+    const uint16_t c =
+        ai >= 252 ? w : static_cast<uint16_t>(static_cast<uint16_t>(w * (ai >> 2)) >> 6);
     const uint16_t inv = static_cast<uint16_t>(64 - c);
-    const uint16_t dv = d[i], sv = s[i];
-    const uint16_t r = static_cast<uint16_t>(((dv >> 11) * inv + (sv >> 11) * c) >> 6);
-    const uint16_t g = static_cast<uint16_t>((((dv >> 5) & 63) * inv + ((sv >> 5) & 63) * c) >> 6);
-    const uint16_t b = static_cast<uint16_t>(((dv & 31) * inv + (sv & 31) * c) >> 6);
-    d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+    d[i] = Blend565(d[i], s[i], inv, c);
   }
 }
 
@@ -57,11 +86,7 @@ VELVIN_KERNEL void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s
                             uint32_t weight) {
   const uint16_t c = static_cast<uint16_t>(weight), inv = static_cast<uint16_t>(64 - weight);
   for (int32_t i = 0; i < n; ++i) {
-    const uint16_t dv = d[i], sv = s[i];
-    const uint16_t r = static_cast<uint16_t>(((dv >> 11) * inv + (sv >> 11) * c) >> 6);
-    const uint16_t g = static_cast<uint16_t>((((dv >> 5) & 63) * inv + ((sv >> 5) & 63) * c) >> 6);
-    const uint16_t b = static_cast<uint16_t>(((dv & 31) * inv + (sv & 31) * c) >> 6);
-    d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+    d[i] = Blend565(d[i], s[i], inv, c);
   }
 }
 
@@ -70,16 +95,8 @@ VELVIN_KERNEL void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restric
   const uint16_t k = static_cast<uint16_t>(drawAlpha);
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t ai = a[i];
-    const uint16_t f = ai == 255 ? k : static_cast<uint16_t>((k * ai) >> 8);
-    const uint16_t dv = d[i], sv = s[i];
-    // Sums stay below 511, so signed 16-bit lanes (and their min) serve.
-    int16_t r = static_cast<int16_t>(((dv >> 8) & 0xF8) + ((((sv >> 8) & 0xF8) * f) >> 8));
-    int16_t g = static_cast<int16_t>(((dv >> 3) & 0xFC) + ((((sv >> 3) & 0xFC) * f) >> 8));
-    int16_t b = static_cast<int16_t>(((dv << 3) & 0xF8) + ((((sv << 3) & 0xF8) * f) >> 8));
-    r = r > 255 ? int16_t{255} : r;
-    g = g > 255 ? int16_t{255} : g;
-    b = b > 255 ? int16_t{255} : b;
-    d[i] = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+    const uint16_t f = ai == 255 ? k : static_cast<uint16_t>(static_cast<uint16_t>(k * ai) >> 8);
+    d[i] = Add565(d[i], s[i], f);
   }
 }
 
@@ -87,14 +104,6 @@ VELVIN_KERNEL void AddRow(uint16_t* __restrict d, const uint16_t* __restrict s, 
                           uint32_t drawAlpha) {
   const uint16_t f = static_cast<uint16_t>(drawAlpha);
   for (int32_t i = 0; i < n; ++i) {
-    const uint16_t dv = d[i], sv = s[i];
-    // Sums stay below 511, so signed 16-bit lanes (and their min) serve.
-    int16_t r = static_cast<int16_t>(((dv >> 8) & 0xF8) + ((((sv >> 8) & 0xF8) * f) >> 8));
-    int16_t g = static_cast<int16_t>(((dv >> 3) & 0xFC) + ((((sv >> 3) & 0xFC) * f) >> 8));
-    int16_t b = static_cast<int16_t>(((dv << 3) & 0xF8) + ((((sv << 3) & 0xF8) * f) >> 8));
-    r = r > 255 ? int16_t{255} : r;
-    g = g > 255 ? int16_t{255} : g;
-    b = b > 255 ? int16_t{255} : b;
-    d[i] = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+    d[i] = Add565(d[i], s[i], f);
   }
 }
