@@ -56,10 +56,17 @@ inline void BlendRowAlphaSpan(uint16_t* __restrict d, const uint16_t* __restrict
   }
 }
 
+inline void BlendSpan(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n,
+                      uint32_t weight) {
+  const uint16_t c = static_cast<uint16_t>(weight), inv = static_cast<uint16_t>(64 - weight);
+  for (int32_t i = 0; i < n; ++i) d[i] = Blend565(d[i], s[i], inv, c);
+}
+
 }  // namespace
 
 // Runs of 32 pixels whose alpha bytes are all 0 are passed over; at full
-// draw weight, runs whose alpha bytes are all at least 252 are copied.
+// draw weight, runs whose alpha bytes are all at least 252 are copied (below
+// it, blended with the draw weight alone).
 VELVIN_KERNEL void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
                                  const uint8_t* __restrict a, int32_t n, uint32_t drawWeight) {
   constexpr int32_t kRun = 32;
@@ -73,8 +80,13 @@ VELVIN_KERNEL void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restr
       all &= v;
     }
     if (any == 0) continue;
-    if (drawWeight == 64 && (all & 0xFCFCFCFCFCFCFCFCull) == 0xFCFCFCFCFCFCFCFCull) {
-      std::memcpy(d + i, s + i, kRun * 2);
+    if ((all & 0xFCFCFCFCFCFCFCFCull) == 0xFCFCFCFCFCFCFCFCull) {
+      // Opaque run: the weight is the draw weight for every pixel.
+      if (drawWeight == 64) {
+        std::memcpy(d + i, s + i, kRun * 2);
+      } else {
+        BlendSpan(d + i, s + i, kRun, drawWeight);
+      }
       continue;
     }
     BlendRowAlphaSpan(d + i, s + i, a + i, kRun, drawWeight);
@@ -84,10 +96,7 @@ VELVIN_KERNEL void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restr
 
 VELVIN_KERNEL void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n,
                             uint32_t weight) {
-  const uint16_t c = static_cast<uint16_t>(weight), inv = static_cast<uint16_t>(64 - weight);
-  for (int32_t i = 0; i < n; ++i) {
-    d[i] = Blend565(d[i], s[i], inv, c);
-  }
+  BlendSpan(d, s, n, weight);
 }
 
 VELVIN_KERNEL void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
