@@ -107,6 +107,53 @@ TEST(Blitters, ImageFamiliesPerPixel) {
   }
 }
 
+// Whole rows against the per-pixel rules, with runs of clear, opaque and
+// mixed alpha long enough for the row kernels' run handling, and a row length
+// that leaves a tail.
+TEST(Blitters, RowsMatchThePerPixelRules) {
+  constexpr uint32_t kW = 203, kH = 3;
+  std::mt19937 rng(11);
+  Image img;
+  ASSERT_TRUE(img.Allocate(kW, kH, kImageRgb565Alpha));
+  for (uint32_t i = 0; i < kW * kH; ++i) {
+    img.pixels[i] = static_cast<uint16_t>(rng());
+    const uint32_t run = std::min<uint32_t>((i % kW) / 40, 4);  // 0 clear, 1 opaque, 2 mixed, 3 near-opaque, 4 mixed
+    const uint8_t mixed = static_cast<uint8_t>(rng());
+    const uint8_t alphas[] = {0, 255, mixed, static_cast<uint8_t>(252 + (i & 3)), mixed};
+    img.alpha[i] = alphas[run];
+  }
+  Image opaque;
+  ASSERT_TRUE(opaque.Allocate(kW, kH, kImageRgb565));
+  std::copy(img.pixels, img.pixels + kW * kH, opaque.pixels);
+  for (int32_t alpha : {256, 255, 200, 64, 3}) {
+    for (int family = 0; family < 4; ++family) {
+      const Image& src = family % 2 == 0 ? img : opaque;
+      const bool add = family >= 2;
+      std::vector<uint16_t> got(kW * kH), want(kW * kH);
+      for (uint32_t i = 0; i < kW * kH; ++i) got[i] = want[i] = static_cast<uint16_t>(rng());
+      Surface s{got.data(), kW, kW, kH};
+      if (add) {
+        DrawImageAdd(src, s, 0, 0, {0, 0, kW, kH}, alpha);
+      } else {
+        DrawImage(src, s, 0, 0, {0, 0, kW, kH}, alpha);
+      }
+      for (uint32_t i = 0; i < kW * kH; ++i) {
+        const uint32_t a = src.alpha ? src.alpha[i] : 255;
+        const uint32_t da = static_cast<uint32_t>(alpha);
+        if (add) {
+          want[i] = src.alpha ? AddAlphaPixel(want[i], src.pixels[i], a, da)
+                              : AddScaled(want[i], src.pixels[i], da);
+        } else {
+          want[i] = src.alpha ? PutAlphaPixel(want[i], src.pixels[i], a, da)
+                              : (alpha == 256 ? src.pixels[i]
+                                              : RefBlend6(want[i], src.pixels[i], da >> 2));
+        }
+      }
+      ASSERT_EQ(got, want) << "family " << family << " alpha " << alpha;
+    }
+  }
+}
+
 struct FillCase {
   const char* name;
   bool additive;
