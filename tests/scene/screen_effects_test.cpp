@@ -258,3 +258,17 @@ TEST(ScreenEffects, SoftWipeAlongItsMask) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenEffects, CodesWithoutAnEffectAreDoneAtOnce) {
+  for (int32_t code : {5, 7, 12, 15, 255, 14 | (3 << 8), 14}) {
+    EffectRun run(code);
+    run.env.messageWindowShown = true;
+    EXPECT_EQ(run.Call(1000), 1) << code;
+    EXPECT_EQ(run.h.scene.GetLayer(0), nullptr) << code;
+    EXPECT_EQ(run.h.scene.images.Get(0), nullptr) << code;
+  }
+}
+
+}  // namespace
