@@ -187,11 +187,6 @@ inline uint16_t Gather(uint64_t v) {
   return static_cast<uint16_t>((v & 0x1F) | (((v >> 21) & 0x3F) << 5) | (((v >> 42) & 0x1F) << 11));
 }
 
-struct Sample {
-  uint16_t colour;
-  uint8_t alpha;
-};
-
 // One source column or row per destination column or row: the pixel, its
 // right (or lower) neighbour and the 6-bit weight of the neighbour.
 struct Tap {
@@ -219,43 +214,51 @@ std::vector<Tap> MakeTaps(int64_t start, int64_t step, int32_t count, int32_t lo
 }
 
 template <class Put>
-void ScaledLoop(const Image& image, const Surface& dst, const PixelRect& area,
+void ScaledLoop(const Image& image, const Surface& dst, const PixelRect& area, const PixelRect& src,
                 const std::vector<Tap>& cols, const std::vector<Tap>& rows, bool smooth, Put put) {
   const bool hasAlpha = image.format == kImageRgb565Alpha && image.alpha != nullptr;
   const size_t w = image.width;
+  // Smooth: each row first blends its two source rows over the source
+  // rectangle's columns (the vertical half of the 2 x 2 weights); each pixel
+  // then blends two of those. The sum is the same four-term sum, with no
+  // rounding in between.
+  std::vector<uint64_t> colour(smooth ? static_cast<size_t>(src.Width()) : 0);
+  std::vector<uint32_t> alpha(smooth && hasAlpha ? static_cast<size_t>(src.Width()) : 0);
   for (int32_t j = 0; j < area.Height(); ++j) {
     const Tap& ty = rows[static_cast<size_t>(j)];
     if (ty.at < 0) continue;
     uint16_t* d = dst.Row(area.top + j) + area.left;
     const size_t row0 = static_cast<size_t>(ty.at) * w;
+    if (!smooth) {
+      for (int32_t i = 0; i < area.Width(); ++i) {
+        const Tap& tx = cols[static_cast<size_t>(i)];
+        if (tx.at < 0) continue;
+        const size_t k = row0 + static_cast<size_t>(tx.at);
+        d[i] = put(d[i], image.pixels[k], hasAlpha ? image.alpha[k] : uint8_t{255});
+      }
+      continue;
+    }
     const size_t row1 = static_cast<size_t>(ty.next) * w;
     const uint32_t wy = ty.weight;
+    for (int32_t x = src.left; x < src.right; ++x) {
+      const size_t at = static_cast<size_t>(x - src.left);
+      colour[at] = Spread(image.pixels[row0 + static_cast<size_t>(x)]) * (64 - wy) +
+                   Spread(image.pixels[row1 + static_cast<size_t>(x)]) * wy;
+      if (hasAlpha) {
+        alpha[at] = image.alpha[row0 + static_cast<size_t>(x)] * (64 - wy) +
+                    image.alpha[row1 + static_cast<size_t>(x)] * wy;
+      }
+    }
     for (int32_t i = 0; i < area.Width(); ++i) {
       const Tap& tx = cols[static_cast<size_t>(i)];
       if (tx.at < 0) continue;
-      Sample s;
-      if (!smooth) {
-        size_t k = row0 + static_cast<size_t>(tx.at);
-        s = {image.pixels[k], hasAlpha ? image.alpha[k] : uint8_t{255}};
-      } else {
-        const size_t k00 = row0 + static_cast<size_t>(tx.at),
-                     k01 = row0 + static_cast<size_t>(tx.next);
-        const size_t k10 = row1 + static_cast<size_t>(tx.at),
-                     k11 = row1 + static_cast<size_t>(tx.next);
-        const uint32_t wx = tx.weight;
-        const uint64_t top = Spread(image.pixels[k00]) * (64 - wx) + Spread(image.pixels[k01]) * wx;
-        const uint64_t bottom =
-            Spread(image.pixels[k10]) * (64 - wx) + Spread(image.pixels[k11]) * wx;
-        s.colour = Gather((top * (64 - wy) + bottom * wy) >> 12);
-        if (hasAlpha) {
-          uint32_t at = image.alpha[k00] * (64 - wx) + image.alpha[k01] * wx;
-          uint32_t ab = image.alpha[k10] * (64 - wx) + image.alpha[k11] * wx;
-          s.alpha = static_cast<uint8_t>((at * (64 - wy) + ab * wy) >> 12);
-        } else {
-          s.alpha = 255;
-        }
-      }
-      d[i] = put(d[i], s.colour, s.alpha);
+      const size_t k0 = static_cast<size_t>(tx.at - src.left);
+      const size_t k1 = static_cast<size_t>(tx.next - src.left);
+      const uint32_t wx = tx.weight;
+      const uint16_t c = Gather((colour[k0] * (64 - wx) + colour[k1] * wx) >> 12);
+      const uint8_t a =
+          hasAlpha ? static_cast<uint8_t>((alpha[k0] * (64 - wx) + alpha[k1] * wx) >> 12) : 255;
+      d[i] = put(d[i], c, a);
     }
   }
 }
@@ -287,21 +290,21 @@ void DrawImageScaled(const Image& image, const Surface& dst, const ScaledDraw& d
   const bool withAlpha = image.format == kImageRgb565Alpha && image.alpha != nullptr;
   if (draw.blend == kBlendAdd) {
     if (withAlpha) {
-      ScaledLoop(image, dst, area, cols, rows, smooth,
+      ScaledLoop(image, dst, area, src, cols, rows, smooth,
                  [da](uint16_t d, uint16_t s, uint8_t a) { return AddAlphaPixel(d, s, a, da); });
     } else {
-      ScaledLoop(image, dst, area, cols, rows, smooth,
+      ScaledLoop(image, dst, area, src, cols, rows, smooth,
                  [da](uint16_t d, uint16_t s, uint8_t) { return AddScaled(d, s, da); });
     }
   } else if (withAlpha) {
-    ScaledLoop(image, dst, area, cols, rows, smooth,
+    ScaledLoop(image, dst, area, src, cols, rows, smooth,
                [da](uint16_t d, uint16_t s, uint8_t a) { return PutAlphaPixel(d, s, a, da); });
   } else if (da == 256) {
-    ScaledLoop(image, dst, area, cols, rows, smooth,
+    ScaledLoop(image, dst, area, src, cols, rows, smooth,
                [](uint16_t, uint16_t s, uint8_t) { return s; });
   } else {
     const uint32_t c = da >> 2;
-    ScaledLoop(image, dst, area, cols, rows, smooth,
+    ScaledLoop(image, dst, area, src, cols, rows, smooth,
                [c](uint16_t d, uint16_t s, uint8_t) { return Blend6(d, s, c); });
   }
 }

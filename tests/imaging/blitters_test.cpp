@@ -117,7 +117,8 @@ TEST(Blitters, RowsMatchThePerPixelRules) {
   ASSERT_TRUE(img.Allocate(kW, kH, kImageRgb565Alpha));
   for (uint32_t i = 0; i < kW * kH; ++i) {
     img.pixels[i] = static_cast<uint16_t>(rng());
-    const uint32_t run = std::min<uint32_t>((i % kW) / 40, 4);  // 0 clear, 1 opaque, 2 mixed, 3 near-opaque, 4 mixed
+    const uint32_t run =
+        std::min<uint32_t>((i % kW) / 40, 4);  // 0 clear, 1 opaque, 2 mixed, 3 near-opaque, 4 mixed
     const uint8_t mixed = static_cast<uint8_t>(rng());
     const uint8_t alphas[] = {0, 255, mixed, static_cast<uint8_t>(252 + (i & 3)), mixed};
     img.alpha[i] = alphas[run];
@@ -327,6 +328,49 @@ TEST(DrawImageScaled, SmoothInterpolatesBetweenNeighbours) {
   EXPECT_EQ(canvas.at(1, 0), PackWide(15 * 8, 31 * 4, 15 * 8));  // fields 15, 31, 15
   EXPECT_EQ(canvas.at(2, 0), 0xFFFF);
   EXPECT_EQ(canvas.at(3, 0), 0xFFFF);
+}
+
+// The smooth draw against the 2 x 2 formula written out per channel, on a
+// random picture at scales that give every weight.
+TEST(DrawImageScaled, SmoothMatchesTheBilinearFormula) {
+  std::mt19937 rng(5);
+  Image img;
+  ASSERT_TRUE(img.Allocate(23, 17, kImageRgb565Alpha));
+  for (size_t i = 0; i < 23 * 17; ++i) {
+    img.pixels[i] = static_cast<uint16_t>(rng());
+    img.alpha[i] = static_cast<uint8_t>(rng());
+  }
+  const PixelRect src{2, 1, 21, 16};
+  for (int32_t scale : {1500, 2700, 1130}) {
+    Canvas canvas(64, 48);
+    DrawImageScaled(img, canvas.surface(), {src, 0, 0, 0, 0, scale, scale, 256, kBlendAdd}, true,
+                    canvas.surface().Bounds());
+    const int64_t step = 1024000 / scale;
+    const int32_t dw = src.Width() * scale / 1000, dh = src.Height() * scale / 1000;
+    for (int32_t y = 0; y < dh; ++y) {
+      for (int32_t x = 0; x < dw; ++x) {
+        const int64_t u = (int64_t{src.left} << 10) + x * step,
+                      v = (int64_t{src.top} << 10) + y * step;
+        const int32_t sx = static_cast<int32_t>(u >> 10), sy = static_cast<int32_t>(v >> 10);
+        const int32_t sx1 = std::min(sx + 1, src.right - 1), sy1 = std::min(sy + 1, src.bottom - 1);
+        const uint32_t wx = (u >> 4) & 63, wy = (v >> 4) & 63;
+        auto at = [&](int32_t px, int32_t py) { return size_t(py) * 23 + size_t(px); };
+        auto lerp = [&](uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11) {
+          return ((p00 * (64 - wx) + p01 * wx) * (64 - wy) + (p10 * (64 - wx) + p11 * wx) * wy) >>
+                 12;
+        };
+        auto field = [&](int shift, uint32_t mask) {
+          auto f = [&](size_t k) { return (uint32_t{img.pixels[k]} >> shift) & mask; };
+          return lerp(f(at(sx, sy)), f(at(sx1, sy)), f(at(sx, sy1)), f(at(sx1, sy1))) << shift;
+        };
+        const uint16_t colour = static_cast<uint16_t>(field(11, 31) | field(5, 63) | field(0, 31));
+        const uint32_t a = lerp(img.alpha[at(sx, sy)], img.alpha[at(sx1, sy)],
+                                img.alpha[at(sx, sy1)], img.alpha[at(sx1, sy1)]);
+        ASSERT_EQ(canvas.at(x, y), AddAlphaPixel(0, colour, a, 256))
+            << "scale " << scale << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 // A zoomed item fades and adds like an unzoomed one: at scale 100 % the
