@@ -5,7 +5,7 @@
 int CreateImageSlot(ImageSlots& slots, int32_t index, int32_t virtualWidth, int32_t virtualHeight,
                     bool withAlpha, uint32_t& errorFlags) {
   if (index < 0 || index >= kImageSlotCount) {
-    errorFlags |= kErrorBadImageSlot;
+    errorFlags |= kImageSlotErrorFlag;
     return 0;
   }
   auto image = std::make_unique<Image>();

@@ -15,8 +15,8 @@ constexpr int32_t kImageSlotCount = 256;
 
 // ErrorFlags bits raised by the image slots; any nonzero value ends the player
 // at the next frame.
-constexpr uint32_t kErrorBadImageSlot = 0x00800000u;
-constexpr uint32_t kErrorImageLoad = 0x80000000u;
+constexpr uint32_t kImageSlotErrorFlag = 0x00800000u;
+constexpr uint32_t kImageLoadErrorFlag = 0x80000000u;
 
 struct ImageSlots {
   std::array<std::unique_ptr<Image>, kImageSlotCount> slot;
@@ -29,14 +29,14 @@ struct ImageSlots {
 
 // Replaces the slot's picture by the member name (its extension made ".rbp")
 // of the graphics pack. On failure the slot holds a picture without pixels and
-// kErrorImageLoad is raised. Returns 1 on success, 0 on failure.
+// kImageLoadErrorFlag is raised. Returns 1 on success, 0 on failure.
 int LoadImageSlot(ImageSlots& slots, int32_t index, const char* name, PackReader& reader,
                   const std::string& packPath, uint32_t& errorFlags, int32_t* trimX,
                   int32_t* trimY);
 
 // Replaces the slot's picture by a blank one of the virtual size (converted
 // to target pixels), format 24 with alpha, else 16. A slot number out of range
-// raises kErrorBadImageSlot and does nothing else. Returns 0 when the picture
+// raises kImageSlotErrorFlag and does nothing else. Returns 0 when the picture
 // could not be allocated (the slot then holds a picture without pixels).
 int CreateImageSlot(ImageSlots& slots, int32_t index, int32_t virtualWidth, int32_t virtualHeight,
                     bool withAlpha, uint32_t& errorFlags);

@@ -30,8 +30,8 @@ TEST(ImageSlots, CreateImageSlotSizesAndErrors) {
       {4, 801, 601, true, 1, 640, 480, 800, 600, kImageRgb565Alpha, 0},
       {5, 10, 10, false, 1, 8, 8, 10, 10, kImageRgb565, 0},
       {6, 1, 1, false, 0, 0, 0, 0, 0, kImageEmpty, 0},  // converts to 0 x 0
-      {256, 100, 100, false, 0, 0, 0, 0, 0, kImageEmpty, kErrorBadImageSlot},
-      {-1, 100, 100, false, 0, 0, 0, 0, 0, kImageEmpty, kErrorBadImageSlot},
+      {256, 100, 100, false, 0, 0, 0, 0, 0, kImageEmpty, kImageSlotErrorFlag},
+      {-1, 100, 100, false, 0, 0, 0, 0, 0, kImageEmpty, kImageSlotErrorFlag},
   };
   for (const auto& c : cases) {
     ImageSlots slots;
