@@ -46,6 +46,9 @@ struct FrameFixture {
     scene.backBuffer = {back.data(), 640, 640, 480};
     scene.dirty.width = 640;
     scene.dirty.height = 480;
+    // A script scene with its background in slot 28: the engine composes it
+    // without clearing first.
+    scene.clearBeforeCompose = false;
     uint32_t seed = 7;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
     // Background, slot 28 on layer 28.
