@@ -7,6 +7,18 @@
 
 namespace {
 
+// Script values are kept within +-2^24 virtual pixels (far beyond any screen)
+// and scales within the 16-bit range the draw item holds, so that no sum of
+// positions, sizes and anchors can overflow.
+constexpr int32_t kCoordLimit = 1 << 24;
+
+int32_t Coord(int32_t v) {
+  return std::clamp(v, -kCoordLimit, kCoordLimit);
+}
+int32_t Scale(int32_t v) {
+  return std::clamp(v, -32768, 32767);
+}
+
 PixelRect ItemArea(const DrawItem& item) {
   ScaledDraw d;
   d.src = item.src;
@@ -74,6 +86,10 @@ void MarkLayerChanged(Layer& layer) {
 
 void SetLayerSource(Layer& layer, int32_t imageSlot, int32_t x, int32_t y, int32_t width,
                     int32_t height) {
+  x = Coord(x);
+  y = Coord(y);
+  width = Coord(width);
+  height = Coord(height);
   layer.item.imageSlot = imageSlot;
   layer.item.src.left = ToTargetX(x);
   layer.item.src.top = ToTargetY(y);
@@ -85,6 +101,8 @@ void SetLayerSource(Layer& layer, int32_t imageSlot, int32_t x, int32_t y, int32
 }
 
 void SetLayerPosition(Layer& layer, int32_t x, int32_t y) {
+  x = Coord(x);
+  y = Coord(y);
   layer.virtualPosX = int64_t{x} * 1000;
   layer.virtualPosY = int64_t{y} * 1000;
   layer.posX = int64_t{x} * 1000 * kTargetWidth / kVirtualWidth;
@@ -99,8 +117,8 @@ void SetLayerPriority(Layer& layer, int32_t priority) {
 }
 
 void SetLayerScale(Layer& layer, int32_t scaleX, int32_t scaleY) {
-  layer.scaleX = scaleX;
-  layer.scaleY = scaleY;
+  layer.scaleX = Scale(scaleX);
+  layer.scaleY = Scale(scaleY);
   MarkLayerChanged(layer);
 }
 
@@ -110,8 +128,8 @@ void SetLayerAlpha(Layer& layer, int32_t alpha) {
 }
 
 void SetLayerAnchor(Layer& layer, int32_t x, int32_t y) {
-  layer.anchorX = ToTargetX(x);
-  layer.anchorY = ToTargetY(y);
+  layer.anchorX = ToTargetX(Coord(x));
+  layer.anchorY = ToTargetY(Coord(y));
   MarkLayerChanged(layer);
 }
 
@@ -125,6 +143,12 @@ void DefineLayerFrame(Layer& layer, int32_t frame, int32_t next, uint32_t durati
                       int32_t imageSlot, int32_t x, int32_t y, int32_t width, int32_t height,
                       int32_t dx, int32_t dy, int32_t animation) {
   if (frame < 0 || frame >= kLayerFrameCount) return;
+  x = Coord(x);
+  y = Coord(y);
+  width = Coord(width);
+  height = Coord(height);
+  dx = Coord(dx);
+  dy = Coord(dy);
   LayerFrame& f = layer.anim.frames[static_cast<size_t>(frame)];
   f.imageSlot = imageSlot;
   f.src.left = ToTargetX(x);

@@ -196,3 +196,43 @@ TEST(Layers, FadeOutEndsWithRemovalAndRedraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// Script values out of every sensible range: composition neither crashes nor
+// writes outside the back buffer (the sanitizers watch the reads and writes).
+TEST(Layers, OutOfRangeValuesComposeSafely) {
+  struct Case {
+    const char* name;
+    int32_t sx, sy, sw, sh, x, y, ax, ay, scaleX, scaleY;
+  } cases[] = {
+      {"source past the picture", 700, 500, 400, 400, 0, 0, 0, 0, 1000, 1000},
+      {"huge source size", 0, 0, 2000000000, 2000000000, 0, 0, 0, 0, 1000, 1000},
+      {"far away", 0, 0, -1, -1, 2000000000, -2000000000, 0, 0, 1000, 1000},
+      {"huge anchor", 0, 0, -1, -1, 0, 0, 2000000000, 2000000000, 1000, 1000},
+      {"huge scale", 0, 0, -1, -1, 400, 300, 100, 100, 32767, 32767},
+      {"tiny scale", 0, 0, -1, -1, 400, 300, 100, 100, 1, 1},
+      {"negative scale", 0, 0, -1, -1, 400, 300, 100, 100, -500, 700},
+      {"huge everything", 0, 0, 2000000000, 2000000000, 2000000000, 2000000000, -2000000000,
+       -2000000000, 32767, 32767},
+  };
+  for (const auto& c : cases) {
+    for (bool smooth : {false, true}) {
+      SceneHarness h;
+      h.scene.smoothScaling = smooth;
+      h.Solid(10, 200, 200, 0xFFFF, 255);
+      Layer* l = CreateImageLayer(h.scene, 3, 10, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.ax, c.ay, 1);
+      SetLayerScale(*l, c.scaleX, c.scaleY);
+      CreateColorLayer(h.scene, 4, c.x, c.y, c.sw, c.sh, 0xFFFFFF, 2);
+      RequestRedraw(h.scene.dirty, 0, 0, 800, 600);
+      h.Frame(0);
+      SetLayerPosition(*l, 0, 0);
+      h.Frame(16);
+      FreeAllLayers(h.scene);
+      h.Frame(32);
+      SUCCEED() << c.name;
+    }
+  }
+}
+
+}  // namespace
