@@ -21,19 +21,21 @@ PixelRect ImageBounds(const Image& image) {
 // the surface. False when nothing is left.
 bool ClipDraw(const Image& image, const Surface& dst, int32_t* x, int32_t* y, PixelRect* src) {
   if (image.pixels == nullptr || dst.pixels == nullptr) return false;
-  PixelRect s = Intersect(*src, ImageBounds(image));
-  int32_t dx = *x + (s.left - src->left);
-  int32_t dy = *y + (s.top - src->top);
-  PixelRect d{dx, dy, dx + s.Width(), dy + s.Height()};
-  PixelRect c = Intersect(d, dst.Bounds());
-  if (s.IsEmpty() || c.IsEmpty()) return false;
-  s.left += c.left - d.left;
-  s.top += c.top - d.top;
-  s.right = s.left + c.Width();
-  s.bottom = s.top + c.Height();
-  *x = c.left;
-  *y = c.top;
-  *src = s;
+  const PixelRect s = Intersect(*src, ImageBounds(image));
+  if (s.IsEmpty()) return false;
+  // In 64 bits: the caller's position may lie anywhere.
+  const int64_t dx = int64_t{*x} + (int64_t{s.left} - src->left);
+  const int64_t dy = int64_t{*y} + (int64_t{s.top} - src->top);
+  const int64_t left = std::max<int64_t>(dx, 0), top = std::max<int64_t>(dy, 0);
+  const int64_t right = std::min<int64_t>(dx + s.Width(), dst.width);
+  const int64_t bottom = std::min<int64_t>(dy + s.Height(), dst.height);
+  if (left >= right || top >= bottom) return false;
+  src->left = static_cast<int32_t>(s.left + (left - dx));
+  src->top = static_cast<int32_t>(s.top + (top - dy));
+  src->right = static_cast<int32_t>(src->left + (right - left));
+  src->bottom = static_cast<int32_t>(src->top + (bottom - top));
+  *x = static_cast<int32_t>(left);
+  *y = static_cast<int32_t>(top);
   return true;
 }
 
@@ -162,10 +164,10 @@ void ClearRect(const Surface& dst, const PixelRect& rect) {
 
 PixelRect ScaledDrawArea(const ScaledDraw& draw) {
   if (draw.scaleX <= 0 || draw.scaleY <= 0) return {};
-  int64_t w = static_cast<int64_t>(draw.src.Width()) * draw.scaleX / 1000;
-  int64_t h = static_cast<int64_t>(draw.src.Height()) * draw.scaleY / 1000;
-  int64_t left = draw.x + draw.pivotX - static_cast<int64_t>(draw.pivotX) * draw.scaleX / 1000;
-  int64_t top = draw.y + draw.pivotY - static_cast<int64_t>(draw.pivotY) * draw.scaleY / 1000;
+  int64_t w = (int64_t{draw.src.right} - draw.src.left) * draw.scaleX / 1000;
+  int64_t h = (int64_t{draw.src.bottom} - draw.src.top) * draw.scaleY / 1000;
+  int64_t left = int64_t{draw.x} + draw.pivotX - int64_t{draw.pivotX} * draw.scaleX / 1000;
+  int64_t top = int64_t{draw.y} + draw.pivotY - int64_t{draw.pivotY} * draw.scaleY / 1000;
   auto fit = [](int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
   };

@@ -52,20 +52,23 @@ void OverlayImage(Image& dst, const Image& src, int32_t dx, int32_t dy, int32_t 
                   int32_t w, int32_t h) {
   if (dst.format != kImageRgb565 || src.format != kImageRgb565Alpha) return;
   if (dst.pixels == nullptr || src.pixels == nullptr || src.alpha == nullptr) return;
-  // Clip the source rectangle to the source, then its destination to dst.
-  PixelRect s = Intersect({sx, sy, sx + w, sy + h}, {0, 0, static_cast<int32_t>(src.width),
-                                                     static_cast<int32_t>(src.height)});
-  dx += s.left - sx;
-  dy += s.top - sy;
-  PixelRect d =
-      Intersect({dx, dy, dx + s.Width(), dy + s.Height()},
-                {0, 0, static_cast<int32_t>(dst.width), static_cast<int32_t>(dst.height)});
-  if (s.IsEmpty() || d.IsEmpty()) return;
-  s.left += d.left - dx;
-  s.top += d.top - dy;
+  // Clip the source rectangle to the source, then its destination to dst (in
+  // 64 bits: the caller's numbers may lie anywhere).
+  const int64_t sx0 = std::max<int64_t>(sx, 0), sy0 = std::max<int64_t>(sy, 0);
+  const int64_t sx1 = std::min<int64_t>(int64_t{sx} + w, src.width);
+  const int64_t sy1 = std::min<int64_t>(int64_t{sy} + h, src.height);
+  const int64_t dx0 = int64_t{dx} + (sx0 - sx), dy0 = int64_t{dy} + (sy0 - sy);
+  const int64_t left = std::max<int64_t>(dx0, 0), top = std::max<int64_t>(dy0, 0);
+  const int64_t right = std::min<int64_t>(dx0 + (sx1 - sx0), dst.width);
+  const int64_t bottom = std::min<int64_t>(dy0 + (sy1 - sy0), dst.height);
+  if (sx0 >= sx1 || sy0 >= sy1 || left >= right || top >= bottom) return;
+  const PixelRect d{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                    static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+  const size_t srcLeft = static_cast<size_t>(sx0 + (left - dx0));
+  const size_t srcTop = static_cast<size_t>(sy0 + (top - dy0));
   for (int32_t y = 0; y < d.Height(); ++y) {
     uint16_t* out = dst.pixels + static_cast<size_t>(d.top + y) * dst.width + d.left;
-    const size_t at = static_cast<size_t>(s.top + y) * src.width + static_cast<size_t>(s.left);
+    const size_t at = (srcTop + static_cast<size_t>(y)) * src.width + srcLeft;
     const uint16_t* in = src.pixels + at;
     const uint8_t* a = src.alpha + at;
     for (int32_t x = 0; x < d.Width(); ++x) {

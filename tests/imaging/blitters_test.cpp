@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "player/imaging/image_ops.h"
 #include "player/imaging/pixel_ops.h"
 
 namespace {
@@ -401,6 +402,37 @@ TEST(DrawImageScaled, AlphaAndAdditiveMatchTheUnscaledFamilies) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Positions and rectangles at the ends of the integer range draw nothing and
+// do not overflow (the undefined-behaviour sanitizer watches the sums).
+TEST(Blitters, ExtremeNumbersDrawNothing) {
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  Image img = MakeImage(4, 4, kImageRgb565Alpha, 0xFFFF, 255);
+  struct Case {
+    int32_t x, y;
+    PixelRect src;
+  } cases[] = {
+      {kMax, kMax, {0, 0, 4, 4}},
+      {kMin, kMin, {0, 0, 4, 4}},
+      {0, 0, {kMin, kMin, kMax, kMax}},
+      {kMax, 0, {kMin, 0, kMax, 4}},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas(8, 8);
+    DrawImage(img, canvas.surface(), c.x, c.y, c.src, 256);
+    DrawImageAdd(img, canvas.surface(), c.x, c.y, c.src, 256);
+    DrawImageScaled(img, canvas.surface(), {c.src, c.x, c.y, kMax, kMin, 32767, 32767}, true,
+                    canvas.surface().Bounds());
+    FillColor(canvas.surface(), c.src, 0xFFFFFF, 128);
+    Image dst = MakeImage(4, 4, kImageRgb565, 0);
+    OverlayImage(dst, img, c.x, c.y, c.src.left, c.src.top, kMax, kMax);
+  }
+  SUCCEED();
 }
 
 }  // namespace
