@@ -46,6 +46,12 @@ void AddDirtyRect(DirtyRectList& list, const PixelRect& rect, int32_t flag) {
       list.rects.erase(list.rects.begin() + static_cast<ptrdiff_t>(i));
     }
   }
+  if (list.rects.size() >= kDirtyRectLimit) {
+    // So many separate areas cost more to walk than the whole screen does
+    // to redraw.
+    list.rects.assign(1, {{0, 0, list.width, list.height}, kDirtyCompose});
+    return;
+  }
   list.rects.push_back({r, flag});
 }
 

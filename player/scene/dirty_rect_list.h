@@ -1,6 +1,7 @@
 // The screen areas to recompose and present this frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,9 @@ enum DirtyFlag : int32_t {
   kDirtyPresentOnly = 0,  // the caller has drawn the new pixels already
   kDirtyCompose = 1,      // compose, then present
 };
+
+// Beyond this many rectangles the list becomes the whole screen.
+constexpr size_t kDirtyRectLimit = 256;
 
 struct DirtyRect {
   PixelRect rect;

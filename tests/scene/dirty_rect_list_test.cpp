@@ -72,6 +72,18 @@ TEST(DirtyRectList, AddMergesClipsAndDrops) {
   }
 }
 
+TEST(DirtyRectList, TooManyRectanglesBecomeTheWholeScreen) {
+  DirtyRectList list;
+  list.width = 640;
+  list.height = 480;
+  for (int32_t i = 0; i < 300; ++i) {
+    AddDirtyRect(list, {(i % 20) * 32, (i / 20) * 32, (i % 20) * 32 + 30, (i / 20) * 32 + 30},
+                 i % 2 ? kDirtyCompose : kDirtyPresentOnly);
+  }
+  ASSERT_EQ(DirtyRectCount(list), 1);
+  EXPECT_EQ(GetDirtyRect(list, 0), (DirtyRect{{0, 0, 640, 480}, kDirtyCompose}));
+}
+
 TEST(DirtyRectList, RequestRedrawConvertsVirtualUnits) {
   struct Case {
     int32_t x, y, w, h;
