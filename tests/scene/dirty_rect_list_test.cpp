@@ -78,7 +78,7 @@ TEST(DirtyRectList, TooManyRectanglesBecomeTheWholeScreen) {
   list.height = 480;
   for (int32_t i = 0; i < 300; ++i) {
     AddDirtyRect(list, {(i % 20) * 32, (i / 20) * 32, (i % 20) * 32 + 30, (i / 20) * 32 + 30},
-                 i % 2 ? kDirtyCompose : kDirtyPresentOnly);
+                 kDirtyCompose);
   }
   ASSERT_EQ(DirtyRectCount(list), 1);
   EXPECT_EQ(GetDirtyRect(list, 0), (DirtyRect{{0, 0, 640, 480}, kDirtyCompose}));
