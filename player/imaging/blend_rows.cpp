@@ -116,3 +116,23 @@ VELVIN_KERNEL void AddRow(uint16_t* __restrict d, const uint16_t* __restrict s, 
     d[i] = Add565(d[i], s[i], f);
   }
 }
+
+VELVIN_KERNEL void BlendColourRow(uint16_t* __restrict d, int32_t n, uint16_t packed,
+                                  uint32_t weight) {
+  const uint16_t c = static_cast<uint16_t>(weight), inv = static_cast<uint16_t>(64 - weight);
+  for (int32_t i = 0; i < n; ++i) d[i] = Blend565(d[i], packed, inv, c);
+}
+
+VELVIN_KERNEL void AddColourRow(uint16_t* __restrict d, int32_t n, uint16_t r, uint16_t g,
+                                uint16_t b) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t dv = d[i];
+    uint16_t wr = static_cast<uint16_t>(((dv >> 8) & 0xF8) + r);
+    uint16_t wg = static_cast<uint16_t>(((dv >> 3) & 0xFC) + g);
+    uint16_t wb = static_cast<uint16_t>(((dv << 3) & 0xF8) + b);
+    wr = wr > 255 ? uint16_t{255} : wr;
+    wg = wg > 255 ? uint16_t{255} : wg;
+    wb = wb > 255 ? uint16_t{255} : wb;
+    d[i] = static_cast<uint16_t>(((wr & 0xF8) << 8) | ((wg & 0xFC) << 3) | (wb >> 3));
+  }
+}

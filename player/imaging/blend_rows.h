@@ -25,3 +25,7 @@ void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s, const uin
                  int32_t n, uint32_t drawAlpha);
 // Adds s scaled by drawAlpha / 256.
 void AddRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint32_t drawAlpha);
+// Blends the colour packed (RGB565) over d with one weight c (0-64).
+void BlendColourRow(uint16_t* __restrict d, int32_t n, uint16_t packed, uint32_t weight);
+// Adds the widened channels (r, g, b) to d, each stopping at 255.
+void AddColourRow(uint16_t* __restrict d, int32_t n, uint16_t r, uint16_t g, uint16_t b);

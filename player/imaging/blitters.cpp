@@ -113,20 +113,8 @@ void FillColor(const Surface& dst, const PixelRect& rect, uint32_t rgb, int32_t 
     ForEachFillRow(dst, rect, [packed](uint16_t* d, int32_t n) { std::fill_n(d, n, packed); });
     return;
   }
-  // The source half of the blend is the same for every pixel.
-  const uint16_t c = static_cast<uint16_t>(alpha >> 2), inv = static_cast<uint16_t>(64 - c);
-  const uint16_t sr = static_cast<uint16_t>((packed >> 11) * c);
-  const uint16_t sg = static_cast<uint16_t>(((packed >> 5) & 63) * c);
-  const uint16_t sb = static_cast<uint16_t>((packed & 31) * c);
-  ForEachFillRow(dst, rect, [=](uint16_t* __restrict d, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-      const uint16_t dv = d[i];
-      const uint16_t r = static_cast<uint16_t>(((dv >> 11) * inv + sr) >> 6);
-      const uint16_t g = static_cast<uint16_t>((((dv >> 5) & 63) * inv + sg) >> 6);
-      const uint16_t b = static_cast<uint16_t>(((dv & 31) * inv + sb) >> 6);
-      d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
-    }
-  });
+  const uint32_t c = static_cast<uint32_t>(alpha) >> 2;
+  ForEachFillRow(dst, rect, [=](uint16_t* d, int32_t n) { BlendColourRow(d, n, packed, c); });
 }
 
 void FillColorAdd(const Surface& dst, const PixelRect& rect, uint32_t rgb, int32_t alpha) {
@@ -136,17 +124,9 @@ void FillColorAdd(const Surface& dst, const PixelRect& rect, uint32_t rgb, int32
   const uint32_t r = (((rgb >> 16) & 0xFF) * a) >> 8;
   const uint32_t g = (((rgb >> 8) & 0xFF) * a) >> 8;
   const uint32_t b = ((rgb & 0xFF) * a) >> 8;
-  ForEachFillRow(dst, rect, [=](uint16_t* __restrict d, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-      const uint16_t dv = d[i];
-      uint16_t wr = static_cast<uint16_t>(((dv >> 8) & 0xF8) + r);
-      uint16_t wg = static_cast<uint16_t>(((dv >> 3) & 0xFC) + g);
-      uint16_t wb = static_cast<uint16_t>(((dv << 3) & 0xF8) + b);
-      wr = wr > 255 ? 255 : wr;
-      wg = wg > 255 ? 255 : wg;
-      wb = wb > 255 ? 255 : wb;
-      d[i] = static_cast<uint16_t>(((wr & 0xF8) << 8) | ((wg & 0xFC) << 3) | (wb >> 3));
-    }
+  ForEachFillRow(dst, rect, [=](uint16_t* d, int32_t n) {
+    AddColourRow(d, n, static_cast<uint16_t>(r), static_cast<uint16_t>(g),
+                 static_cast<uint16_t>(b));
   });
 }
 

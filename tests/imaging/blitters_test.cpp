@@ -156,6 +156,31 @@ TEST(Blitters, RowsMatchThePerPixelRules) {
   }
 }
 
+TEST(Blitters, FillRowsMatchThePerPixelRules) {
+  std::mt19937 rng(13);
+  for (uint32_t rgb : {0x123456u, 0xFFFFFFu, 0x80FF01u}) {
+    for (int32_t alpha : {256, 200, 64}) {
+      for (bool add : {false, true}) {
+        Canvas canvas(203, 3);
+        for (auto& p : canvas.px) p = static_cast<uint16_t>(rng());
+        std::vector<uint16_t> want = canvas.px;
+        if (add) {
+          FillColorAdd(canvas.surface(), {0, 0, 203, 3}, rgb, alpha);
+        } else {
+          FillColor(canvas.surface(), {0, 0, 203, 3}, rgb, alpha);
+        }
+        const uint32_t a = static_cast<uint32_t>(alpha);
+        for (auto& p : want) {
+          p = add ? AddSaturate(p, (((rgb >> 16) & 0xFF) * a) >> 8, (((rgb >> 8) & 0xFF) * a) >> 8,
+                                ((rgb & 0xFF) * a) >> 8)
+                  : (alpha == 256 ? PackRgb(rgb) : RefBlend6(p, PackRgb(rgb), a >> 2));
+        }
+        ASSERT_EQ(canvas.px, want) << std::hex << rgb << std::dec << " alpha " << alpha;
+      }
+    }
+  }
+}
+
 struct FillCase {
   const char* name;
   bool additive;
