@@ -18,24 +18,61 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Scenario text: lines of Shift-JIS prose built from a vocabulary drawn with
+// a Zipf-like bias (a few words are common, most are rare), between command
+// lines for speakers, voices, pictures and waits.
 void AppendText(Bytes& out, size_t n, std::mt19937& rng) {
-  static const char* const kLines[] = {
-      "#SPEAKER \x8d\xb2\x93\xa1\r\n",
-      "#VOICE VOICE\\sa%04u\r\n",
-      "\x81\x75\x82\xa8\x82\xcd\x82\xe6\x82\xa4\x81\x42\x8d\xa1\x93\xfa\x82\xe0\x8c\xb3\x8b"
-      "\x43\x82\xbe\x82\xcb\x81\x76\r\n",
-      "\x82\xbb\x82\xa4\x8c\xbe\x82\xc1\x82\xc4\x81\x41\x94\xde\x8f\x97\x82\xcd\x8f\xce\x82"
-      "\xc1\x82\xbd\x81\x42\r\n",
-      "#BG bg%03ua.rbp 0 0\r\n",
-      "#CHAR %u ch%02u_%02u.rbp 400 0\r\n",
-      "#WAIT %u\r\n",
-      "#SE se%03u.ogg\r\n",
-  };
+  static const std::vector<std::string> vocabulary = [] {
+    std::mt19937 words(77);
+    std::vector<std::string> v;
+    for (int i = 0; i < 400; ++i) {
+      std::string w;
+      const int chars = 1 + static_cast<int>(words() % 4);
+      for (int c = 0; c < chars; ++c) {
+        // Mostly hiragana (0x829F-0x82F1), some kanji from the first levels.
+        if (words() % 3) {
+          w += '\x82';
+          w += static_cast<char>(0x9F + words() % 0x53);
+        } else {
+          w += static_cast<char>(0x88 + words() % 8);
+          w += static_cast<char>(0x9F + words() % 0x5D);
+        }
+      }
+      v.push_back(w);
+    }
+    return v;
+  }();
+  static const char* const kSpeakers[] = {"\x8d\xb2\x93\xa1", "\x97\x9b", "\x8f\xbc\x94\xf6",
+                                          "\x90\x9f"};
   const size_t end = out.size() + n;
   char line[128];
+  auto word = [&] {
+    // Squaring a uniform draw favours the low indices.
+    const double u = static_cast<double>(rng()) / rng.max();
+    return vocabulary[static_cast<size_t>(u * u * (vocabulary.size() - 1))];
+  };
   while (out.size() < end) {
-    int len = std::snprintf(line, sizeof line, kLines[rng() % 8], unsigned(rng() % 100),
-                            unsigned(rng() % 20), unsigned(rng() % 10));
+    int len = 0;
+    switch (rng() % 6) {
+      case 0:
+        len = std::snprintf(line, sizeof line, "#SPEAKER %s\r\n#VOICE VOICE\\%c%c%04u\r\n",
+                            kSpeakers[rng() % 4], 'a' + static_cast<int>(rng() % 4),
+                            'a' + static_cast<int>(rng() % 26), unsigned(rng() % 3000));
+        break;
+      case 1:
+        len = std::snprintf(line, sizeof line, "#BG bg%03u%c.rbp %u\r\n#WAIT %u\r\n",
+                            unsigned(rng() % 120), 'a' + static_cast<int>(rng() % 3),
+                            unsigned(rng() % 4), unsigned(rng() % 20) * 50);
+        break;
+      default: {
+        std::string text = "\x81\x75";  // opening quote
+        const int words = 4 + static_cast<int>(rng() % 14);
+        for (int w = 0; w < words; ++w) text += word();
+        text += "\x81\x42\x81\x76\r\n";  // full stop, closing quote
+        out.insert(out.end(), text.begin(), text.end());
+        break;
+      }
+    }
     out.insert(out.end(), line, line + len);
   }
   out.resize(end);

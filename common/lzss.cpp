@@ -42,10 +42,11 @@ LzssDecodeResult LzssDecodeChecked(uint8_t* dst, size_t dstSize, const uint8_t* 
   size_t out = 0;
   unsigned flags = 0;
   for (;;) {
-    // Fast path: a whole group with its worst-case input (1 + 16 bytes) and
-    // output (8 x 17 bytes, plus the 7 that a match copied in 8-byte words may
-    // write beyond its end) available needs no bounds checks.
-    if (!(flags & 0xFE00) && end - in >= 17 && dstSize - out >= 8 * kMaxMatch + 7) {
+    // Fast path: at a group boundary, with the group's worst-case input
+    // (1 + 16 bytes) and output (8 x 17 bytes) available, no item needs a
+    // bounds check. A match copies 16 or 17 bytes whatever its length; the
+    // bytes past its end are overwritten later and stay within 8 x 17.
+    if (!(flags & 0xFE00) && end - in >= 17 && dstSize - out >= 8 * kMaxMatch) {
       unsigned group = *in++;
       if (group == 0xFF) {
         std::memcpy(dst + out, in, 8);
@@ -140,9 +141,9 @@ class LzssTreeCoder {
   static constexpr unsigned kLeft = 0;
   static constexpr unsigned kRight = 1;
 
-  void Insert(unsigned r);
+  [[gnu::always_inline]] inline void Insert(unsigned r);
   void Replace(unsigned p, unsigned r);
-  void Delete(unsigned p);
+  [[gnu::always_inline]] inline void Delete(unsigned p);
   // Which child of its parent p is.
   unsigned Side(unsigned p) const { return child_[parent_[p]][kRight] == p ? kRight : kLeft; }
 
@@ -154,6 +155,8 @@ class LzssTreeCoder {
   unsigned matchPosition_ = 0;
   unsigned matchLength_ = 0;
 };
+
+__extension__ typedef unsigned __int128 Word128;
 
 // Bytes 1 to 16 of a string as two words that compare like the bytes, most
 // significant first.
@@ -179,30 +182,38 @@ void LzssTreeCoder::Insert(unsigned r) {
   unsigned side = kRight;
   unsigned next = child_[p][kRight];
   child_[r][kLeft] = child_[r][kRight] = kNil;
-  matchLength_ = 0;
+  unsigned bestLength = 0, bestPosition = 0;
   while (next != kNil) {
     p = next;
+    const unsigned left = child_[p][kLeft], right = child_[p][kRight];
     // The first byte is equal within a tree; bytes 1 to 16 decide. Which
-    // side a string goes is as good as random, so the walk is written without
-    // branches: a mispredicted branch per level costs more than the loads.
+    // side a string goes, and whether it matches longer than the best so far,
+    // is as good as random, so the walk is written without branches: a
+    // mispredicted branch per level costs more than the work.
     const Tail t = LoadTail(&text_[p]);
     const uint64_t d1 = k.high ^ t.high, d2 = k.low ^ t.low;
     const unsigned same1 = static_cast<unsigned>(std::countl_zero(d1)) / 8;  // 8: all equal
     const unsigned same2 = static_cast<unsigned>(std::countl_zero(d2)) / 8;
-    const unsigned i = 1 + same1 + (same2 & -static_cast<unsigned>(same1 == 8));
+    const unsigned i = 1 + same1 + (same2 & (0u - (same1 == 8)));
     // "Greater or equal" goes right; an equal string ends the walk below.
-    const unsigned high = k.high > t.high, low = k.low > t.low;
-    side = low ^ ((high ^ low) & static_cast<unsigned>(d1 != 0));
-    next = child_[p][side];
-    if (i > matchLength_) {
-      matchPosition_ = p;
-      matchLength_ = i;
-      if (i >= kMaxMatch) {
-        Replace(p, r);
-        return;
-      }
+    // One 128-bit comparison is the shortest path to the next node.
+    side =
+        (static_cast<Word128>(k.high) << 64 | k.low) > (static_cast<Word128>(t.high) << 64 | t.low);
+    // Both children were loaded alongside the string, so choosing one does
+    // not wait for another load.
+    next = side ? right : left;
+    const unsigned better = 0u - (i > bestLength);
+    bestPosition ^= (bestPosition ^ p) & better;
+    bestLength ^= (bestLength ^ i) & better;
+    if (bestLength >= kMaxMatch) {
+      matchPosition_ = bestPosition;
+      matchLength_ = bestLength;
+      Replace(p, r);
+      return;
     }
   }
+  matchPosition_ = bestPosition;
+  matchLength_ = bestLength;
   child_[p][side] = static_cast<uint16_t>(r);
   parent_[r] = static_cast<uint16_t>(p);
 }

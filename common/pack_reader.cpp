@@ -17,19 +17,6 @@ uint32_t Le32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Host paths are UTF-8: only ASCII letters are folded, every other byte must
-// match exactly.
-bool SameHostPath(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
-
 struct FileStamp {
   int64_t size = -1;
   int64_t time = 0;
@@ -66,7 +53,9 @@ void PackReader::Reset() {
 }
 
 bool PackReader::Open(const std::string& archivePath) {
-  if (!path_.empty() && SameHostPath(path_, archivePath)) {
+  // Held paths compare exactly: on this system two names that differ in
+  // letter case may be two files.
+  if (!path_.empty() && path_ == archivePath) {
     FileStamp now = Stamp(filePath_);
     if (now.size == fileSize_ && now.time == fileTime_) {
       error_.clear();

@@ -52,7 +52,8 @@ std::unique_ptr<PackWriter> PackBegin(const std::string& path, uint32_t count) {
 bool PackAdd(PackWriter& pack, const char* name, const uint8_t* data, size_t size, bool compress) {
   if (!pack.file || pack.next >= pack.count) return false;
   const size_t nameLength = std::strlen(name);
-  if (nameLength >= kPackNameSize) return false;
+  // An empty name would read as an unfilled entry and never be found.
+  if (nameLength == 0 || nameLength >= kPackNameSize) return false;
 
   std::unique_ptr<uint8_t[]> encoded;
   const uint8_t* block = data;

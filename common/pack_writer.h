@@ -35,7 +35,7 @@ std::unique_ptr<PackWriter> PackBegin(const std::string& path, uint32_t count);
 
 // Appends a member, LZSS-compressed when compress is set (an empty member is
 // entered with both sizes 0). False, leaving the pack as it was, when the
-// table is full, the name (Shift-JIS) does not fit 63 bytes, or the archive
+// table is full, the name (Shift-JIS) is empty or does not fit 63 bytes, or the archive
 // would pass 4 GiB; false too when the write fails, which also fails the pack.
 bool PackAdd(PackWriter& pack, const char* name, const uint8_t* data, size_t size, bool compress);
 

@@ -1,8 +1,89 @@
+// velvin: the player. Built twice from this file: `velvin` takes its clock
+// from the fine monotonic timer, `velvin-tick` from the system tick count.
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "player/core/command_line.h"
+#include "player/core/entry.h"
+#include "player/core/player_audio.h"
+#include "player/core/player_hooks.h"
+#include "player/platform/headless/headless_platform.h"
+#include "player/platform/sdl/sdl_platform.h"
+
+namespace {
+
+#ifdef VELVIN_TICK_CLOCK
+constexpr bool kTickClock = true;
+#else
+constexpr bool kTickClock = false;
+#endif
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  *text = buffer.str();
+  return true;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "velvin: %s\n%s", message.c_str(), CommandLineUsage());
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::puts("velvin: the player is not built yet");
-  return 0;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, RunningProgramFolder(argc > 0 ? argv[0] : nullptr), &line, &error)) {
+    return Fail(error);
+  }
+  if (line.showHelp) {
+    std::fputs(CommandLineUsage(), stdout);
+    return 0;
+  }
+  line.platform.tickClock = kTickClock;
+  if (!line.inputScriptPath.empty() &&
+      !ReadWholeFile(line.inputScriptPath, &line.platform.inputScriptText)) {
+    return Fail("cannot read the input script " + line.inputScriptPath);
+  }
+
+  std::unique_ptr<EmulatedPlatform> platform;
+  if (line.platform.headless) {
+    platform = std::make_unique<HeadlessPlatform>(line.platform);
+  } else {
+    auto sdl = std::make_unique<SdlPlatform>(line.platform);
+    if (!sdl->Initialise(&error)) {
+      std::fprintf(stderr, "velvin: cannot open the display (%s); --headless runs without one\n",
+                   error.c_str());
+      return 1;
+    }
+    platform = std::move(sdl);
+  }
+  if (!platform->LoadInputScript(&error)) {
+    return Fail("input script " + line.inputScriptPath + ": " + error);
+  }
+
+  PlayerAudio audio(*platform, line.platform.headless, line.audioOutPath);
+  if (!audio.ok()) return Fail("cannot create the recording " + line.audioOutPath);
+
+  EntryServices services;
+  services.tickClock = kTickClock;
+  services.plugins.load = [&audio](Platform&, const std::string& programFolder) {
+    audio.plugins().Load(programFolder);
+  };
+  services.plugins.unload = [&audio] { audio.plugins().Unload(); };
+  services.makeHooks = [&audio] { return std::make_unique<PlayerHooks>(audio); };
+  const int32_t code = RunPlayer(*platform, services);
+  audio.Close();
+  platform->Finish();
+  return code;
 }

@@ -47,6 +47,138 @@ Bytes ReferenceDecode(const Bytes& src, size_t limit) {
   return out;
 }
 
+// The tree coder written the plain way (one byte compared at a time, every
+// decision a branch), to check the encoder's faster walk stream for stream.
+class ReferenceEncoder {
+ public:
+  Bytes Encode(const Bytes& src) {
+    constexpr int N = 2048, F = 17, NIL = N;
+    std::vector<uint8_t> text(N + F - 1, 0);
+    std::vector<int> lson(N + 1), rson(N + 257), dad(N + 1);
+    int matchPosition = 0, matchLength = 0;
+    for (int i = N + 1; i <= N + 256; ++i) rson[i] = NIL;
+    for (int i = 0; i < N; ++i) dad[i] = NIL;
+    auto insert = [&](int r) {
+      int cmp = 1, p = N + 1 + text[r];
+      rson[r] = lson[r] = NIL;
+      matchLength = 0;
+      for (;;) {
+        if (cmp >= 0) {
+          if (rson[p] != NIL) {
+            p = rson[p];
+          } else {
+            rson[p] = r;
+            dad[r] = p;
+            return;
+          }
+        } else {
+          if (lson[p] != NIL) {
+            p = lson[p];
+          } else {
+            lson[p] = r;
+            dad[r] = p;
+            return;
+          }
+        }
+        int i = 1;
+        for (; i < F; ++i) {
+          if ((cmp = text[r + i] - text[p + i]) != 0) break;
+        }
+        if (i > matchLength) {
+          matchPosition = p;
+          if ((matchLength = i) >= F) break;
+        }
+      }
+      dad[r] = dad[p];
+      lson[r] = lson[p];
+      rson[r] = rson[p];
+      dad[lson[p]] = r;
+      dad[rson[p]] = r;
+      if (rson[dad[p]] == p) {
+        rson[dad[p]] = r;
+      } else {
+        lson[dad[p]] = r;
+      }
+      dad[p] = NIL;
+    };
+    auto erase = [&](int p) {
+      if (dad[p] == NIL) return;
+      int q;
+      if (rson[p] == NIL) {
+        q = lson[p];
+      } else if (lson[p] == NIL) {
+        q = rson[p];
+      } else {
+        q = lson[p];
+        if (rson[q] != NIL) {
+          do q = rson[q];
+          while (rson[q] != NIL);
+          rson[dad[q]] = lson[q];
+          dad[lson[q]] = dad[q];
+          lson[q] = lson[p];
+          dad[lson[p]] = q;
+        }
+        rson[q] = rson[p];
+        dad[rson[p]] = q;
+      }
+      dad[q] = dad[p];
+      if (rson[dad[p]] == p) {
+        rson[dad[p]] = q;
+      } else {
+        lson[dad[p]] = q;
+      }
+      dad[p] = NIL;
+    };
+
+    Bytes out;
+    size_t at = 0;
+    int s = 0, r = N - F, len = 0;
+    for (; len < F && at < src.size(); ++len) text[r + len] = src[at++];
+    if (len == 0) return out;
+    for (int i = 1; i <= F; ++i) insert(r - i);
+    insert(r);
+    uint8_t code[17] = {0};
+    int codeLength = 1;
+    unsigned mask = 1;
+    do {
+      if (matchLength > len) matchLength = len;
+      if (matchLength <= 1) {
+        matchLength = 1;
+        code[0] |= mask;
+        code[codeLength++] = text[r];
+      } else {
+        code[codeLength++] = static_cast<uint8_t>(matchPosition);
+        code[codeLength++] =
+            static_cast<uint8_t>(((matchPosition >> 4) & 0xF0) | (matchLength - 2));
+      }
+      if ((mask <<= 1) == 0x100) {
+        out.insert(out.end(), code, code + codeLength);
+        code[0] = 0;
+        codeLength = 1;
+        mask = 1;
+      }
+      const int last = matchLength;
+      int i = 0;
+      for (; i < last && at < src.size(); ++i) {
+        erase(s);
+        text[s] = src[at++];
+        if (s < F - 1) text[s + N] = text[s];
+        s = (s + 1) & (N - 1);
+        r = (r + 1) & (N - 1);
+        insert(r);
+      }
+      while (i++ < last) {
+        erase(s);
+        s = (s + 1) & (N - 1);
+        r = (r + 1) & (N - 1);
+        if (--len) insert(r);
+      }
+    } while (len > 0);
+    if (codeLength > 1) out.insert(out.end(), code, code + codeLength);
+    return out;
+  }
+};
+
 Bytes Decode(const Bytes& src, size_t size, LzssDecodeResult* result = nullptr) {
   Bytes out(size, 0xCC);
   LzssDecodeResult r = LzssDecodeChecked(out.data(), out.size(), src.data(), src.size());
@@ -213,6 +345,8 @@ TEST(LzssEncode, RoundTrips) {
 
   for (const Case& c : cases) {
     Bytes packed = Encode(c.data);
+    EXPECT_EQ(packed, ReferenceEncoder().Encode(c.data))
+        << c.what << ": differs from the plain coder";
     LzssDecodeResult r;
     Bytes back = Decode(packed, c.data.size(), &r);
     EXPECT_EQ(back, c.data) << c.what;

@@ -331,6 +331,7 @@ TEST_F(PackTest, WriterRejectsWhatTheFormatCannotHold) {
   ASSERT_TRUE(pack);
   const std::string name63(63, 'n'), name64(64, 'n');
   EXPECT_FALSE(PackAdd(*pack, name64.c_str(), nullptr, 0, false)) << "no room for the NUL";
+  EXPECT_FALSE(PackAdd(*pack, "", nullptr, 0, false)) << "would read as an unfilled entry";
   EXPECT_TRUE(PackAdd(*pack, name63.c_str(), reinterpret_cast<const uint8_t*>("x"), 1, false));
   EXPECT_TRUE(PackAdd(*pack, "b", reinterpret_cast<const uint8_t*>("y"), 1, true));
   EXPECT_FALSE(PackAdd(*pack, "c", reinterpret_cast<const uint8_t*>("z"), 1, false))

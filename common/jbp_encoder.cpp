@@ -1,0 +1,338 @@
+#include "common/jbp_encoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/jbp_decoder.h"
+
+// jpeglib.h needs FILE declared first.
+#include <jpeglib.h>
+
+int JbpCategory(int v) {
+  unsigned a = static_cast<unsigned>(v < 0 ? -v : v);
+  int s = 0;
+  while (a != 0) {
+    ++s;
+    a >>= 1;
+  }
+  return s > 15 ? 15 : s;
+}
+
+namespace {
+
+// The s low bits that carry v: v itself when positive, v - 1 (two's
+// complement) otherwise.
+uint16_t ValueBits(int v, int s) {
+  int bits = v > 0 ? v : v - 1;
+  return static_cast<uint16_t>(static_cast<unsigned>(bits) & ((1u << s) - 1));
+}
+
+// Appends bits in the payload's order: the first bit goes to bit 0 of the
+// first 32-bit little-endian word, which is bit 0 of its first byte.
+class BitWriter {
+ public:
+  void Put(unsigned bit) {
+    acc_ |= (bit & 1u) << count_;
+    if (++count_ == 8) {
+      bytes_.push_back(static_cast<uint8_t>(acc_));
+      acc_ = 0;
+      count_ = 0;
+    }
+  }
+  // n bits of value, most significant first.
+  void PutValue(unsigned value, int n) {
+    for (int i = n - 1; i >= 0; --i) Put(value >> i);
+  }
+  void PutCode(const std::vector<uint8_t>& code) {
+    for (uint8_t b : code) Put(b);
+  }
+  // Completes the last 32-bit word with zero bits.
+  std::vector<uint8_t> Finish() {
+    if (count_ != 0) bytes_.push_back(static_cast<uint8_t>(acc_));
+    while (bytes_.size() % 4 != 0) bytes_.push_back(0);
+    return std::move(bytes_);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  unsigned acc_ = 0;
+  unsigned count_ = 0;
+};
+
+// Code of every leaf: the path from the root, 0 for the 0-child.
+std::vector<std::vector<uint8_t>> TreeCodes(const uint32_t* counts, int n) {
+  JbpTree tree;
+  JbpBuildTree(counts, n, &tree);
+  std::vector<std::vector<uint8_t>> codes(static_cast<size_t>(n));
+  if (tree.root < 0) return codes;
+  std::vector<std::pair<int, std::vector<uint8_t>>> stack;
+  stack.push_back({tree.root, {}});
+  while (!stack.empty()) {
+    auto [node, path] = std::move(stack.back());
+    stack.pop_back();
+    if (node < n) {
+      codes[static_cast<size_t>(node)] = std::move(path);
+      continue;
+    }
+    for (int bit = 0; bit < 2; ++bit) {
+      std::vector<uint8_t> p = path;
+      p.push_back(static_cast<uint8_t>(bit));
+      stack.push_back({tree.child[bit][node - n], std::move(p)});
+    }
+  }
+  return codes;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// 1024 count bytes, zero runs of 1 to 256 written as 0 then run - 1.
+void PutPackedCounts(std::vector<uint8_t>& out, const uint32_t* counts) {
+  uint8_t raw[kJbpAcSymbols * 4];
+  for (int i = 0; i < kJbpAcSymbols; ++i) {
+    for (int b = 0; b < 4; ++b) raw[4 * i + b] = static_cast<uint8_t>(counts[i] >> (8 * b));
+  }
+  const size_t start = out.size();
+  for (size_t i = 0; i < sizeof(raw);) {
+    if (raw[i] != 0) {
+      out.push_back(raw[i++]);
+      continue;
+    }
+    size_t run = 1;
+    while (run < 256 && i + run < sizeof(raw) && raw[i + run] == 0) ++run;
+    out.push_back(0);
+    out.push_back(static_cast<uint8_t>(run - 1));
+    i += run;
+  }
+  while ((out.size() - start) % 4 != 0) out.push_back(0);
+}
+
+struct JpegError {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+void OnJpegMessage(j_common_ptr) {}
+
+// Encodes to a baseline JPEG in memory (libjpeg's malloc'd block, which the
+// caller frees). No C++ object with a destructor lives in this frame, so the
+// error jump skips nothing.
+bool CompressJpeg(const PictureView& pic, int quality, unsigned char** jpeg, unsigned long* size) {
+  jpeg_compress_struct cinfo;
+  JpegError err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnJpegError;
+  err.pub.output_message = OnJpegMessage;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, jpeg, size);
+  cinfo.image_width = pic.width;
+  cinfo.image_height = pic.height;
+  cinfo.input_components = pic.bitsPerPixel == 32 ? 4 : 3;
+  cinfo.in_color_space = pic.bitsPerPixel == 32 ? JCS_EXT_BGRX : JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, JCS_YCbCr);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  cinfo.comp_info[0].h_samp_factor = 2;
+  cinfo.comp_info[0].v_samp_factor = 2;
+  for (int c = 1; c < 3; ++c) {
+    cinfo.comp_info[c].h_samp_factor = 1;
+    cinfo.comp_info[c].v_samp_factor = 1;
+  }
+  cinfo.dct_method = JDCT_ISLOW;
+  cinfo.optimize_coding = FALSE;
+  jpeg_start_compress(&cinfo, TRUE);
+  const size_t rowBytes = static_cast<size_t>(pic.width) * (pic.bitsPerPixel == 32 ? 4 : 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(pic.pixels + cinfo.next_scanline * rowBytes);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+// Reads the quantisation tables and every block's coefficients back from the
+// stream into out (already sized for the picture's macroblocks).
+bool ReadCoefficients(const unsigned char* jpeg, unsigned long size, JbpCoefficients* out) {
+  jpeg_decompress_struct dinfo;
+  JpegError err;
+  dinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnJpegError;
+  err.pub.output_message = OnJpegMessage;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&dinfo);
+    return false;
+  }
+  jpeg_create_decompress(&dinfo);
+  jpeg_mem_src(&dinfo, jpeg, size);
+  jpeg_read_header(&dinfo, TRUE);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&dinfo);
+  const jpeg_component_info* comp = dinfo.comp_info;
+  bool layoutOk = dinfo.num_components == 3 && comp[0].h_samp_factor == 2 &&
+                  comp[0].v_samp_factor == 2 && comp[1].h_samp_factor == 1 &&
+                  comp[1].v_samp_factor == 1 && comp[2].h_samp_factor == 1 &&
+                  comp[2].v_samp_factor == 1 && arrays != nullptr;
+  if (!layoutOk) {
+    jpeg_destroy_decompress(&dinfo);
+    return false;
+  }
+  for (int t = 0; t < 2; ++t) {
+    const JQUANT_TBL* table = dinfo.quant_tbl_ptrs[comp[t].quant_tbl_no];
+    if (table == nullptr) {
+      jpeg_destroy_decompress(&dinfo);
+      return false;
+    }
+    for (int i = 0; i < 64; ++i) out->quant[t][i] = static_cast<uint8_t>(table->quantval[i]);
+  }
+  // The coefficient arrays are padded to whole 16 x 16 macroblocks; the
+  // padding blocks are the ones the encoder coded.
+  const uint32_t mbCols = (out->width + 15) / 16;
+  const uint32_t mbRows = (out->height + 15) / 16;
+  int16_t* blocks = out->blocks.data();
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t rows = c == 0 ? mbRows * 2 : mbRows;
+    const uint32_t cols = c == 0 ? mbCols * 2 : mbCols;
+    for (uint32_t r = 0; r < rows; ++r) {
+      JBLOCKARRAY row = dinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&dinfo),
+                                                      arrays[c], r, 1, FALSE);
+      for (uint32_t col = 0; col < cols; ++col) {
+        size_t mb = c == 0 ? (r / 2) * mbCols + col / 2 : r * mbCols + col;
+        size_t sub = c == 0 ? (r & 1) * 2 + (col & 1) : static_cast<size_t>(3 + c);
+        int16_t* dst = blocks + (mb * 6 + sub) * 64;
+        for (int i = 0; i < 64; ++i) dst[i] = static_cast<int16_t>(row[0][col][i]);
+      }
+    }
+  }
+  jpeg_finish_decompress(&dinfo);
+  jpeg_destroy_decompress(&dinfo);
+  return true;
+}
+
+}  // namespace
+
+void JbpAcTokens(const int16_t* block, std::vector<JbpAcToken>* out) {
+  int run = 0;
+  for (int k = 1; k < 64; ++k) {
+    int v = block[kJbpZigzag[k]];
+    if (v == 0) {
+      ++run;
+      continue;
+    }
+    int s = JbpCategory(v);
+    while (run > 30) {
+      out->push_back({255, 0, 0});
+      run -= 30;
+    }
+    if (run >= 15) {
+      out->push_back({static_cast<uint8_t>(240 + (run - 15)), 0, 0});
+      run = 0;
+    }
+    out->push_back({static_cast<uint8_t>(run << 4 | s), static_cast<uint8_t>(s), ValueBits(v, s)});
+    run = 0;
+  }
+  if (run > 0) out->push_back({0, 0, 0});
+}
+
+std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
+  const uint64_t mbCount = uint64_t{(c.width + 15) / 16} * ((c.height + 15) / 16);
+  if (c.width > 0xFFFF || c.height > 0xFFFF || c.blocks.size() != mbCount * 6 * 64) return {};
+  const size_t blockCount = static_cast<size_t>(mbCount) * 6;
+
+  // Pass 1: symbols and their counts.
+  uint32_t dcCounts[kJbpDcSymbols] = {};
+  uint32_t acCounts[kJbpAcSymbols] = {};
+  struct DcToken {
+    uint8_t category;
+    uint16_t bits;
+  };
+  std::vector<DcToken> dcTokens(blockCount);
+  std::vector<JbpAcToken> acTokens;
+  acTokens.reserve(blockCount * 8);
+  int16_t previous = 0;
+  for (size_t b = 0; b < blockCount; ++b) {
+    const int16_t* block = c.blocks.data() + b * 64;
+    // The reader keeps the running DC in 16 bits, so a wrapped difference
+    // brings it back to the same value.
+    int d = static_cast<int16_t>(block[0] - previous);
+    previous = block[0];
+    int s = JbpCategory(d);
+    dcTokens[b] = {static_cast<uint8_t>(s), ValueBits(d, s)};
+    ++dcCounts[s];
+    size_t first = acTokens.size();
+    JbpAcTokens(block, &acTokens);
+    for (size_t i = first; i < acTokens.size(); ++i) ++acCounts[acTokens[i].symbol];
+  }
+
+  // Pass 2: the streams.
+  const auto dcCodes = TreeCodes(dcCounts, kJbpDcSymbols);
+  const auto acCodes = TreeCodes(acCounts, kJbpAcSymbols);
+  BitWriter dcWriter;
+  for (const DcToken& t : dcTokens) {
+    dcWriter.PutCode(dcCodes[t.category]);
+    dcWriter.PutValue(t.bits, t.category);
+  }
+  BitWriter acWriter;
+  for (const JbpAcToken& t : acTokens) {
+    acWriter.PutCode(acCodes[t.symbol]);
+    acWriter.PutValue(t.bits, t.bitCount);
+  }
+  std::vector<uint8_t> dcStream = dcWriter.Finish();
+  std::vector<uint8_t> acStream = acWriter.Finish();
+
+  std::vector<uint8_t> out;
+  out.reserve(kJbpHeaderSize + 64 + 1100 + 128 + dcStream.size() + acStream.size());
+  out.insert(out.end(), {'J', 'B', 'P', '1'});
+  PutU32(out, kJbpHeaderSize);
+  PutU32(out, kJbpFlagsWritten);
+  PutU32(out, static_cast<uint32_t>(c.quality));
+  out.push_back(static_cast<uint8_t>(c.width));
+  out.push_back(static_cast<uint8_t>(c.width >> 8));
+  out.push_back(static_cast<uint8_t>(c.height));
+  out.push_back(static_cast<uint8_t>(c.height >> 8));
+  PutU32(out, 24);
+  PutU32(out, 0);
+  PutU32(out, static_cast<uint32_t>(dcStream.size()));
+  PutU32(out, static_cast<uint32_t>(acStream.size()));
+  PutU32(out, 0);
+  PutU32(out, 0);
+  for (uint32_t n : dcCounts) PutU32(out, n);
+  PutPackedCounts(out, acCounts);
+  out.insert(out.end(), c.quant[0], c.quant[0] + 64);
+  out.insert(out.end(), c.quant[1], c.quant[1] + 64);
+  out.insert(out.end(), dcStream.begin(), dcStream.end());
+  out.insert(out.end(), acStream.begin(), acStream.end());
+  return out;
+}
+
+bool JbpJpegCoefficients(const PictureView& pic, int quality, JbpCoefficients* out) {
+  if (pic.pixels == nullptr || pic.width == 0 || pic.height == 0 || pic.width > 0xFFFF ||
+      pic.height > 0xFFFF || (pic.bitsPerPixel != 24 && pic.bitsPerPixel != 32)) {
+    return false;
+  }
+  out->width = pic.width;
+  out->height = pic.height;
+  out->quality = quality;
+  const size_t mbCount = size_t{(pic.width + 15) / 16} * ((pic.height + 15) / 16);
+  out->blocks.assign(mbCount * 6 * 64, 0);
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  bool ok = CompressJpeg(pic, quality, &jpeg, &size) && ReadCoefficients(jpeg, size, out);
+  std::free(jpeg);
+  return ok;
+}
+
+std::vector<uint8_t> MakeJbp1(const PictureView& pic, int quality) {
+  JbpCoefficients coefficients;
+  if (!JbpJpegCoefficients(pic, quality, &coefficients)) return {};
+  return JbpEncodeCoefficients(coefficients);
+}

@@ -1,0 +1,125 @@
+#include "player/core/command_line.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int64_t v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+std::string WithTrailingSlash(std::string folder) {
+  if (folder.empty()) return "./";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+const char* CommandLineUsage() {
+  return "usage: velvin [--home DIR] [--fullscreen|--windowed] [--scale N] [--portrait]\n"
+         "              [--headless] [--frames N] [--input FILE] [--screenshot FILE[@FRAME]]...\n"
+         "              [--audio-out FILE.wav]\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, const std::string& programFolder,
+                      CommandLine* out, std::string* error) {
+  *out = CommandLine{};
+  out->platform.home = WithTrailingSlash(programFolder);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= args.size()) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *v = args[++i];
+      return true;
+    };
+    std::string v;
+    int64_t n = 0;
+    if (a == "--help" || a == "-h") {
+      out->showHelp = true;
+    } else if (a == "--home") {
+      if (!value(&v)) return false;
+      if (v.empty()) {
+        *error = "--home needs a folder";
+        return false;
+      }
+      out->platform.home = WithTrailingSlash(v);
+    } else if (a == "--fullscreen") {
+      out->platform.fullscreen = true;
+    } else if (a == "--windowed") {
+      out->platform.fullscreen = false;
+    } else if (a == "--scale") {
+      if (!value(&v)) return false;
+      if (!ParseCount(v, 1, 16, &n)) {
+        *error = "--scale wants a whole number from 1 to 16, not '" + v + "'";
+        return false;
+      }
+      out->platform.scale = static_cast<int32_t>(n);
+    } else if (a == "--portrait") {
+      out->platform.portrait = true;
+    } else if (a == "--headless") {
+      out->platform.headless = true;
+    } else if (a == "--frames") {
+      if (!value(&v)) return false;
+      if (!ParseCount(v, 0, INT32_MAX, &n)) {
+        *error = "--frames wants a whole number, not '" + v + "'";
+        return false;
+      }
+      out->platform.frameLimit = n;
+    } else if (a == "--input") {
+      if (!value(&v)) return false;
+      out->inputScriptPath = v;
+    } else if (a == "--audio-out") {
+      if (!value(&v)) return false;
+      out->audioOutPath = v;
+    } else if (a == "--screenshot") {
+      if (!value(&v)) return false;
+      ScreenshotRequest shot;
+      shot.path = v;
+      const size_t at = v.rfind('@');
+      if (at != std::string::npos) {
+        if (!ParseCount(v.substr(at + 1), 0, INT32_MAX, &n)) {
+          *error = "--screenshot wants FILE or FILE@FRAME, not '" + v + "'";
+          return false;
+        }
+        shot.path = v.substr(0, at);
+        shot.frame = static_cast<uint32_t>(n);
+      }
+      if (shot.path.empty()) {
+        *error = "--screenshot needs a file name";
+        return false;
+      }
+      out->platform.screenshots.push_back(shot);
+    } else {
+      *error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  if (!out->audioOutPath.empty() && !out->platform.headless) {
+    *error = "--audio-out records only with --headless";
+    return false;
+  }
+  return true;
+}
+
+std::string RunningProgramFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0 != nullptr) self = std::filesystem::absolute(argv0, ec);
+  if (ec) return "./";
+  return WithTrailingSlash(self.parent_path().string());
+}

@@ -1,0 +1,101 @@
+// The player's single engine object: it owns the presenter, the input block,
+// the key map and the frame timer, runs the message loop and the frame step,
+// and dispatches the modes. Subsystems reach it through EngineHooks and add
+// their own state next to these members.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/core/engine_hooks.h"
+#include "player/core/frame_timer.h"
+#include "player/core/input.h"
+#include "player/platform/platform.h"
+#include "player/resources/data_paths.h"
+#include "player/scene/presenter.h"
+
+// ErrorFlags bits.
+constexpr uint32_t kErrorImageSlotRange = 0x00800000;  // an image slot above 255 was addressed
+constexpr uint32_t kErrorImageLoad = 0x80000000;       // an image failed to load
+
+// Modes with a fixed meaning to the engine itself.
+constexpr int32_t kModeTitle = 0;
+constexpr int32_t kModeScript = 99;
+constexpr int32_t kModeClosing = 999;
+
+using ModeHandler = std::function<void(Engine&)>;
+
+class Engine {
+ public:
+  // The hooks default to doing nothing; the engine owns them.
+  Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks = nullptr,
+         std::unique_ptr<PersistenceHooks> persistence = nullptr);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // --- Window procedure and loop ----------------------------------------------
+  void HandleEvent(const PlatformEvent& event);
+  // Runs the loop until the quit message; returns its code.
+  int32_t RunMessageLoop();
+  // One pass of the loop (activation check, one message or one frame step).
+  void RunLoopPass();
+  // One frame step: 1, or 0 while the popup menu is open.
+  int32_t FrameStep();
+  void DispatchMode();
+  void CheckActivation();
+  void Deactivate();
+  void Reactivate();
+  // Destroys the window: the destroy message follows at once (system data and
+  // configuration written, quit posted with code 0).
+  void DestroyWindow();
+  void PostQuit(int32_t code);
+  bool QuitPosted() const { return quitPosted_; }
+
+  // --- Drawing -----------------------------------------------------------------
+  // Adds the virtual rectangle, converted to the target, to the redraw list.
+  void RequestRedraw(int32_t x, int32_t y, int32_t width, int32_t height);
+  // The same for a rectangle already in target pixels.
+  void AddRedrawTarget(const PresentRect& rect);
+  const std::vector<PresentRect>& RedrawList() const { return redraw_; }
+  void ClearRedrawList() { redraw_.clear(); }
+
+  // --- Modes -------------------------------------------------------------------
+  void SetModeHandler(int32_t mode, ModeHandler handler);
+
+  Platform& platform() { return platform_; }
+  EngineHooks& hooks() { return *hooks_; }
+  PersistenceHooks& persistence() { return *persistence_; }
+
+  // --- State (declared in the order the design lists it) ---------------------
+  FrameTimer frameTimer;
+  std::unique_ptr<Presenter> presenter;
+  DataPaths paths;
+  InputState input;
+  KeyMap keyMap;
+  InputSettings inputSettings;
+  int32_t active = 1;
+  uint32_t frameTime = 0;
+  std::string moduleDirectory;  // host path with its trailing '/'
+  int32_t clearBeforeCompose = 1;
+  int32_t shakeX = 0;
+  int32_t shakeY = 0;
+  DefaultKey defaultKeys[kDefaultKeyCount] = {};
+  uint32_t errorFlags = 0;
+  int32_t mode = kModeTitle;
+  int32_t subState = 0;
+
+ private:
+  Platform& platform_;
+  std::unique_ptr<EngineHooks> hooks_;
+  std::unique_ptr<PersistenceHooks> persistence_;
+  std::map<int32_t, ModeHandler> modeHandlers_;
+  std::vector<PresentRect> redraw_;
+  bool windowDestroyed_ = false;
+  bool quitPosted_ = false;
+  int32_t quitCode_ = 0;
+};

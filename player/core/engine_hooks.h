@@ -1,0 +1,62 @@
+// The seams between the engine's frame step and the subsystems that later
+// fill them (popup menu, movie, sound, layers and composition, menu commands,
+// data locations, configuration and system data). Each default does nothing,
+// so the player runs end to end before they exist; the owner of a subsystem
+// overrides its group.
+#pragma once
+
+#include <cstdint>
+
+class Engine;
+
+class EngineHooks {
+ public:
+  virtual ~EngineHooks() = default;
+
+  // Popup menu.
+  virtual bool MenuOpen(Engine&) { return false; }
+  // Opens the menu; true when it opened now (false when already open).
+  virtual bool OpenMenu(Engine&) { return false; }
+  virtual void MenuFrame(Engine&) {}
+
+  // Movie.
+  virtual bool MoviePlaying(Engine&) { return false; }
+  virtual void StopMovie(Engine&) {}
+  virtual void MovieStep(Engine&) {}
+
+  // Sound output.
+  virtual void PauseSound(Engine&) {}
+  virtual void ResumeSound(Engine&) {}
+  virtual void CloseSound(Engine&) {}
+
+  // Layers and composition. Compose draws every dirty rectangle (and the
+  // message window) into the back buffer; the engine presents them after.
+  virtual void ResetPriorityBuckets(Engine&) {}
+  virtual void LayerPass(Engine&) {}
+  virtual bool BackgroundSlotFilled(Engine&) { return false; }  // image slot 28 holds an image
+  virtual void Compose(Engine&) {}
+
+  // Menu commands arriving as window messages.
+  virtual void OnCommand(Engine&, int32_t) {}
+  // The centre key set to quick save or quick load; true when it was done
+  // (a screen that cannot save now says no and the press stays counted).
+  virtual bool QuickSave(Engine&) { return false; }
+  virtual bool QuickLoad(Engine&) { return false; }
+
+  // Start-up after the configuration has been read: fonts, popup menu,
+  // settings. False ends the program.
+  virtual bool InitialiseSubsystems(Engine&) { return true; }
+};
+
+// Settings and system data. The configuration file itself is read and
+// written back by the profile routines; these fill the settings from it and
+// put them back. The writes happen on the way out (the destroy message),
+// whatever ended the program.
+class PersistenceHooks {
+ public:
+  virtual ~PersistenceHooks() = default;
+  virtual void ReadConfiguration(Engine&) {}
+  virtual void ReadSystemData(Engine&) {}
+  virtual void WriteSystemData(Engine&) {}
+  virtual void WriteConfiguration(Engine&) {}
+};

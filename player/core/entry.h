@@ -1,0 +1,44 @@
+// The player's entry sequence: engine, single instance, timer, decoder
+// plug-ins, window, display and keys, start-up of the subsystems, the message
+// loop and the orderly shutdown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "player/core/engine.h"
+#include "player/platform/platform.h"
+
+// Where the decoder plug-ins ("Corvine.ovl" for MP3, "Sablefin.ovl" for OGG
+// Vorbis) are loaded at start, before the window exists, and released at the
+// very end. A missing plug-in is not an error. The default loads none.
+struct DecoderPluginSeam {
+  std::function<void(Platform&, const std::string& programFolder)> load;
+  std::function<void()> unload;
+};
+
+struct EntryServices {
+  // The build whose clock is the system tick count requests no timer period.
+  bool tickClock = false;
+  std::function<std::unique_ptr<EngineHooks>()> makeHooks;
+  std::function<std::unique_ptr<PersistenceHooks>()> makePersistence;
+  DecoderPluginSeam plugins;
+  // Called once the engine is initialised, before the loop: mode handlers
+  // and anything else that needs the running engine.
+  std::function<void(Engine&)> prepare;
+  // Finds the data folder and sets the engine's paths; true when it holds the
+  // graphics pack. The default reads the configured folders (and falls back
+  // to "data/" under the program's folder); *where names the folder taken.
+  std::function<bool(Engine&, std::string* where)> findData;
+};
+
+// Start-up failure texts, shown in a box captioned "Error".
+extern const char* const kWindowCreateFailed;
+extern const char* const kDisplayOpenFailed;
+extern const char* const kDataFolderMissing;
+
+// Runs the player on the platform; returns the quit message's code, or 0 on
+// any start-up failure (after its message box).
+int32_t RunPlayer(Platform& platform, const EntryServices& services);

@@ -1,0 +1,43 @@
+#include "player/core/player_audio.h"
+
+#include "player/platform/sdl/sdl_audio_device.h"
+
+PlayerAudio::PlayerAudio(Platform& platform, bool headless, const std::string& wavPath) {
+  auto clock = [&platform] { return platform.Milliseconds(); };
+  if (headless) {
+    auto device = MakeHeadlessAudioDevice(clock, wavPath);
+    headless_ = device.get();
+    device_ = std::move(device);
+  } else {
+    device_ = std::make_unique<SdlAudioDevice>();
+  }
+  sound_ = std::make_unique<SoundManager>(plugins_, device_.get(), clock);
+}
+
+PlayerAudio::~PlayerAudio() {
+  Close();
+  sound_.reset();
+}
+
+void PlayerAudio::Open(int rate) {
+  if (device_ && !closed_) sound_->OpenOutput(rate);
+}
+
+void PlayerAudio::Pause() {
+  if (device_ && !closed_) sound_->SuspendOutput();
+}
+
+void PlayerAudio::Resume() {
+  if (device_ && !closed_) sound_->ResumeOutput();
+}
+
+void PlayerAudio::Close() {
+  if (!device_ || closed_) return;
+  closed_ = true;
+  sound_->CloseOutput();
+  if (headless_ != nullptr) headless_->FinishRecording();
+}
+
+void PlayerAudio::Pump() {
+  if (headless_ != nullptr && !closed_) headless_->Pump();
+}

@@ -1,0 +1,20 @@
+// The engine's hooks as the player fills them: each group hands its work to
+// the subsystem that owns it.
+#pragma once
+
+#include "player/core/engine_hooks.h"
+#include "player/core/player_audio.h"
+
+class PlayerHooks : public EngineHooks {
+ public:
+  explicit PlayerHooks(PlayerAudio& audio) : audio_(audio) {}
+
+  void PauseSound(Engine&) override { audio_.Pause(); }
+  void ResumeSound(Engine&) override { audio_.Resume(); }
+  void CloseSound(Engine&) override { audio_.Close(); }
+  void LayerPass(Engine&) override { audio_.Pump(); }
+  bool InitialiseSubsystems(Engine&) override;
+
+ private:
+  PlayerAudio& audio_;
+};

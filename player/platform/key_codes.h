@@ -1,0 +1,25 @@
+// The platform key codes: 16-bit numbers, the same whichever device produced
+// the key. Direction keys and the keyboard's own keys use the usual virtual-key
+// numbers; the handheld's A, B, C and centre buttons have codes of their own
+// that no keyboard key produces, so a configuration file can name either kind
+// with two hexadecimal digits ("KEY_C=0D" puts confirm on Enter).
+#pragma once
+
+#include <cstdint>
+
+enum PlatformKeyCode : uint16_t {
+  kKeyCodeBackspace = 0x08,
+  kKeyCodeTab = 0x09,
+  kKeyCodeEnter = 0x0D,
+  kKeyCodeEscape = 0x1B,
+  kKeyCodeSpace = 0x20,
+  kKeyCodeLeft = 0x25,
+  kKeyCodeUp = 0x26,
+  kKeyCodeRight = 0x27,
+  kKeyCodeDown = 0x28,
+  // '0'-'9' are 0x30-0x39 and 'A'-'Z' are 0x41-0x5A, as on the keyboard.
+  kKeyCodeButtonStart = 0x86,
+  kKeyCodeButtonA = 0xC1,
+  kKeyCodeButtonB = 0xC2,
+  kKeyCodeButtonC = 0xC3,
+};

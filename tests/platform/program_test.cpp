@@ -1,0 +1,186 @@
+// The player program as a user starts it: exit codes, headless runs with
+// screenshots, both builds, the single-instance rule and, with a display, the
+// SDL window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = VELVIN_BIN_DIR;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    std::string pattern = (fs::temp_directory_path() / "velvin-program-XXXXXX").string();
+    home_ = mkdtemp(pattern.data());
+    home_ += '/';
+  }
+  ~ProgramTest() override {
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+  void AddDataFolder() {
+    fs::create_directories(home_ + "data");
+    std::ofstream(home_ + "data/grpack_v.mlz").put('\0');
+  }
+  // Runs the program with the arguments; returns its exit code, stderr in *err.
+  int Run(const std::string& program, const std::string& args, std::string* err = nullptr) {
+    const std::string errPath = home_ + "stderr.txt";
+    const std::string command = kBin + "/" + program + " " + args + " >/dev/null 2>" + errPath;
+    const int status = std::system(command.c_str());
+    if (err != nullptr) *err = Slurp(errPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Width and height from a PNG's header; false when it is not a PNG.
+  static bool PngSize(const std::string& path, uint32_t* width, uint32_t* height) {
+    const std::string bytes = Slurp(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+    auto be32 = [&](size_t at) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+             static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+             static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
+             static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
+    };
+    *width = be32(16);
+    *height = be32(20);
+    return true;
+  }
+
+  std::string home_;
+};
+
+TEST_F(ProgramTest, BadCommandLinesEndWithCodeTwoAndAMessage) {
+  std::ofstream(home_ + "bad.txt") << "1 press NOKEY\n";
+  const struct {
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--scale 0", "--scale wants a whole number"},
+      {"--headless --input " + home_ + "missing.txt", "cannot read the input script"},
+      {"--headless --input " + home_ + "bad.txt", "line 1: unknown key 'NOKEY'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string err;
+    EXPECT_EQ(Run("velvin", c.args, &err), 2);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("usage: velvin"), std::string::npos);
+  }
+}
+
+TEST_F(ProgramTest, WithoutADataFolderItSaysSoAndEnds) {
+  std::string err;
+  EXPECT_EQ(Run("velvin", "--headless --frames 5 --home " + home_, &err), 0);
+  EXPECT_NE(err.find("No data folder was found: " + home_ + "data/"), std::string::npos) << err;
+}
+
+TEST_F(ProgramTest, BothBuildsRunHeadlessAndWriteUprightScreenshots) {
+  AddDataFolder();
+  std::ofstream(home_ + "input.txt") << "1 press C\n2 tap 10 10\n3 release 10 10\n";
+  for (const char* program : {"velvin", "velvin-tick"}) {
+    for (const char* panel : {"", "--portrait"}) {
+      SCOPED_TRACE(std::string(program) + " " + panel);
+      const std::string mid = home_ + "mid.png", end = home_ + "end.png";
+      fs::remove(mid);
+      fs::remove(end);
+      std::string err;
+      EXPECT_EQ(
+          Run(program,
+              std::string("--headless ") + panel + " --home " + home_ + " --frames 6 --input " +
+                  home_ + "input.txt --screenshot " + mid + "@3 --screenshot " + end,
+              &err),
+          0)
+          << err;
+      for (const std::string& shot : {mid, end}) {
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(PngSize(shot, &w, &h)) << shot;
+        EXPECT_EQ(w, 640u);
+        EXPECT_EQ(h, 480u);
+      }
+    }
+  }
+}
+
+TEST_F(ProgramTest, HeadlessRunRecordsItsSoundOutput) {
+  AddDataFolder();
+  const std::string wav = home_ + "out.wav";
+  std::string err;
+  EXPECT_EQ(Run("velvin", "--headless --frames 60 --home " + home_ + " --audio-out " + wav, &err),
+            0)
+      << err;
+  std::ifstream in(wav, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 44u) << err;
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  // Sixty 16 ms frames of output at 44100 Hz stereo, give or take the three
+  // buffers queued ahead.
+  EXPECT_GT(bytes.size(), 44u + 44100u * 4u / 2u);
+}
+
+TEST_F(ProgramTest, ASecondStartCallsTheFirstToTheFrontAndEnds) {
+  AddDataFolder();
+  const std::string firstErr = home_ + "first.txt";
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    const std::string command =
+        "exec " + kBin + "/velvin --headless --home " + home_ + " 2>" + firstErr;
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until the first player holds the folder (its id in the lock file).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Slurp(home_ + "velvin.lock") != std::to_string(first) + "\n" &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Run("velvin", "--headless --frames 1000000000 --home " + home_), 0);
+  bool asked = false;
+  while (!asked && std::chrono::steady_clock::now() < deadline) {
+    asked = Slurp(firstErr).find("another start asked for the window") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);  // the first one still runs
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+}
+
+TEST_F(ProgramTest, SdlWindowRunsAndTakesAScreenshot) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  AddDataFolder();
+  const std::string shot = home_ + "window.png";
+  std::string err;
+  EXPECT_EQ(Run("velvin", "--scale 1 --home " + home_ + " --frames 4 --screenshot " + shot, &err),
+            0)
+      << err;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(PngSize(shot, &w, &h));
+  EXPECT_EQ(w, 640u);
+  EXPECT_EQ(h, 480u);
+}
+
+}  // namespace
