@@ -4,6 +4,8 @@
 
 #include "common/lzss.h"
 #include "common/pack_reader.h"
+#include "player/imaging/image_slots.h"
+#include "player/scene/scene.h"
 #include "player/scene/screen_effects.h"
 
 namespace {
@@ -53,8 +55,22 @@ void StartShatterFromPack(Scene& scene, int32_t kind, PackReader& reader,
   StartShatter(scene, kind, std::move(mask), w, h);
 }
 
-void UseGraphicsPackForEffects(EffectEnv& env, PackReader& reader, const std::string& packPath) {
+void ShowBackgroundPicture(Scene& scene, const char* name, PackReader& reader,
+                           const std::string& packPath, uint32_t& errorFlags) {
+  constexpr int32_t kBackgroundSlot = 28;
+  constexpr int32_t kBackgroundPriority = 48;
+  LoadImageSlot(scene.images, kBackgroundSlot, name, reader, packPath, errorFlags, nullptr,
+                nullptr);
+  CreateImageLayer(scene, kBackgroundSlot, kBackgroundSlot, 0, 0, -1, -1, 0, 0, 0, 0,
+                   kBackgroundPriority);
+}
+
+void UseGraphicsPackForEffects(EffectEnv& env, Scene& scene, PackReader& reader,
+                               const std::string& packPath, uint32_t& errorFlags) {
   env.loadShatterMask = [&reader, packPath](std::vector<uint8_t>* mask, int32_t* w, int32_t* h) {
     return LoadShatterMask(reader, packPath, mask, w, h);
+  };
+  env.showBackground = [&scene, &reader, packPath, &errorFlags](const char* name) {
+    ShowBackgroundPicture(scene, name, reader, packPath, errorFlags);
   };
 }

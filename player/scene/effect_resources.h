@@ -27,6 +27,13 @@ bool LoadShatterMask(PackReader& reader, const std::string& packPath, std::vecto
 // the graphics pack (none when it cannot be read).
 void StartShatterFromPack(Scene& scene, int32_t kind, PackReader& reader,
                           const std::string& packPath);
+// Loads name into image slot 28 and shows all of it on layer 28 at (0, 0),
+// priority 48: the background. A picture that cannot be loaded raises the
+// image-load bit of errorFlags.
+void ShowBackgroundPicture(Scene& scene, const char* name, PackReader& reader,
+                           const std::string& packPath, uint32_t& errorFlags);
 // Points the effect hooks that need the graphics pack at it: the shatter's
-// mask. The reader must outlive the hooks.
-void UseGraphicsPackForEffects(EffectEnv& env, PackReader& reader, const std::string& packPath);
+// mask, and the fade to black's background. Scene, reader and errorFlags must
+// outlive the hooks.
+void UseGraphicsPackForEffects(EffectEnv& env, Scene& scene, PackReader& reader,
+                               const std::string& packPath, uint32_t& errorFlags);

@@ -8,6 +8,8 @@
 #include "common/lzss.h"
 #include "common/pack_reader.h"
 #include "common/pack_writer.h"
+#include "player/imaging/image_slots.h"
+#include "player/scene/scene.h"
 #include "player/scene/screen_effects.h"
 
 namespace {
@@ -61,25 +63,52 @@ TEST(ShatterMask, ParsesOnlyWholeType32Records) {
   }
 }
 
+// An uncompressed opaque record (type 13) of 640 x 480 black pixels.
+std::vector<uint8_t> BlackRecord() {
+  std::vector<uint8_t> rec(36 + 2 * 640 * 480, 0);
+  rec[0] = 'R', rec[1] = 'B', rec[2] = 'P', rec[3] = '5';
+  Put32(rec, 4, 13);
+  Put32(rec, 8, 640);
+  Put32(rec, 12, 480);
+  Put32(rec, 16, 36);
+  rec[20] = 800 & 0xFF, rec[21] = 800 >> 8, rec[22] = 600 & 0xFF, rec[23] = 600 >> 8;
+  return rec;
+}
+
 TEST(ShatterMask, LoadsFromTheGraphicsPack) {
   const auto dir = std::filesystem::path(testing::TempDir()) / "shatter_mask_pack";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "grpack_v.mlz").string();
   std::vector<uint8_t> alpha(640 * 25, 1);
   const auto rec = MaskRecord(32, 640, 25, alpha);
-  auto pack = PackBegin(path, 1);
+  const auto black = BlackRecord();
+  auto pack = PackBegin(path, 2);
   ASSERT_NE(pack, nullptr);
   ASSERT_TRUE(PackAdd(*pack, "AdvData\\grp\\SYSTEM\\eff.rbp", rec.data(), rec.size(), true));
+  ASSERT_TRUE(PackAdd(*pack, "bg\\black.rbp", black.data(), black.size(), true));
   ASSERT_TRUE(PackFinish(*pack));
 
   PackReader reader;
   EffectEnv env;
-  UseGraphicsPackForEffects(env, reader, path);
+  Scene scene;
+  uint32_t errors = 0;
+  UseGraphicsPackForEffects(env, scene, reader, path, errors);
   std::vector<uint8_t> mask;
   int32_t w = 0, h = 0;
   ASSERT_TRUE(env.loadShatterMask(&mask, &w, &h));
   EXPECT_EQ(mask, alpha);
   EXPECT_FALSE(LoadShatterMask(reader, (dir / "missing.mlz").string(), &mask, &w, &h));
+
+  // The fade to black's background: slot 28 on layer 28 at priority 48.
+  env.showBackground("bg\\black");
+  EXPECT_EQ(errors, 0u);
+  ASSERT_NE(scene.images.Get(28), nullptr);
+  EXPECT_EQ(scene.images.Get(28)->width, 640u);
+  ASSERT_NE(scene.GetLayer(28), nullptr);
+  EXPECT_EQ(scene.GetLayer(28)->priority, 48);
+  EXPECT_EQ(scene.GetLayer(28)->area, (PixelRect{0, 0, 640, 480}));
+  env.showBackground("bg\\missing");
+  EXPECT_EQ(errors, kImageLoadErrorFlag);
   std::filesystem::remove_all(dir);
 }
 
