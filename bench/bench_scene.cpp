@@ -12,6 +12,7 @@
 
 #include "player/imaging/image_slots.h"
 #include "player/scene/composition.h"
+#include "player/scene/presenter.h"
 #include "player/scene/scene.h"
 
 namespace {
@@ -22,28 +23,24 @@ double ThreadNs() {
   return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
-// Presentation with the general steps of the turned view onto the default
-// 640 x 480 landscape panel: the view's x step is the panel's row length,
-// its y step minus the pixel size, its origin the panel's last column.
-void PresentWhole(const uint16_t* back, uint16_t* panel) {
-  uint8_t* origin = reinterpret_cast<uint8_t*>(panel) + 2 * 639;
-  const ptrdiff_t xStep = 1280, yStep = -2;
-  for (int y = 0; y < 480; ++y) {
-    const uint16_t* row = back + y * 640;
-    for (int x = 0; x < 640; ++x) {
-      std::memcpy(origin + yStep * (639 - x) + xStep * y, &row[x], 2);
-    }
-  }
-}
-
+// Presented onto the default emulated panel: 640 x 480 landscape, RGB565.
 struct FrameFixture {
-  std::vector<uint16_t> back = std::vector<uint16_t>(640 * 480);
-  std::vector<uint16_t> panel = std::vector<uint16_t>(480 * 640);
+  std::vector<uint16_t> panel = std::vector<uint16_t>(640 * 480);
+  Presenter presenter;
   Scene scene;
   uint32_t errors = 0;
 
   FrameFixture() {
-    scene.backBuffer = {back.data(), 640, 640, 480};
+    FrameBufferInfo info;
+    info.pixelFormat = kPixelFormatRgb565;
+    info.bitsPerPixel = 16;
+    info.address = reinterpret_cast<uint8_t*>(panel.data());
+    info.xStride = 2;
+    info.yStride = 1280;
+    info.width = 640;
+    info.height = 480;
+    ReadDisplayProperties(info, &presenter.display);
+    scene.backBuffer = {presenter.backBuffer.get(), 640, 640, 480};
     scene.dirty.width = 640;
     scene.dirty.height = 480;
     // A script scene with its background in slot 28: the engine composes it
@@ -85,7 +82,10 @@ struct FrameFixture {
     RequestRedraw(scene.dirty, 0, 0, 800, 600);
     RunLayerPass(scene, 500);  // half-way: the tile's alpha is 128
     ComposeDirtyRects(scene);
-    PresentWhole(back.data(), panel.data());
+    for (const DirtyRect& d : scene.dirty.rects) {
+      const PresentRect r{d.rect.left, d.rect.top, d.rect.right, d.rect.bottom};
+      Present(presenter, &r, 1);
+    }
     ClearDirtyRects(scene.dirty);
   }
 };
@@ -135,7 +135,7 @@ void BM_ComposeOnly(benchmark::State& state) {
     RunLayerPass(f.scene, 500);
     ComposeDirtyRects(f.scene);
     ClearDirtyRects(f.scene.dirty);
-    benchmark::DoNotOptimize(f.back.data());
+    benchmark::DoNotOptimize(f.presenter.backBuffer.get());
   }
   const double perFrame = (ThreadNs() - t0) / static_cast<double>(state.iterations());
   state.counters["ratio"] = perFrame / CopyNs();
