@@ -1,6 +1,7 @@
 #include "player/scene/scene_hooks.h"
 
 #include "player/core/engine.h"
+#include "player/core/input.h"
 #include "player/scene/composition.h"
 
 namespace {
@@ -37,6 +38,20 @@ void SceneCompose(Scene& scene, Engine& engine) {
 
 bool SceneBackgroundSlotFilled(const Scene& scene) {
   return scene.images.Get(kBackgroundSlot) != nullptr;
+}
+
+EffectEnv MakeEffectEnv(Engine& engine, bool first) {
+  EffectEnv env;
+  env.now = engine.frameTime;
+  env.first = first;
+  env.skipInput = SkipRequested(engine);
+  env.skipKeyOrMode = engine.input.counts[kCountLeft] != 0 || engine.inputSettings.skipMode != 0;
+  env.clearSkipInputs = [&engine] {
+    engine.input.tap = 0;
+    engine.input.counts[kCountC] = 0;
+    engine.input.counts[kCountRight] = 0;
+  };
+  return env;
 }
 
 void SceneEngineHooks::LayerPass(Engine& engine) {

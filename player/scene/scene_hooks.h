@@ -9,6 +9,7 @@
 
 #include "player/core/engine_hooks.h"
 #include "player/scene/scene.h"
+#include "player/scene/screen_effects.h"
 
 class Engine;
 
@@ -19,6 +20,12 @@ void SceneLayerPass(Scene& scene, Engine& engine);
 void SceneCompose(Scene& scene, Engine& engine);
 // Image slot 28 (the background) holds a picture.
 bool SceneBackgroundSlotFilled(const Scene& scene);
+
+// An effect call's environment from the engine's frame: the frame time and
+// the skip inputs, with clearSkipInputs clearing the tap and the confirm
+// counts. The effects setting, the message window and the graphics pack
+// hooks are the caller's to fill.
+EffectEnv MakeEffectEnv(Engine& engine, bool first);
 
 // Engine hooks that run the scene; other subsystems' hooks derive from it or
 // forward to it.

@@ -10,6 +10,7 @@
 
 #include "player/core/engine.h"
 #include "player/core/entry.h"
+#include "player/core/input.h"
 #include "player/imaging/pixel_ops.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
@@ -134,6 +135,36 @@ TEST(HeadlessEffects, ShakeShiftsThePresentedPicture) {
   EXPECT_EQ(moved[100 * 640 + 85], 0xF800);
   EXPECT_EQ(moved[100 * 640 + 95], 0x001F);
   EXPECT_EQ(pictures[2][100 * 640 + 85], 0x001F);
+}
+
+TEST(HeadlessEffects, EffectEnvironmentFromTheEngine) {
+  HeadlessPlatform platform{PlatformOptions{}};
+  Engine engine(platform);
+  engine.frameTime = 1234;
+  struct Case {
+    const char* name;
+    int32_t tap, c, right, left, skipMode;
+    bool skip, skipKeyOrMode;
+  } cases[] = {
+      {"nothing", 0, 0, 0, 0, 0, false, false},     {"tap", 1, 0, 0, 0, 0, true, false},
+      {"confirm once", 0, 1, 0, 0, 0, true, false}, {"confirm held", 0, 2, 0, 0, 0, false, false},
+      {"skip key held", 0, 0, 0, 5, 0, true, true}, {"skip mode", 0, 0, 0, 0, 1, true, true},
+  };
+  for (const auto& c : cases) {
+    engine.input.tap = c.tap;
+    engine.input.counts[kCountC] = c.c;
+    engine.input.counts[kCountRight] = c.right;
+    engine.input.counts[kCountLeft] = c.left;
+    engine.inputSettings.skipMode = c.skipMode;
+    EffectEnv env = MakeEffectEnv(engine, false);
+    EXPECT_EQ(env.now, 1234u) << c.name;
+    EXPECT_EQ(env.skipInput, c.skip) << c.name;
+    EXPECT_EQ(env.skipKeyOrMode, c.skipKeyOrMode) << c.name;
+    env.clearSkipInputs();
+    EXPECT_EQ(engine.input.tap, 0) << c.name;
+    EXPECT_EQ(engine.input.counts[kCountC], 0) << c.name;
+    EXPECT_EQ(engine.input.counts[kCountLeft], c.left) << c.name;  // a held key stays
+  }
 }
 
 }  // namespace
