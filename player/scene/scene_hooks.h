@@ -13,8 +13,8 @@
 
 class Engine;
 
-// Points the scene at the presenter's back buffer and sets the dirty list's
-// bounds to the target.
+// Points the scene at the presenter's back buffer, sets the dirty list's
+// bounds to the target and seeds the scene's random generator from the clock.
 void AttachSceneToEngine(Scene& scene, Engine& engine);
 void SceneLayerPass(Scene& scene, Engine& engine);
 void SceneCompose(Scene& scene, Engine& engine);
