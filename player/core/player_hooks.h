@@ -4,15 +4,19 @@
 
 #include "player/core/engine_hooks.h"
 #include "player/core/player_audio.h"
+#include "player/scene/scene_hooks.h"
 
-class PlayerHooks : public EngineHooks {
+class PlayerHooks : public SceneEngineHooks {
  public:
   explicit PlayerHooks(PlayerAudio& audio) : audio_(audio) {}
 
   void PauseSound(Engine&) override { audio_.Pause(); }
   void ResumeSound(Engine&) override { audio_.Resume(); }
   void CloseSound(Engine&) override { audio_.Close(); }
-  void LayerPass(Engine&) override { audio_.Pump(); }
+  void LayerPass(Engine& engine) override {
+    SceneEngineHooks::LayerPass(engine);
+    audio_.Pump();
+  }
   bool InitialiseSubsystems(Engine&) override;
 
  private:

@@ -1,0 +1,150 @@
+// One full-screen frame of the scene: an opaque 640 x 480 background layer,
+// a full-screen crossfade capture at alpha 128 and three sprites with alpha,
+// composed and presented; against a plain copy of the 614,400-byte back
+// buffer in the same run. The "ratio" counter is the frame's time over the
+// copy's (thread CPU time, so that other processes on the machine do not
+// skew it).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstring>
+#include <vector>
+
+#include "player/imaging/image_slots.h"
+#include "player/scene/composition.h"
+#include "player/scene/presenter.h"
+#include "player/scene/scene.h"
+
+namespace {
+
+double ThreadNs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+// Presented onto the default emulated panel: 640 x 480 landscape, RGB565.
+struct FrameFixture {
+  std::vector<uint16_t> panel = std::vector<uint16_t>(640 * 480);
+  Presenter presenter;
+  Scene scene;
+  uint32_t errors = 0;
+
+  FrameFixture() {
+    FrameBufferInfo info;
+    info.pixelFormat = kPixelFormatRgb565;
+    info.bitsPerPixel = 16;
+    info.address = reinterpret_cast<uint8_t*>(panel.data());
+    info.xStride = 2;
+    info.yStride = 1280;
+    info.width = 640;
+    info.height = 480;
+    ReadDisplayProperties(info, &presenter.display);
+    scene.backBuffer = {presenter.backBuffer.get(), 640, 640, 480};
+    scene.dirty.width = 640;
+    scene.dirty.height = 480;
+    // A script scene with its background in slot 28: the engine composes it
+    // without clearing first.
+    scene.clearBeforeCompose = false;
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    // Background, slot 28 on layer 28.
+    CreateImageSlot(scene.images, 28, 800, 600, false, errors);
+    for (size_t i = 0; i < 640 * 480; ++i)
+      scene.images.Get(28)->pixels[i] = static_cast<uint16_t>(next() >> 16);
+    CreateImageLayer(scene, 28, 28, 0, 0, -1, -1, 0, 0, 0, 0, 48);
+    // Three figures: an opaque body with soft edges, clear around it.
+    for (int k = 0; k < 3; ++k) {
+      const int slot = 40 + k;
+      CreateImageSlot(scene.images, slot, 300, 550, true, errors);
+      Image* img = scene.images.Get(slot);
+      for (uint32_t y = 0; y < img->height; ++y) {
+        for (uint32_t x = 0; x < img->width; ++x) {
+          const size_t i = y * img->width + x;
+          img->pixels[i] = static_cast<uint16_t>(next() >> 16);
+          const int dx = static_cast<int>(x) - static_cast<int>(img->width / 2);
+          const int edge = static_cast<int>(img->width / 2) - 20 - (dx < 0 ? -dx : dx);
+          img->alpha[i] = edge < 0 ? 0 : edge >= 16 ? 255 : static_cast<uint8_t>(edge * 16 | 3);
+        }
+      }
+      Layer* l = CreateImageLayer(scene, 40 + k, slot, 0, 0, -1, -1, 100 + k * 250, 50, 0, 0, 10);
+      SetLayerAlpha(*l, k == 0 ? 256 : 200);
+    }
+    // The crossfade: the captured screen in front at alpha 128.
+    RunLayerPass(scene, 0);
+    ComposeDirtyRects(scene);
+    ClearDirtyRects(scene.dirty);
+    CaptureToFrontLayer(scene);
+    StartLayerFadeOut(*scene.GetLayer(0), 1000, 0);
+  }
+
+  void Frame() {
+    RequestRedraw(scene.dirty, 0, 0, 800, 600);
+    RunLayerPass(scene, 500);  // half-way: the tile's alpha is 128
+    ComposeDirtyRects(scene);
+    for (const DirtyRect& d : scene.dirty.rects) {
+      const PresentRect r{d.rect.left, d.rect.top, d.rect.right, d.rect.bottom};
+      Present(presenter, &r, 1);
+    }
+    ClearDirtyRects(scene.dirty);
+  }
+};
+
+double CopyNs() {
+  static double ns = [] {
+    std::vector<uint16_t> a(640 * 480, 1), b(640 * 480);
+    const int reps = 2000;
+    const double t0 = ThreadNs();
+    for (int i = 0; i < reps; ++i) {
+      std::memcpy(b.data(), a.data(), a.size() * 2);
+      benchmark::DoNotOptimize(b.data());
+      benchmark::ClobberMemory();
+    }
+    return (ThreadNs() - t0) / reps;
+  }();
+  return ns;
+}
+
+void BM_BackBufferCopy(benchmark::State& state) {
+  std::vector<uint16_t> a(640 * 480, 1), b(640 * 480);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size() * 2);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ratio"] = 1.0;
+}
+
+void BM_FullFrame(benchmark::State& state) {
+  FrameFixture f;
+  const double t0 = ThreadNs();
+  for (auto _ : state) {
+    f.Frame();
+    benchmark::DoNotOptimize(f.panel.data());
+  }
+  const double perFrame = (ThreadNs() - t0) / static_cast<double>(state.iterations());
+  state.counters["ratio"] = perFrame / CopyNs();
+}
+
+// The same frame without the presentation, to see composition alone.
+void BM_ComposeOnly(benchmark::State& state) {
+  FrameFixture f;
+  const double t0 = ThreadNs();
+  for (auto _ : state) {
+    RequestRedraw(f.scene.dirty, 0, 0, 800, 600);
+    RunLayerPass(f.scene, 500);
+    ComposeDirtyRects(f.scene);
+    ClearDirtyRects(f.scene.dirty);
+    benchmark::DoNotOptimize(f.presenter.backBuffer.get());
+  }
+  const double perFrame = (ThreadNs() - t0) / static_cast<double>(state.iterations());
+  state.counters["ratio"] = perFrame / CopyNs();
+}
+
+}  // namespace
+
+BENCHMARK(BM_BackBufferCopy);
+BENCHMARK(BM_FullFrame);
+BENCHMARK(BM_ComposeOnly);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,141 @@
+// The game's own tables: character codes and names, the scene table, the
+// reserved script names, the title variants, the ending series and the map
+// characters. The built-in values describe the sample game; a profile file
+// "gamedata.cfg" (read from the data folder by the player and from the source
+// folder by the converter) replaces any table, so that other data can be
+// played without rebuilding.
+//
+// Every text is Shift-JIS, as the scripts and the pack members are. Counts are
+// fixed where the screens and menus have a fixed number of entries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kGameDataFileName = "gamedata.cfg";
+
+inline constexpr int kVoiceFolderCount = 15;    // characters with a voice folder
+inline constexpr int kSystemVoiceCount = 16;    // characters with system voices
+inline constexpr int kMenuCharacterCount = 15;  // items of each per-character menu
+inline constexpr int kSpriteCodeCount = 33;
+inline constexpr int kThumbnailCodeCount = 8;
+inline constexpr int kFirstScenarioCount = 3;
+inline constexpr int kEndingSeriesCount = 4;   // series 0 is the common one
+inline constexpr int kEndingScriptCount = 3;   // select series 1, 2 and 3
+inline constexpr int kMiniGameEntryCount = 2;  // one per mini-game variant
+inline constexpr int kMiniGameSceneCount = 10;
+inline constexpr int kTitleVariantCount = 4;
+inline constexpr int kMapCharacterCount = 10;
+inline constexpr int kMapMaxFrames = 24;
+// Limits of the fixed records that hold these names.
+inline constexpr size_t kSceneNameMax = 31;  // script names and scene titles
+inline constexpr size_t kCharacterNameMax = 31;
+
+// One row of the scene table: the heading of a save made in that script.
+// Month 0 with day 1 marks a prologue, day 2 an epilogue.
+struct SceneEntry {
+  int16_t month = 0;
+  int16_t day = 0;
+  std::string script;  // EqualNoCase against the current script name
+  std::string title;
+  bool operator==(const SceneEntry&) const = default;
+};
+
+// The three pictures of one title variant, names under "AdvData\grp\system\".
+struct TitleVariant {
+  std::string scroll;   // 800 x 1200
+  std::string main;     // 800 x 600
+  std::string overlay;  // 800 x 548 shown
+  bool operator==(const TitleVariant&) const = default;
+};
+
+// A character of the map screen: its chip picture (frames of 168 x 152, five a
+// row, highlighted rows 762 pixels lower) and its animation.
+struct MapCharacter {
+  std::string chip;  // full member name with the source extension
+  int32_t frameCount = 1;
+  std::array<int32_t, kMapMaxFrames> durations{};  // ms per frame
+  bool operator==(const MapCharacter&) const = default;
+};
+
+// Indices into GameData::miniGameScenes.
+enum MiniGameScene : int {
+  kMiniGameClosing0 = 0,  // variant 0 after two visits
+  kMiniGameClosing1 = 1,  // variant 1 after two visits
+  kMiniGame0Choice0 = 2,
+  kMiniGame0Choice1 = 3,
+  kMiniGame0Choice2 = 4,
+  kMiniGame0Choice3B = 5,
+  kMiniGame1Choice1 = 6,
+  kMiniGame1Choice2 = 7,
+  kMiniGame1Choice3A = 8,
+  kMiniGame1Choice3B = 9,
+};
+
+struct GameData {
+  // Three-letter codes; the voice folder of entry i is "VOICE\" + code + "\".
+  std::array<std::string, kVoiceFolderCount> voiceFolderCodes;
+  // Three-letter codes of the system voices "VOICE\sys\sys_" + code + "_%z2".
+  std::array<std::string, kSystemVoiceCount> systemVoiceCodes;
+  // Labels of the three per-character menus: save icon, voice per character
+  // (in the order of voiceFolderCodes) and system voice.
+  std::array<std::string, kMenuCharacterCount> saveIconNames;
+  std::array<std::string, kMenuCharacterCount> voiceCharacterNames;
+  std::array<std::string, kMenuCharacterCount> systemVoiceNames;
+  std::vector<SceneEntry> scenes;
+  std::array<std::string, kFirstScenarioCount> firstScenarios;
+  std::array<std::string, kEndingSeriesCount> endingSeries;
+  std::array<std::string, kEndingScriptCount> endingScripts;
+  std::array<std::string, kMiniGameEntryCount> miniGameEntries;
+  std::array<std::string, kMiniGameSceneCount> miniGameScenes;  // see MiniGameScene
+  std::array<TitleVariant, kTitleVariantCount> titleVariants;
+  std::string protagonistName;
+  std::array<std::string, kSpriteCodeCount> spriteCodes;
+  std::array<std::string, kThumbnailCodeCount> thumbnailCodes;
+  std::array<MapCharacter, kMapCharacterCount> mapCharacters;
+  bool operator==(const GameData&) const = default;
+};
+
+// The sample game's tables.
+const GameData& BuiltInGameData();
+
+// The built-in tables with the overrides of "gamedata.cfg" in the given host
+// folder applied; the built-in tables alone when the file does not exist.
+GameData LoadGameData(const std::string& hostFolder);
+
+// Applies the sections of one profile file to data. Keys that are absent keep
+// their value; a value that does not parse or does not fit its record is
+// ignored. Returns false when the file does not exist. The profile engine
+// caches one file: flush the configuration before calling this.
+//
+// Sections and keys (numbers from 01 unless told; Shift-JIS values):
+//   [VOICE_FOLDERS] CODE01-15   [SYSTEM_VOICES] CODE01-16   three-letter codes
+//   [SAVE_ICON_NAMES] [VOICE_NAMES] [SYSTEM_VOICE_NAMES] NAME01-15
+//   [SCENES] COUNT, SCENE001... = month,day,script,title (replaces the table)
+//   [FIRST_SCENARIOS] SCRIPT01-03   [ENDING_SCRIPTS] SCRIPT01-03
+//   [ENDING_SERIES] SERIES00-03     [MINIGAME_ENTRIES] SCRIPT00-01
+//   [MINIGAME_SCENES] SCRIPT00-09 (in MiniGameScene order)
+//   [TITLE_VARIANTS] VARIANT00-03 = scroll,main,overlay
+//   [PROTAGONIST] NAME   [SPRITE_CODES] CODE01-33   [THUMBNAIL_CODES] CODE01-08
+//   [MAP_CHARACTERS] CHIP00-09, FRAMES00-09 (1-24), DURATIONS00-09 = ms,ms,...
+bool ApplyGameDataOverrides(const std::string& cfgPath, GameData* data);
+
+// The tables as a "gamedata.cfg" text (CR LF lines, Shift-JIS) that reads
+// back to the same tables: a starting point for other data.
+std::string GameDataProfileText(const GameData& data);
+
+// Lookups used by the commands and screens.
+// The scene-table row whose script equals the name, or nullptr.
+const SceneEntry* FindScene(const GameData& data, const char* script);
+// 1, 2 or 3 when the name is an ending script, else 0 (the common series).
+int EndingSeriesForScript(const GameData& data, const char* script);
+// 0 or 1 when the name is a mini-game entry, else -1.
+int MiniGameVariantForScript(const GameData& data, const char* script);
+// Index 0..14 of the first voice folder that prefixes the voice name, else 15.
+int VoiceCharacterIndex(const GameData& data, const char* voiceName);
+// Whether the file name begins with a sprite code and '_'.
+bool IsSpriteName(const GameData& data, const char* fileName);
+// Whether the file name is "thumbnail_" + a thumbnail code + ".TQZ".
+bool IsThumbnailName(const GameData& data, const char* fileName);

@@ -1,0 +1,26 @@
+// Every picture of the sample game: what it is called, how it is stored and
+// how it is drawn. Sheets are drawn with a labelled cell at every rectangle
+// the screens cut from them, so a wrong rectangle shows as a wrong label.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/game_data.h"
+#include "tools/samplegame/picture.h"
+#include "tools/samplegame/tqz_writer.h"
+
+struct PictureSpec {
+  std::string path;  // inside the game, Shift-JIS with '\'
+  int variant = 2;   // 1 or 2
+  TqzMode mode = TqzMode::k24;
+  int filter = kFilterCycle;  // variant 2, 24- and 32-bit modes
+  std::function<Picture()> draw;
+};
+
+std::vector<PictureSpec> GamePictures(const GameData& data);
+
+// Encodes a spec's picture; a palette picture with too many colours falls back
+// to 24 bits in the same variant.
+std::vector<uint8_t> EncodePictureSpec(const PictureSpec& spec, const Picture& pic);
