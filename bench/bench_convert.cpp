@@ -4,9 +4,8 @@
 // else a synthetic one generated here.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <zlib.h>
-
 #include <time.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -45,8 +44,8 @@ void Put32(Bytes& b, uint32_t v) {
 
 void WriteFile(const fs::path& p, const Bytes& b) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                           static_cast<std::streamsize>(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 Bytes Deflate(const Bytes& raw) {
@@ -114,8 +113,9 @@ Bytes PlainSound(uint16_t channels, uint32_t rate, double seconds) {
   for (size_t i = 0; i < frames; ++i) {
     for (int c = 0; c < channels; ++c) {
       const double t = static_cast<double>(i) / rate;
-      Put16(b, static_cast<uint16_t>(static_cast<int16_t>(6000 * std::sin(2 * M_PI * (220 + 110 * c) * t) +
-                                                          2000 * std::sin(2 * M_PI * 3 * t))));
+      Put16(b, static_cast<uint16_t>(
+                   static_cast<int16_t>(6000 * std::sin(2 * M_PI * (220 + 110 * c) * t) +
+                                        2000 * std::sin(2 * M_PI * 3 * t))));
     }
   }
   return b;
@@ -131,8 +131,9 @@ Bytes CodedVoice(double seconds, std::mt19937& rng) {
     uint8_t* blk = &coded[k * 8192];
     for (int m = 0; m < 400; ++m) {
       const int value = v(rng);
-      const uint16_t code =
-          value == 0 ? 0 : value > 0 ? static_cast<uint16_t>(2 * value - 1) : static_cast<uint16_t>(-2 * value);
+      const uint16_t code = value == 0  ? 0
+                            : value > 0 ? static_cast<uint16_t>(2 * value - 1)
+                                        : static_cast<uint16_t>(-2 * value);
       blk[m] = static_cast<uint8_t>(code >> 8);
       const int j = m / 2;
       const uint8_t low = code & 0xFF;
@@ -217,7 +218,13 @@ double RunJob(int workers, int encoder) {
 void BM_ConvertGame(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(RunJob(static_cast<int>(state.range(0)), 0));
 }
-BENCHMARK(BM_ConvertGame)->ArgName("jobs")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ConvertGame)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // Two workers against one in the same run.
 void BM_WorkerSpeedup(benchmark::State& state) {
@@ -296,8 +303,8 @@ void BM_TimeShares(benchmark::State& state) {
       }
       inflateOnly += std::chrono::duration<double>(Clock::now() - tz).count();
       auto t1 = Clock::now();
-      const RawPicture scaled =
-          ScaleForTarget(ToWorkingPicture(std::move(pic)), ChooseTreatment(node.name.c_str(), alpha, rules), 80);
+      const RawPicture scaled = ScaleForTarget(
+          ToWorkingPicture(std::move(pic)), ChooseTreatment(node.name.c_str(), alpha, rules), 80);
       auto t2 = Clock::now();
       if (services.makeImageRecord) benchmark::DoNotOptimize(services.makeImageRecord(scaled, 2));
       auto t3 = Clock::now();

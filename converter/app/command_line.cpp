@@ -57,7 +57,9 @@ const FlagOption kFlags[] = {
     {"--no-voices", &JobParams::doVoices, 0},
 };
 
-std::string ShowName(const std::string& sjis) { return SjisToUtf8(sjis); }
+std::string ShowName(const std::string& sjis) {
+  return SjisToUtf8(sjis);
+}
 
 class ProgressDisplay {
  public:
@@ -157,8 +159,8 @@ bool ParseConvertArguments(const std::vector<std::string>& args, JobParams* para
         if (a != o.name) continue;
         matched = true;
         if (!ParseInt(v, o.low, o.high, &(p.*o.field))) {
-          *error = std::string(o.name) + " takes a number from " + std::to_string(o.low) +
-                   " to " + std::to_string(o.high) + ", not '" + v + "'";
+          *error = std::string(o.name) + " takes a number from " + std::to_string(o.low) + " to " +
+                   std::to_string(o.high) + ", not '" + v + "'";
           return false;
         }
       }
@@ -194,7 +196,8 @@ int RunConvertCommand(const std::vector<std::string>& args, std::FILE* out, std:
   }
   switch (CheckBeforeStart(params.sourceFolder, !Mp3EncoderVersion().empty())) {
     case StartCheck::kNoFolder:
-    case StartCheck::kReady: break;
+    case StartCheck::kReady:
+      break;
     case StartCheck::kMp3Missing:
       std::fprintf(err, "ferrule: %s: %s\n", kMp3MissingCaption, kMp3MissingText);
       return kExitFailed;

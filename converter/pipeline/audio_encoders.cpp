@@ -69,8 +69,7 @@ class Mp3Library {
   }
   bool Resolve() {
     return Find(&initializeWork, "MPGE_initializeWork") &&
-           Find(&setConfigure, "MPGE_setConfigure") &&
-           Find(&getConfigure, "MPGE_getConfigure") &&
+           Find(&setConfigure, "MPGE_setConfigure") && Find(&getConfigure, "MPGE_getConfigure") &&
            Find(&detectConfigure, "MPGE_detectConfigure") &&
            Find(&processFrame, "MPGE_processFrame") && Find(&closeCoder, "MPGE_closeCoder") &&
            Find(&endCoder, "MPGE_endCoder") && Find(&getVersion, "MPGE_getVersion") &&
@@ -115,14 +114,15 @@ float OggQuality(int index) {
   return kOggQualities[index - 2];
 }
 
-uint32_t TargetSampleRate(int index) { return index == 1 ? 44100 : 22050; }
+uint32_t TargetSampleRate(int index) {
+  return index == 1 ? 44100 : 22050;
+}
 
 std::vector<std::string> Mp3LibraryCandidates() {
   std::lock_guard<std::mutex> lock(g_candidatesLock);
   if (g_candidatesSet) return g_candidates;
   std::vector<std::string> list = {ProgramFolder() + "/" MPGE_LIBRARY_NAME, MPGE_LIBRARY_NAME};
-  const std::string folder =
-      ReadWineRegistryPath("Software\\MarineCat\\GOGO_DLL", "INSTPATH");
+  const std::string folder = ReadWineRegistryPath("Software\\MarineCat\\GOGO_DLL", "INSTPATH");
   if (!folder.empty()) list.push_back(folder + "/" MPGE_LIBRARY_NAME);
   return list;
 }
@@ -189,9 +189,12 @@ bool EncodeOgg(const uint8_t* pcm, size_t size, const PcmFormat& format, float q
                std::vector<uint8_t>* out) {
   out->clear();
   if (size > UINT32_MAX) return false;
-  OggWaveFormat wf{format.formatTag, format.channels, format.sampleRate,
+  OggWaveFormat wf{format.formatTag,
+                   format.channels,
+                   format.sampleRate,
                    format.sampleRate * format.BlockAlign(),
-                   static_cast<uint16_t>(format.BlockAlign()), format.bitsPerSample};
+                   static_cast<uint16_t>(format.BlockAlign()),
+                   format.bitsPerSample};
   uint32_t count = static_cast<uint32_t>(size);
   void* block = GetOggEncodeProcessMemory(quality, &wf, pcm, &count);
   if (!block) return false;

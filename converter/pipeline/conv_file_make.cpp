@@ -111,8 +111,7 @@ int CConvFileMake::Run() {
     SoundStage(false);
   }
   if (params_.doVoices) VoiceStage();
-  report_.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   done_.store(true, std::memory_order_release);
   return 0;
 }
@@ -170,7 +169,7 @@ void CConvFileMake::PackStage() {
     item.error = std::move(r.error);
     return item;
   };
-  const std::function<void(size_t, PackItem&&)> deliver = [&](size_t i, PackItem&& item) {
+  const std::function<void(size_t, PackItem &&)> deliver = [&](size_t i, PackItem&& item) {
     const ScanNode& node = *items[i];
     const bool picture = node.kind == SourceKind::kPicture;
     const std::string member =
@@ -216,13 +215,13 @@ void CConvFileMake::SoundStage(bool music) {
       return c;
     }
     SoundSource sound;
-    c.status = music ? ReadMusicFile(data.get(), size, &sound)
-                     : ReadEffectFile(data.get(), size, &sound);
+    c.status =
+        music ? ReadMusicFile(data.get(), size, &sound) : ReadEffectFile(data.get(), size, &sound);
     data.reset();
     if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, target);
     return c;
   };
-  const std::function<void(size_t, Converted&&)> deliver = [&](size_t i, Converted&& c) {
+  const std::function<void(size_t, Converted &&)> deliver = [&](size_t i, Converted&& c) {
     const int n = numbers[i];
     const std::string source = sourceName(n);
     ++processed_;
@@ -236,8 +235,8 @@ void CConvFileMake::SoundStage(bool music) {
       Skip(source, SoundStatusText(c.status));
       return;
     }
-    const std::string output = music ? MusicName(n, params_.encoder)
-                                     : EffectName(n, params_.encoder);
+    const std::string output =
+        music ? MusicName(n, params_.encoder) : EffectName(n, params_.encoder);
     // An encoder that gives nothing still leaves the (empty) file, as the
     // player expects one per converted number.
     if (c.encoded.empty()) Fail(source, "the encoder returned no data");
@@ -339,7 +338,7 @@ void CConvFileMake::VoiceStage() {
     return c;
   };
   bool writeOk = true;
-  const std::function<void(size_t, Converted&&)> deliver = [&](size_t i, Converted&& c) {
+  const std::function<void(size_t, Converted &&)> deliver = [&](size_t i, Converted&& c) {
     const Entry& e = entries[i];
     ++processed_;
     if (!c.isSound) {

@@ -104,8 +104,9 @@ bool DecodeGameAudio(const uint8_t* coded, size_t codedSize, size_t sampleBytes,
   // Every sample must be covered by a block that is present; a last block
   // that would only re-fade samples already written may be missing.
   const size_t blocksPresent = codedSize / kGameAudioBlockBytes;
-  if (count > 0 && (blocksPresent == 0 ||
-                    (blocksPresent - 1) * kGameAudioBlockAdvance + kGameAudioBlockSamples < count)) {
+  if (count > 0 &&
+      (blocksPresent == 0 ||
+       (blocksPresent - 1) * kGameAudioBlockAdvance + kGameAudioBlockSamples < count)) {
     return false;
   }
   out->assign(count, 0);

@@ -33,7 +33,9 @@ bool ReadHeader(const uint8_t* data, size_t size, GameHeader* h) {
   return h->channels >= 1 && h->channels <= 8 && h->rate >= 1000 && h->rate <= 384000;
 }
 
-PcmFormat Pcm16(const GameHeader& h) { return PcmFormat{kWaveFormatPcm, h.channels, h.rate, 16}; }
+PcmFormat Pcm16(const GameHeader& h) {
+  return PcmFormat{kWaveFormatPcm, h.channels, h.rate, 16};
+}
 
 SoundStatus Plain(const uint8_t* data, size_t size, const GameHeader& h, SoundSource* out) {
   if (h.pcmBytes > size - kGameSoundHeader) return SoundStatus::kDamaged;
@@ -42,8 +44,7 @@ SoundStatus Plain(const uint8_t* data, size_t size, const GameHeader& h, SoundSo
   return SoundStatus::kOk;
 }
 
-SoundStatus Decoded(const uint8_t* coded, size_t codedSize, const GameHeader& h,
-                    SoundSource* out) {
+SoundStatus Decoded(const uint8_t* coded, size_t codedSize, const GameHeader& h, SoundSource* out) {
   std::vector<int16_t> samples;
   if (!DecodeGameAudio(coded, codedSize, h.pcmBytes, &samples)) return SoundStatus::kDamaged;
   out->format = Pcm16(h);
@@ -85,10 +86,14 @@ bool CodedSpan(const uint8_t* data, size_t size, const uint8_t** coded, size_t* 
 
 const char* SoundStatusText(SoundStatus status) {
   switch (status) {
-    case SoundStatus::kOk: return "ok";
-    case SoundStatus::kNotConverted: return "not converted (stored coding)";
-    case SoundStatus::kBadWave: return "not a usable WAVE file";
-    case SoundStatus::kDamaged: return "damaged sound data";
+    case SoundStatus::kOk:
+      return "ok";
+    case SoundStatus::kNotConverted:
+      return "not converted (stored coding)";
+    case SoundStatus::kBadWave:
+      return "not a usable WAVE file";
+    case SoundStatus::kDamaged:
+      return "damaged sound data";
   }
   return "?";
 }

@@ -39,7 +39,7 @@ SoundStatus ReadVoiceEntry(const uint8_t* data, size_t size, SoundSource* out);
 
 // What the encoder is to receive and how.
 struct AudioTarget {
-  int encoder = 0;  // 0 = MP3, 1 = OGG
+  int encoder = 0;   // 0 = MP3, 1 = OGG
   PcmFormat format;  // 16-bit PCM at the target rate and channel count
   uint32_t kbps = 64;
   float quality = 0.2f;

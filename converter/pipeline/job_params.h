@@ -26,7 +26,11 @@ struct JobParams {
 };
 
 // Dialog and command-line choices mapped to job fields.
-inline int ScaleForScreen(int screenIndex) { return screenIndex == 0 ? 40 : 80; }
-inline int QualityTypeForIndex(int qualityIndex) { return qualityIndex + 1; }
+inline int ScaleForScreen(int screenIndex) {
+  return screenIndex == 0 ? 40 : 80;
+}
+inline int QualityTypeForIndex(int qualityIndex) {
+  return qualityIndex + 1;
+}
 
 }  // namespace ferrule

@@ -48,7 +48,9 @@ struct MemoryFile {
   sf_count_t pos;
 };
 
-sf_count_t VioLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+sf_count_t VioLength(void* user) {
+  return static_cast<MemoryFile*>(user)->size;
+}
 sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
   sf_count_t to = offset;
@@ -65,8 +67,12 @@ sf_count_t VioRead(void* dst, sf_count_t count, void* user) {
   f->pos += n;
   return n;
 }
-sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t VioTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+sf_count_t VioWrite(const void*, sf_count_t, void*) {
+  return 0;
+}
+sf_count_t VioTell(void* user) {
+  return static_cast<MemoryFile*>(user)->pos;
+}
 
 }  // namespace
 

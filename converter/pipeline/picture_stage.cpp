@@ -27,16 +27,17 @@ RawPicture ToWorkingPicture(TqzPicture&& picture) {
   return out;
 }
 
-RawPicture ScaleForTarget(RawPicture picture, const PictureTreatment& treatment,
-                          int scalePercent) {
+RawPicture ScaleForTarget(RawPicture picture, const PictureTreatment& treatment, int scalePercent) {
   const uint32_t s = static_cast<uint32_t>(scalePercent);
   switch (treatment.scaler) {
-    case ScalerChoice::kKeyCoverage: return ScaleKeyCoverage(picture, s);
+    case ScalerChoice::kKeyCoverage:
+      return ScaleKeyCoverage(picture, s);
     case ScalerChoice::kWithAlpha: {
       RawPicture scaled = ScaleWithAlpha(std::move(picture), s);
       return treatment.trim ? TrimSprite(scaled, s) : scaled;
     }
-    case ScalerChoice::kKeyedAverage: break;
+    case ScalerChoice::kKeyedAverage:
+      break;
   }
   return ScaleKeyedAverage(picture, s);
 }

@@ -19,8 +19,7 @@ namespace ferrule {
 RawPicture ToWorkingPicture(TqzPicture&& picture);
 
 // The scaled (and for sprites trimmed) picture of a decoded source.
-RawPicture ScaleForTarget(RawPicture picture, const PictureTreatment& treatment,
-                          int scalePercent);
+RawPicture ScaleForTarget(RawPicture picture, const PictureTreatment& treatment, int scalePercent);
 
 struct PictureResult {
   std::vector<uint8_t> record;

@@ -7,7 +7,9 @@ namespace ferrule {
 RingLz77Reader::RingLz77Reader(const uint8_t* src, size_t size)
     : src_(src), size_(size), ring_(new uint8_t[65536]()) {}
 
-RingLz77Reader::~RingLz77Reader() { delete[] ring_; }
+RingLz77Reader::~RingLz77Reader() {
+  delete[] ring_;
+}
 
 bool RingLz77Reader::ReadByte(uint8_t* b) {
   if (pos_ >= size_) return false;

@@ -75,7 +75,9 @@ enum class Mode {
   kPlain,     // n -> n: weighted average; nothing gives zero
 };
 
-bool IsKey(const uint8_t* p) { return (p[0] == 255) & (p[1] == 0) & (p[2] == 255); }
+bool IsKey(const uint8_t* p) {
+  return (p[0] == 255) & (p[1] == 0) & (p[2] == 255);
+}
 
 // floor(acc * 1024 / total) without a division per channel. The total is at
 // most 2^24 (a span of 16384 pixels) and the quotient at most 255, so a
@@ -137,9 +139,15 @@ void RowPassAnyTaps(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t in
                     uint32_t outWidth) {
   const FixedTaps taps = MakeFixedTaps(MakeTaps(inWidth, outWidth), inWidth);
   switch (taps.perOutput) {
-    case 2: RowPass<kMode, kInCh, kOutCh, 2>(src, dst, rows, inWidth, taps, outWidth); break;
-    case 3: RowPass<kMode, kInCh, kOutCh, 3>(src, dst, rows, inWidth, taps, outWidth); break;
-    default: RowPass<kMode, kInCh, kOutCh, 0>(src, dst, rows, inWidth, taps, outWidth); break;
+    case 2:
+      RowPass<kMode, kInCh, kOutCh, 2>(src, dst, rows, inWidth, taps, outWidth);
+      break;
+    case 3:
+      RowPass<kMode, kInCh, kOutCh, 3>(src, dst, rows, inWidth, taps, outWidth);
+      break;
+    default:
+      RowPass<kMode, kInCh, kOutCh, 0>(src, dst, rows, inWidth, taps, outWidth);
+      break;
   }
 }
 

@@ -46,10 +46,17 @@ void Walk(const std::filesystem::path& host, const std::string& relative, ScanRe
     node.kind = ClassifyName(name.c_str());
     switch (node.kind) {
       case SourceKind::kPicture:
-      case SourceKind::kMap: ++result.picturesAndMaps; break;
-      case SourceKind::kScript: ++result.scripts; break;
-      case SourceKind::kSound: ++result.sounds; break;
-      default: break;
+      case SourceKind::kMap:
+        ++result.picturesAndMaps;
+        break;
+      case SourceKind::kScript:
+        ++result.scripts;
+        break;
+      case SourceKind::kSound:
+        ++result.sounds;
+        break;
+      default:
+        break;
     }
     result.nodes.push_back(std::move(node));
   }

@@ -10,8 +10,8 @@ namespace ferrule {
 enum class SourceKind { kOther, kPicture, kMap, kScript, kSound, kStartupPicture };
 
 struct ScanNode {
-  std::string folder;  // relative to the source, '\' between parts, Shift-JIS
-  std::string name;    // file name, Shift-JIS
+  std::string folder;        // relative to the source, '\' between parts, Shift-JIS
+  std::string name;          // file name, Shift-JIS
   std::string outputFolder;  // always empty; kept for the layout of the list
   SourceKind kind = SourceKind::kOther;
 

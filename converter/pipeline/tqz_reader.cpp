@@ -13,12 +13,16 @@ namespace {
 
 constexpr size_t kHeaderSize = 20;
 
-uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t Get16(const uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
 uint32_t Get32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
+size_t Align4(size_t n) {
+  return (n + 3) & ~size_t{3};
+}
 
 // Bounds-checked cursor over the inflated rows; reading past the end fails
 // softly and sets the failed flag.
@@ -191,11 +195,16 @@ TqzStatus DecodeVariant1(const uint8_t* data, size_t size, uint32_t width, uint3
 
 const char* TqzStatusText(TqzStatus status) {
   switch (status) {
-    case TqzStatus::kOk: return "ok";
-    case TqzStatus::kTruncated: return "truncated picture";
-    case TqzStatus::kAbsurdSize: return "implausible picture size";
-    case TqzStatus::kBadStream: return "damaged compressed stream";
-    case TqzStatus::kBadFilter: return "unknown row filter";
+    case TqzStatus::kOk:
+      return "ok";
+    case TqzStatus::kTruncated:
+      return "truncated picture";
+    case TqzStatus::kAbsurdSize:
+      return "implausible picture size";
+    case TqzStatus::kBadStream:
+      return "damaged compressed stream";
+    case TqzStatus::kBadFilter:
+      return "unknown row filter";
   }
   return "?";
 }

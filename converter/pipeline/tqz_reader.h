@@ -23,10 +23,10 @@ struct TqzPicture {
 
 enum class TqzStatus {
   kOk,
-  kTruncated,     // the header, palette or compressed data ends early
-  kAbsurdSize,    // zero or implausibly large width or height
-  kBadStream,     // the zlib stream does not inflate
-  kBadFilter,     // a row filter above 4
+  kTruncated,   // the header, palette or compressed data ends early
+  kAbsurdSize,  // zero or implausibly large width or height
+  kBadStream,   // the zlib stream does not inflate
+  kBadFilter,   // a row filter above 4
 };
 
 const char* TqzStatusText(TqzStatus status);

@@ -10,7 +10,9 @@ namespace ferrule {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualAsciiNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

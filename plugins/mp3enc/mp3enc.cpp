@@ -68,12 +68,24 @@ __attribute__((visibility("default"))) int32_t MPGE_setConfigure(uint32_t item, 
       if (value != kMpgeUserFunction || extra == 0) return kMpgeBadItem;
       g_coder.write = reinterpret_cast<MpgeWriteFunction>(extra);
       return kMpgeOk;
-    case kMpgeChannelMode: g_coder.stereo = value; return kMpgeOk;
-    case kMpgeBitRate: g_coder.bitRate = value; return kMpgeOk;
-    case kMpgeOutputRate: g_coder.outputRate = value; return kMpgeOk;
-    case kMpgeCrc: g_coder.crc = value; return kMpgeOk;
-    case kMpgeOriginal: g_coder.original = value; return kMpgeOk;
-    case kMpgeHighQuality: g_coder.highQuality = value; return kMpgeOk;
+    case kMpgeChannelMode:
+      g_coder.stereo = value;
+      return kMpgeOk;
+    case kMpgeBitRate:
+      g_coder.bitRate = value;
+      return kMpgeOk;
+    case kMpgeOutputRate:
+      g_coder.outputRate = value;
+      return kMpgeOk;
+    case kMpgeCrc:
+      g_coder.crc = value;
+      return kMpgeOk;
+    case kMpgeOriginal:
+      g_coder.original = value;
+      return kMpgeOk;
+    case kMpgeHighQuality:
+      g_coder.highQuality = value;
+      return kMpgeOk;
   }
   return kMpgeBadItem;
 }
@@ -81,12 +93,24 @@ __attribute__((visibility("default"))) int32_t MPGE_setConfigure(uint32_t item, 
 __attribute__((visibility("default"))) int32_t MPGE_getConfigure(uint32_t item, uint32_t* value) {
   if (!value) return kMpgeBadItem;
   switch (item) {
-    case kMpgeChannelMode: *value = g_coder.stereo; return kMpgeOk;
-    case kMpgeBitRate: *value = g_coder.bitRate; return kMpgeOk;
-    case kMpgeOutputRate: *value = g_coder.outputRate; return kMpgeOk;
-    case kMpgeCrc: *value = g_coder.crc; return kMpgeOk;
-    case kMpgeOriginal: *value = g_coder.original; return kMpgeOk;
-    case kMpgeHighQuality: *value = g_coder.highQuality; return kMpgeOk;
+    case kMpgeChannelMode:
+      *value = g_coder.stereo;
+      return kMpgeOk;
+    case kMpgeBitRate:
+      *value = g_coder.bitRate;
+      return kMpgeOk;
+    case kMpgeOutputRate:
+      *value = g_coder.outputRate;
+      return kMpgeOk;
+    case kMpgeCrc:
+      *value = g_coder.crc;
+      return kMpgeOk;
+    case kMpgeOriginal:
+      *value = g_coder.original;
+      return kMpgeOk;
+    case kMpgeHighQuality:
+      *value = g_coder.highQuality;
+      return kMpgeOk;
   }
   return kMpgeBadItem;
 }
@@ -135,8 +159,8 @@ __attribute__((visibility("default"))) int32_t MPGE_processFrame(void) {
   const MpgeInputRecord& in = g_coder.input;
   if (g_coder.input.read(g_coder.pcm.data(), static_cast<uint32_t>(g_coder.pcm.size())) != 0) {
     g_coder.finished = true;
-    const int n = lame_encode_flush(g_coder.lame, g_coder.mp3.data(),
-                                    static_cast<int>(g_coder.mp3.size()));
+    const int n =
+        lame_encode_flush(g_coder.lame, g_coder.mp3.data(), static_cast<int>(g_coder.mp3.size()));
     const int32_t r = Emit(n);
     return r == kMpgeOk ? kMpgeEnd : r;
   }
@@ -153,10 +177,10 @@ __attribute__((visibility("default"))) int32_t MPGE_processFrame(void) {
       (c == 0 ? g_coder.left : g_coder.right)[i] = s;
     }
   }
-  const int n = lame_encode_buffer(g_coder.lame, g_coder.left.data(),
-                                   in.channels > 1 ? g_coder.right.data() : g_coder.left.data(),
-                                   kFrameSamples, g_coder.mp3.data(),
-                                   static_cast<int>(g_coder.mp3.size()));
+  const int n =
+      lame_encode_buffer(g_coder.lame, g_coder.left.data(),
+                         in.channels > 1 ? g_coder.right.data() : g_coder.left.data(),
+                         kFrameSamples, g_coder.mp3.data(), static_cast<int>(g_coder.mp3.size()));
   return Emit(n);
 }
 

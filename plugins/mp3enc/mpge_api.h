@@ -24,14 +24,14 @@ enum : int32_t {
 
 // Configuration items for MPGE_setConfigure(item, value, extra).
 enum : uint32_t {
-  kMpgeInput = 1,        // value kMpgeUserFunction, extra = MpgeInputRecord*
-  kMpgeOutput = 2,       // value kMpgeUserFunction, extra = MpgeWriteFunction
-  kMpgeChannelMode = 3,  // value 1 = stereo output, 0 = mono output
-  kMpgeBitRate = 4,      // value in kbit/s (8 to 320)
-  kMpgeOutputRate = 6,   // value in Hz
-  kMpgeCrc = 8,          // value 1 = protect frames with a CRC
-  kMpgeOriginal = 9,     // value 1 = set the "original" bit of the frames
-  kMpgeHighQuality = 10, // value 1 = the slower, better psychoacoustic search
+  kMpgeInput = 1,         // value kMpgeUserFunction, extra = MpgeInputRecord*
+  kMpgeOutput = 2,        // value kMpgeUserFunction, extra = MpgeWriteFunction
+  kMpgeChannelMode = 3,   // value 1 = stereo output, 0 = mono output
+  kMpgeBitRate = 4,       // value in kbit/s (8 to 320)
+  kMpgeOutputRate = 6,    // value in Hz
+  kMpgeCrc = 8,           // value 1 = protect frames with a CRC
+  kMpgeOriginal = 9,      // value 1 = set the "original" bit of the frames
+  kMpgeHighQuality = 10,  // value 1 = the slower, better psychoacoustic search
 };
 
 enum : uint32_t { kMpgeUserFunction = 2 };
@@ -47,7 +47,7 @@ struct MpgeInputRecord {
   uint32_t totalBytes;
   uint32_t bitsPerSample;  // 8 (unsigned) or 16 (signed, little-endian)
   uint32_t sampleRate;
-  uint32_t channels;       // 1 or 2, interleaved
+  uint32_t channels;  // 1 or 2, interleaved
 };
 
 int32_t MPGE_initializeWork(void);

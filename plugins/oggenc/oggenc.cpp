@@ -29,9 +29,9 @@ __attribute__((visibility("default"))) void* GetOggEncodeProcessMemory(float qua
   if (!inoutBytes) return nullptr;
   const uint32_t bytes = *inoutBytes;
   *inoutBytes = 0;
-  if (!format || !pcm || format->formatTag != 1 || format->channels < 1 ||
-      format->channels > 8 || (format->bitsPerSample != 8 && format->bitsPerSample != 16) ||
-      format->samplesPerSec < 1000 || format->samplesPerSec > 200000) {
+  if (!format || !pcm || format->formatTag != 1 || format->channels < 1 || format->channels > 8 ||
+      (format->bitsPerSample != 8 && format->bitsPerSample != 16) || format->samplesPerSec < 1000 ||
+      format->samplesPerSec > 200000) {
     return nullptr;
   }
   const int channels = format->channels;

@@ -59,7 +59,8 @@ bool DecodeOgg(const std::vector<uint8_t>& bytes, DecodedSound* out) {
   int section;
   long n;
   size_t total = 0;
-  while ((n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0) total += static_cast<size_t>(n);
+  while ((n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0)
+    total += static_cast<size_t>(n);
   ov_clear(&vf);
   out->frames = total / (2 * out->channels);
   return n == 0;

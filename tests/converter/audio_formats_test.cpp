@@ -65,10 +65,10 @@ TEST(WaveParse, FindsFormatAndSamples) {
     size_t sampleBytes;
   } cases[] = {
       {"plain", Riff({{"fmt ", fmt}, {"data", pcm}}), true, 4},
-      {"odd chunk is padded", Riff({{"LIST", Bytes(3, 'x')}, {"fmt ", fmt}, {"data", pcm}}), true, 4},
+      {"odd chunk is padded", Riff({{"LIST", Bytes(3, 'x')}, {"fmt ", fmt}, {"data", pcm}}), true,
+       4},
       {"short format chunk skipped", Riff({{"fmt ", shortFmt}, {"data", pcm}}), false, 0},
-      {"empty data chunk skipped",
-       Riff({{"fmt ", fmt}, {"data", {}}, {"data", {9, 9}}}), true, 2},
+      {"empty data chunk skipped", Riff({{"fmt ", fmt}, {"data", {}}, {"data", {9, 9}}}), true, 2},
       {"no data", Riff({{"fmt ", fmt}}), false, 0},
       {"data runs past the file", dataRunsPast, false, 0},
       {"riff size past the file", Riff({{"fmt ", fmt}, {"data", pcm}}, 1000), true, 4},
@@ -110,10 +110,18 @@ TEST(AdaptPcm, ConvertsRateChannelsAndWidth) {
     size_t frames;  // expected, within 1 %
     int16_t level;  // expected level in the middle
   } cases[] = {
-      {"stereo 44100 to mono 22050", {1, 2, 44100, 16}, Tone16(44100, 2, 0.5, 1000, 3000),
-       {1, 1, 22050, 16}, 11025, 2000},
-      {"mono 22050 to stereo 44100", {1, 1, 22050, 16}, Tone16(22050, 1, 0.5, -500, 0),
-       {1, 2, 44100, 16}, 22050, -500},
+      {"stereo 44100 to mono 22050",
+       {1, 2, 44100, 16},
+       Tone16(44100, 2, 0.5, 1000, 3000),
+       {1, 1, 22050, 16},
+       11025,
+       2000},
+      {"mono 22050 to stereo 44100",
+       {1, 1, 22050, 16},
+       Tone16(22050, 1, 0.5, -500, 0),
+       {1, 2, 44100, 16},
+       22050,
+       -500},
       {"8-bit to 16-bit", {1, 1, 22050, 8}, Bytes(11025, 192), {1, 1, 22050, 16}, 11025, 16384},
   };
   for (const auto& c : cases) {
@@ -221,8 +229,8 @@ TEST(Encoders, OutputDecodesWithTheTargetFormat) {
       ASSERT_TRUE(EncodeOgg(pcm.data(), pcm.size(), c.format, OggQuality(3), &encoded));
       ASSERT_TRUE(testing::DecodeOgg(encoded, &sound));
     } else {
-      ASSERT_TRUE(EncodeMp3(pcm.data(), pcm.size(), c.format,
-                            Mp3BitRate(3, c.format.channels > 1), &encoded));
+      ASSERT_TRUE(EncodeMp3(pcm.data(), pcm.size(), c.format, Mp3BitRate(3, c.format.channels > 1),
+                            &encoded));
       ASSERT_TRUE(testing::DecodeMp3(encoded, &sound));
     }
     EXPECT_EQ(sound.rate, static_cast<long>(c.format.sampleRate));

@@ -76,7 +76,8 @@ TEST(ConvertArguments, BadArgumentsAreNamed) {
   } cases[] = {
       {{"--output", "o"}, "--source is required"},
       {{"--source", "s"}, "--output is required"},
-      {{"--source", "s", "--output", "o", "--quality", "4"}, "--quality takes a number from 0 to 3"},
+      {{"--source", "s", "--output", "o", "--quality", "4"},
+       "--quality takes a number from 0 to 3"},
       {{"--source", "s", "--output", "o", "--bgm-bitrate", "x"}, "--bgm-bitrate takes"},
       {{"--source", "s", "--output", "o", "--bgm-rate", "2"}, "--bgm-rate takes"},
       {{"--source", "s", "--output", "o", "--jobs", "0"}, "--jobs takes"},

@@ -78,7 +78,7 @@ TEST(EndToEnd, SampleGameConvertsWithBothEncoders) {
     const bool ogg = encoder == "ogg";
     const fs::path out = fs::path(work.path()) / encoder;
     ASSERT_EQ(RunTool(kBin + "/ferrule convert --source " + game.string() + " --output " +
-                  out.string() + " --encoder " + encoder + " --jobs 2"),
+                      out.string() + " --encoder " + encoder + " --jobs 2"),
               0);
     const fs::path data = out / "data";
     for (const char* pack : {"grpack_v.mlz", "voice.mlz"}) {
@@ -101,8 +101,8 @@ TEST(EndToEnd, SampleGameConvertsWithBothEncoders) {
         ASSERT_GE(source.size(), 28u);
         const bool riff = source[0] == 'R' && source[1] == 'I' && source[2] == 'F';
         const bool expected = music ? (!riff && source[8] == 0) : (riff || source[8] != 2);
-        const fs::path output = data / (music ? "bgm" : "se") /
-                                (entry.path().stem().string() + "." + encoder);
+        const fs::path output =
+            data / (music ? "bgm" : "se") / (entry.path().stem().string() + "." + encoder);
         EXPECT_EQ(fs::exists(output), expected) << output;
         if (expected) {
           EXPECT_TRUE(Decodable(ReadAll(output), ogg)) << output;

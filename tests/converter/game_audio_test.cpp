@@ -32,7 +32,9 @@ void PutCode(std::vector<uint8_t>& block, int m, uint16_t code) {
   }
 }
 
-uint16_t CodeFor(int v) { return v == 0 ? 0 : v > 0 ? static_cast<uint16_t>(2 * v - 1) : static_cast<uint16_t>(-2 * v); }
+uint16_t CodeFor(int v) {
+  return v == 0 ? 0 : v > 0 ? static_cast<uint16_t>(2 * v - 1) : static_cast<uint16_t>(-2 * v);
+}
 
 // The transform in double precision, straight from its definition.
 std::vector<double> ReferenceBlock(const std::vector<int>& values) {

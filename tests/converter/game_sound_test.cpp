@@ -68,8 +68,30 @@ Bytes ExpectedPcm(const Bytes& block, uint32_t samples) {
 }
 
 Bytes Wave(uint16_t channels, uint32_t rate, const Bytes& pcm) {
-  Bytes b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-             1, 0, static_cast<uint8_t>(channels), 0};
+  Bytes b = {'R',
+             'I',
+             'F',
+             'F',
+             0,
+             0,
+             0,
+             0,
+             'W',
+             'A',
+             'V',
+             'E',
+             'f',
+             'm',
+             't',
+             ' ',
+             16,
+             0,
+             0,
+             0,
+             1,
+             0,
+             static_cast<uint8_t>(channels),
+             0};
   Bytes rest(12, 0);
   Put32At(rest, 0, rate);
   Put32At(rest, 4, rate * channels * 2);
@@ -114,8 +136,13 @@ TEST(GameSound, SourcesByKindAndCoding) {
   } cases[] = {
       {"music plain", Kind::kMusic, plain, SoundStatus::kOk, plainPcm, 2, 22050},
       {"music coded is left out", Kind::kMusic, lzEffect, SoundStatus::kNotConverted, {}, 0, 0},
-      {"effect coding 2 is left out", Kind::kEffect, GameHeader(8, 2, 1, 22050),
-       SoundStatus::kNotConverted, {}, 0, 0},
+      {"effect coding 2 is left out",
+       Kind::kEffect,
+       GameHeader(8, 2, 1, 22050),
+       SoundStatus::kNotConverted,
+       {},
+       0,
+       0},
       {"effect plain", Kind::kEffect, plain, SoundStatus::kOk, plainPcm, 2, 22050},
       {"effect LZ77-wrapped coded", Kind::kEffect, lzEffect, SoundStatus::kOk, coded, 1, 22050},
       {"effect WAVE", Kind::kEffect, wave, SoundStatus::kOk, plainPcm, 1, 44100},
@@ -125,9 +152,13 @@ TEST(GameSound, SourcesByKindAndCoding) {
       {"plain size beyond the file", Kind::kMusic, shortPlain, SoundStatus::kDamaged, {}, 0, 0},
       {"broken zlib stream", Kind::kVoice, zBroken, SoundStatus::kDamaged, {}, 0, 0},
       {"coded size beyond the file", Kind::kEffect, codedPastEnd, SoundStatus::kDamaged, {}, 0, 0},
-      {"too few coded blocks", Kind::kEffect, WithCoded(GameHeader(20000, 1, 1, 22050),
-                                                        Literals(block)),
-       SoundStatus::kDamaged, {}, 0, 0},
+      {"too few coded blocks",
+       Kind::kEffect,
+       WithCoded(GameHeader(20000, 1, 1, 22050), Literals(block)),
+       SoundStatus::kDamaged,
+       {},
+       0,
+       0},
       {"WAVE cut short", Kind::kEffect, badWave, SoundStatus::kBadWave, {}, 0, 0},
       {"header only", Kind::kVoice, Bytes(10, 0), SoundStatus::kDamaged, {}, 0, 0},
       {"zero channels", Kind::kMusic, GameHeader(0, 0, 0, 22050), SoundStatus::kDamaged, {}, 0, 0},
@@ -135,9 +166,10 @@ TEST(GameSound, SourcesByKindAndCoding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SoundSource src;
-    SoundStatus status = c.kind == Kind::kMusic    ? ReadMusicFile(c.file.data(), c.file.size(), &src)
-                         : c.kind == Kind::kEffect ? ReadEffectFile(c.file.data(), c.file.size(), &src)
-                                                   : ReadVoiceEntry(c.file.data(), c.file.size(), &src);
+    SoundStatus status = c.kind == Kind::kMusic ? ReadMusicFile(c.file.data(), c.file.size(), &src)
+                         : c.kind == Kind::kEffect
+                             ? ReadEffectFile(c.file.data(), c.file.size(), &src)
+                             : ReadVoiceEntry(c.file.data(), c.file.size(), &src);
     ASSERT_EQ(status, c.status);
     if (status != SoundStatus::kOk) continue;
     EXPECT_EQ(src.pcm, c.pcm);

@@ -1,5 +1,3 @@
-#include "converter/pipeline/conv_file_make.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "converter/pipeline/conv_file_make.h"
 #include "source_fixture.h"
 
 namespace ferrule {
@@ -105,10 +104,15 @@ TEST(ConversionJob, PackHoldsChipThenTheTreeInWalkOrder) {
     const char* name;
     bool compress;
   } expected[] = {
-      {"chip.rbp", true},       {"bg\\bg01.rbp", false},   {"bg\\sub\\ev01.rbp", false},
+      {"chip.rbp", true},
+      {"bg\\bg01.rbp", false},
+      {"bg\\sub\\ev01.rbp", false},
       {"", false},  // bg\zz.TQZ is damaged: an empty entry keeps the count
-      {"eff.rbp", false},       {"hin_01.rbp", false},     {"scr\\a.mes", true},
-      {"scr\\empty.mes", true}, {"world.MAP", true},
+      {"eff.rbp", false},
+      {"hin_01.rbp", false},
+      {"scr\\a.mes", true},
+      {"scr\\empty.mes", true},
+      {"world.MAP", true},
   };
   ASSERT_EQ(members.size(), std::size(expected));
   EXPECT_EQ(r.announced[packPath], std::size(expected));
@@ -155,10 +159,15 @@ TEST(ConversionJob, StageSwitchesAndOutputNames) {
     std::vector<std::string> files;  // present under the output root
     std::vector<std::string> absent;
   } cases[] = {
-      {"all off", 0, 0, 0, 80, 0, {"data", "data/bgm", "data/se"},
+      {"all off",
+       0,
+       0,
+       0,
+       80,
+       0,
+       {"data", "data/bgm", "data/se"},
        {"data/grpack_v.mlz", "data/bgm/000.mp3"}},
-      {"music mp3", 0, 1, 0, 80, 0, {"data/bgm/000.mp3", "data/se/000.mp3"},
-       {"data/bgm/001.mp3"}},
+      {"music mp3", 0, 1, 0, 80, 0, {"data/bgm/000.mp3", "data/se/000.mp3"}, {"data/bgm/001.mp3"}},
       {"music ogg", 0, 1, 0, 80, 1, {"data/bgm/000.ogg", "data/se/000.ogg"}, {"data/bgm/000.mp3"}},
   };
   for (const auto& c : cases) {
@@ -172,8 +181,10 @@ TEST(ConversionJob, StageSwitchesAndOutputNames) {
     p.scalePercent = c.scale;
     p.encoder = c.encoder;
     auto job = RunJob(p, &r);
-    for (const auto& f : c.files) EXPECT_TRUE(std::filesystem::exists(output.path() + "/" + f)) << f;
-    for (const auto& f : c.absent) EXPECT_FALSE(std::filesystem::exists(output.path() + "/" + f)) << f;
+    for (const auto& f : c.files)
+      EXPECT_TRUE(std::filesystem::exists(output.path() + "/" + f)) << f;
+    for (const auto& f : c.absent)
+      EXPECT_FALSE(std::filesystem::exists(output.path() + "/" + f)) << f;
     if (c.music) {
       EXPECT_EQ(job->Report().music, 1);
       EXPECT_EQ(job->Report().effects, 1);
@@ -224,8 +235,8 @@ TEST(ConversionJob, DamagedVoiceIndexIsSkippedAndNamed) {
   const struct {
     const char* name;
     Bytes index;
-    size_t entries;        // in the voice pack; 0 = no pack
-    const char* skipped;   // named in the report
+    size_t entries;       // in the voice pack; 0 = no pack
+    const char* skipped;  // named in the report
   } cases[] = {
       {"count larger than the file", VoiceIndex(1000000, {{"a.pcm", 200}}, 0), 0,
        "AdvData\\voice.dat"},
@@ -274,8 +285,9 @@ TEST(ConversionJob, WorkersDoNotChangeTheOutput) {
   testing::TempFolder source;
   testing::BuildSmallGame(source);
   for (int i = 0; i < 12; ++i) {
-    source.Write("many\\p" + std::to_string(i) + ".tqz",
-                 testing::SolidTqz(static_cast<uint16_t>(30 + i), 17, {static_cast<uint8_t>(i), 2, 3}));
+    source.Write(
+        "many\\p" + std::to_string(i) + ".tqz",
+        testing::SolidTqz(static_cast<uint16_t>(30 + i), 17, {static_cast<uint8_t>(i), 2, 3}));
   }
   for (int n = 2; n < 6; ++n) {
     source.Write("AdvData\\MUSIC\\00" + std::to_string(n) + ".pcm",

@@ -12,11 +12,14 @@ RawPicture Solid(uint32_t w, uint32_t h, std::vector<uint8_t> pixel) {
   p.width = w;
   p.height = h;
   p.channels = static_cast<uint32_t>(pixel.size());
-  for (size_t i = 0; i < size_t{w} * h; ++i) p.pixels.insert(p.pixels.end(), pixel.begin(), pixel.end());
+  for (size_t i = 0; i < size_t{w} * h; ++i)
+    p.pixels.insert(p.pixels.end(), pixel.begin(), pixel.end());
   return p;
 }
 
-bool IsKey(const uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
+bool IsKey(const uint8_t* p) {
+  return p[0] == 255 && p[1] == 0 && p[2] == 255;
+}
 
 enum class Kind { kKeyed, kCoverage, kPlain };
 
@@ -127,7 +130,9 @@ TEST(Scalers, ChannelDivisionIsExact) {
 TEST(Scalers, SizesAndVirtualSize) {
   const struct {
     uint32_t w, h, percent, w2, h2;
-  } cases[] = {{800, 600, 40, 320, 240}, {800, 600, 80, 640, 480}, {100, 50, 40, 40, 20},
+  } cases[] = {{800, 600, 40, 320, 240},
+               {800, 600, 80, 640, 480},
+               {100, 50, 40, 40, 20},
                {2, 1, 40, 1, 1}};  // too small for 40 %: kept at one pixel
   for (const auto& c : cases) {
     const RawPicture out = ScaleKeyedAverage(Solid(c.w, c.h, {200, 2, 3}), c.percent);
@@ -149,7 +154,8 @@ TEST(Scalers, KeyColourHandling) {
   // Left half key, right half grey, at 50 % of a 2-pixel span: the keyed
   // average ignores the key, the coverage scaler halves colour and alpha.
   RawPicture half = Solid(4, 1, {100, 100, 100});
-  for (int x = 0; x < 4; x += 2) half.pixels[x * 3] = 255, half.pixels[x * 3 + 1] = 0, half.pixels[x * 3 + 2] = 255;
+  for (int x = 0; x < 4; x += 2)
+    half.pixels[x * 3] = 255, half.pixels[x * 3 + 1] = 0, half.pixels[x * 3 + 2] = 255;
   const RawPicture avg = ScaleKeyedAverage(half, 40);  // 4 -> 1 pixel
   EXPECT_EQ(avg.pixels, (std::vector<uint8_t>{100, 100, 100}));
   const RawPicture cov = ScaleKeyCoverage(half, 40);

@@ -33,7 +33,8 @@ Bytes SolidTqz(uint16_t w, uint16_t h, std::vector<uint8_t> pixel) {
       if (y > 0) {
         rows.insert(rows.end(), pixel.size(), 0);
       } else if (pixel.size() == 4) {  // stored (inverted alpha, b, g, r)
-        rows.insert(rows.end(), {static_cast<uint8_t>(255 - pixel[3]), pixel[0], pixel[1], pixel[2]});
+        rows.insert(rows.end(),
+                    {static_cast<uint8_t>(255 - pixel[3]), pixel[0], pixel[1], pixel[2]});
       } else {
         rows.insert(rows.end(), pixel.begin(), pixel.end());
       }
@@ -52,7 +53,8 @@ Bytes PlainGameSound(uint16_t channels, uint32_t rate, size_t frames) {
   std::memcpy(&b[4], &bytes, 4);
   b[14] = static_cast<uint8_t>(channels);
   std::memcpy(&b[16], &rate, 4);
-  for (size_t i = 0; i < frames * channels; ++i) Put16(b, (i / 50) % 2 ? 4000 : static_cast<uint16_t>(-4000));
+  for (size_t i = 0; i < frames * channels; ++i)
+    Put16(b, (i / 50) % 2 ? 4000 : static_cast<uint16_t>(-4000));
   return b;
 }
 
@@ -97,7 +99,8 @@ void TempFolder::Write(const std::string& relative, const Bytes& bytes) const {
   const std::filesystem::path p = std::filesystem::path(path_) / host;
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void TempFolder::Write(const std::string& relative, const std::string& text) const {

@@ -59,8 +59,8 @@ TEST_F(DialogTest, OpensWithTheDefaults) {
     int id;
     int selected;
     int count;
-  } choices[] = {{kIdBgmBitRate, 3, 13}, {kIdBgmRate, 0, 2},  {kIdVoiceBitRate, 3, 13},
-                 {kIdVoiceRate, 0, 2},   {kIdScreen, 1, 2},   {kIdQuality, 1, 4}};
+  } choices[] = {{kIdBgmBitRate, 3, 13}, {kIdBgmRate, 0, 2}, {kIdVoiceBitRate, 3, 13},
+                 {kIdVoiceRate, 0, 2},   {kIdScreen, 1, 2},  {kIdQuality, 1, 4}};
   for (const auto& c : choices) {
     auto* choice = Control<wxChoice>(dialog, c.id);
     ASSERT_NE(choice, nullptr) << c.id;
@@ -146,5 +146,7 @@ TEST_F(DialogTest, RunsAJobAndClearsTheStatus) {
 }  // namespace
 }  // namespace ferrule
 #else
-TEST(Dialog, NotBuilt) { GTEST_SKIP() << "built without wxWidgets"; }
+TEST(Dialog, NotBuilt) {
+  GTEST_SKIP() << "built without wxWidgets";
+}
 #endif

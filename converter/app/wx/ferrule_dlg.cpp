@@ -20,14 +20,16 @@ namespace ferrule {
 
 namespace {
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString U(const char* utf8) {
+  return wxString::FromUTF8(utf8);
+}
 
 const char* const kBgmBitRates[] = {"16/8kbit",   "32/16kbit",  "48/24kbit",   "64/32kbit",
                                     "80/40kbit",  "96/48kbit",  "112/56kbit",  "128/64kbit",
                                     "160/80kbit", "192/96kbit", "224/112kbit", "256/128kbit",
                                     "320/160kbit"};
-const char* const kVoiceBitRates[] = {"8kbit",  "16kbit", "24kbit",  "32kbit",  "40kbit",
-                                      "48kbit", "56kbit", "64kbit",  "80kbit",  "96kbit",
+const char* const kVoiceBitRates[] = {"8kbit",   "16kbit",  "24kbit", "32kbit", "40kbit",
+                                      "48kbit",  "56kbit",  "64kbit", "80kbit", "96kbit",
                                       "112kbit", "128kbit", "160kbit"};
 const char* const kRates[] = {"22.05kHz", "44.10kHz"};
 const char* const kScreens[] = {"320*240", "640*480"};
@@ -196,17 +198,31 @@ void CFerruleDlg::SetSourceFolder(const std::string& folder) {
   folder_->SetValue(U(FolderForDisplay(sourceFolder_).c_str()));
 }
 
-wxString CFerruleDlg::StatusText() const { return status_->GetLabel(); }
+wxString CFerruleDlg::StatusText() const {
+  return status_->GetLabel();
+}
 
 void CFerruleDlg::OnChoice(wxCommandEvent& event) {
   const int index = event.GetSelection();
   switch (event.GetId()) {
-    case kIdBgmBitRate: bgmBitRateIndex_ = index; break;
-    case kIdBgmRate: bgmRateIndex_ = index; break;
-    case kIdVoiceBitRate: voiceBitRateIndex_ = index; break;
-    case kIdVoiceRate: voiceRateIndex_ = index; break;
-    case kIdScreen: screenIndex_ = index; break;
-    case kIdQuality: qualityIndex_ = index; break;
+    case kIdBgmBitRate:
+      bgmBitRateIndex_ = index;
+      break;
+    case kIdBgmRate:
+      bgmRateIndex_ = index;
+      break;
+    case kIdVoiceBitRate:
+      voiceBitRateIndex_ = index;
+      break;
+    case kIdVoiceRate:
+      voiceRateIndex_ = index;
+      break;
+    case kIdScreen:
+      screenIndex_ = index;
+      break;
+    case kIdQuality:
+      qualityIndex_ = index;
+      break;
   }
 }
 
@@ -243,12 +259,16 @@ JobParams CFerruleDlg::CurrentParams() const {
 void CFerruleDlg::Start() {
   if (job_) return;
   switch (CheckBeforeStart(sourceFolder_, mp3Present_)) {
-    case StartCheck::kNoFolder: return;
-    case StartCheck::kMp3Missing: showWarning(U(kMp3MissingText), U(kMp3MissingCaption)); return;
+    case StartCheck::kNoFolder:
+      return;
+    case StartCheck::kMp3Missing:
+      showWarning(U(kMp3MissingText), U(kMp3MissingCaption));
+      return;
     case StartCheck::kWrongFolder:
       showWarning(U(kWrongFolderText), U(kWrongFolderCaption));
       return;
-    case StartCheck::kReady: break;
+    case StartCheck::kReady:
+      break;
   }
   const JobParams params = CurrentParams();
   job_ = std::make_unique<CConvFileMake>(params, LoadNameRules(params.sourceFolder),
