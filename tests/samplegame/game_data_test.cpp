@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,9 +13,7 @@ namespace {
 class GameDataOverrides : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::TempDir() + "/gamedata_test";
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = UniqueTempDir("gamedata_test");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   void WriteCfg(const std::string& text) {

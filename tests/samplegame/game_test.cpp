@@ -3,6 +3,8 @@
 // screens cut from, sounds and voices are where the converter looks.
 #include <gtest/gtest.h>
 
+#include "temp_dir.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -40,8 +42,7 @@ class SampleGame : public testing::Test {
     // ctest runs every test in a process of its own, so the game is built once
     // per test: voices from tones keep that quick (speech has its own test).
     setenv("SAMPLEGAME_NO_ESPEAK", "1", 1);
-    root_ = new std::string(testing::TempDir() + "/samplegame_test");
-    fs::remove_all(*root_);
+    root_ = new std::string(UniqueTempDir("samplegame_test"));
     report_ = new SampleGameReport(WriteSampleGame(*root_, BuiltInGameData()));
     files_ = new std::map<std::string, std::string>;
     for (const auto& e : fs::recursive_directory_iterator(*root_)) {

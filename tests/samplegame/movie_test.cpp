@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "temp_dir.h"
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
@@ -75,8 +77,7 @@ TEST(MovieFrames, PortraitTurnsAQuarterClockwise) {
 // Both movies written into a data folder: every frame a payload of the
 // stored size that the picture decoder reads, and a sound track beside each.
 TEST(SampleMovies, FramesDecodeAtTheStoredSize) {
-  const std::string dir = testing::TempDir() + "/sample_movies";
-  std::filesystem::remove_all(dir);
+  const std::string dir = UniqueTempDir("sample_movies");
   const std::vector<std::string> errors = WriteSampleMovies(dir);
   ASSERT_TRUE(errors.empty()) << errors.front();
   struct Expect {
