@@ -149,6 +149,17 @@ TEST(ConvertCommand, ExitCodesAndSummary) {
   EXPECT_EQ(out.find("hin0002.wav"), std::string::npos) << out;  // not ".pcm": not listed
   EXPECT_NE(out.find("Time:"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(output.path() + "/data/bgm/000.ogg"));
+
+  // An output root that is a file: nothing can be written, the summary says
+  // so and the exit code is 1.
+  const std::string blocked = output.path() + "/blocked";
+  output.Write("blocked", std::string("a file"));
+  EXPECT_EQ(
+      RunCaptured({"--source", game.path(), "--output", blocked, "--no-images", "--no-voices"},
+                  &out, &err),
+      1);
+  EXPECT_NE(out.find("Failed:"), std::string::npos) << out;
+  EXPECT_NE(out.find("folder could not be created"), std::string::npos) << out;
   PackReader voices;
   ASSERT_TRUE(voices.Open(output.path() + "/data/voice.mlz")) << voices.error();
   // Three entries: the one voice, then two left unfilled.
