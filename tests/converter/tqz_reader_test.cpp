@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "converter/pipeline/ring_lz77.h"
@@ -33,10 +34,12 @@ Bytes Deflate(const Bytes& raw) {
 }
 
 Bytes Variant2(uint16_t w, uint16_t h, uint32_t mode, const Bytes& palette, const Bytes& rows) {
-  Bytes file = Header(w, h, 2, mode);
-  file.insert(file.end(), palette.begin(), palette.end());
-  Bytes z = Deflate(rows);
-  file.insert(file.end(), z.begin(), z.end());
+  const Bytes header = Header(w, h, 2, mode);
+  const Bytes z = Deflate(rows);
+  Bytes file(header.size() + palette.size() + z.size());
+  auto at = std::copy(header.begin(), header.end(), file.begin());
+  at = std::copy(palette.begin(), palette.end(), at);
+  std::copy(z.begin(), z.end(), at);
   return file;
 }
 
