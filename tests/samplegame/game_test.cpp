@@ -3,8 +3,6 @@
 // screens cut from, sounds and voices are where the converter looks.
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 
 #include "common/game_data.h"
 #include "reference_decoders.h"
+#include "temp_dir.h"
 #include "tools/mesasm/assembler.h"
 #include "tools/mesasm/disassembler.h"
 #include "tools/mesasm/text_encoding.h"
@@ -249,15 +248,15 @@ TEST_F(SampleGame, EveryPictureDecodesAndEveryStorageFormIsUsed) {
 // A few pictures decode to exactly what was drawn.
 TEST_F(SampleGame, PicturesHoldTheDrawnContent) {
   int checked = 0;
-  for (const PictureSpec& spec : GamePictures(BuiltInGameData())) {
-    const bool wanted = spec.path.ends_with("Messwin.tqz") || spec.path.ends_with("edall_02.tqz") ||
-                        spec.path.ends_with("edaki_03.tqz") ||
-                        spec.path.ends_with("alarm_chip00.TQZ") ||
-                        spec.path.ends_with("bg04_night.TQZ");
+  for (const PlannedPicture& planned : GamePictures(BuiltInGameData())) {
+    const bool wanted =
+        planned.path.ends_with("Messwin.tqz") || planned.path.ends_with("edall_02.tqz") ||
+        planned.path.ends_with("edaki_03.tqz") || planned.path.ends_with("alarm_chip00.TQZ") ||
+        planned.path.ends_with("bg04_night.TQZ");
     if (!wanted) continue;
-    const Picture pic = spec.draw();
-    const RefPicture r = RefDecodeTqz(Read(spec.path));
-    ASSERT_TRUE(r.ok) << spec.path;
+    const Picture pic = planned.draw();
+    const RefPicture r = RefDecodeTqz(Read(planned.path));
+    ASSERT_TRUE(r.ok) << planned.path;
     ASSERT_EQ(r.width, pic.width);
     ASSERT_EQ(r.height, pic.height);
     int wrong = 0;
@@ -277,7 +276,7 @@ TEST_F(SampleGame, PicturesHoldTheDrawnContent) {
         wrong += b != want.b || g != want.g || rr != want.r || (r.hasAlpha && a != want.a);
       }
     }
-    EXPECT_EQ(wrong, 0) << spec.path;
+    EXPECT_EQ(wrong, 0) << planned.path;
     ++checked;
   }
   EXPECT_EQ(checked, 5);

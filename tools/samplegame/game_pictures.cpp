@@ -140,7 +140,7 @@ class Catalogue {
            std::function<Picture()> draw) {
     out_.push_back({path, variant, mode, filter, std::move(draw)});
   }
-  std::vector<PictureSpec> Take() { return std::move(out_); }
+  std::vector<PlannedPicture> Take() { return std::move(out_); }
 
   void All() {
     MessageWindow();
@@ -549,23 +549,23 @@ class Catalogue {
   }
 
   const GameData& d_;
-  std::vector<PictureSpec> out_;
+  std::vector<PlannedPicture> out_;
   size_t keyed_ = 0;
 };
 
 }  // namespace
 
-std::vector<PictureSpec> GamePictures(const GameData& data) {
+std::vector<PlannedPicture> GamePictures(const GameData& data) {
   Catalogue c(data);
   c.All();
   return c.Take();
 }
 
-std::vector<uint8_t> EncodePictureSpec(const PictureSpec& spec, const Picture& pic) {
-  if (spec.mode == TqzMode::kPalette && PictureColours(pic, 256).empty()) {
-    return spec.variant == 1 ? EncodeTqzVariant1(pic, TqzMode::k24)
-                             : EncodeTqzVariant2(pic, TqzMode::k24, kFilterCycle);
+std::vector<uint8_t> EncodePlannedPicture(const PlannedPicture& planned, const Picture& pic) {
+  if (planned.mode == TqzMode::kPalette && PictureColours(pic, 256).empty()) {
+    return planned.variant == 1 ? EncodeTqzVariant1(pic, TqzMode::k24)
+                                : EncodeTqzVariant2(pic, TqzMode::k24, kFilterCycle);
   }
-  return spec.variant == 1 ? EncodeTqzVariant1(pic, spec.mode)
-                           : EncodeTqzVariant2(pic, spec.mode, spec.filter);
+  return planned.variant == 1 ? EncodeTqzVariant1(pic, planned.mode)
+                              : EncodeTqzVariant2(pic, planned.mode, planned.filter);
 }

@@ -11,7 +11,7 @@
 #include "tools/samplegame/picture.h"
 #include "tools/samplegame/tqz_writer.h"
 
-struct PictureSpec {
+struct PlannedPicture {
   std::string path;  // inside the game, Shift-JIS with '\'
   int variant = 2;   // 1 or 2
   TqzMode mode = TqzMode::k24;
@@ -19,8 +19,8 @@ struct PictureSpec {
   std::function<Picture()> draw;
 };
 
-std::vector<PictureSpec> GamePictures(const GameData& data);
+std::vector<PlannedPicture> GamePictures(const GameData& data);
 
-// Encodes a spec's picture; a palette picture with too many colours falls back
+// Encodes a planned picture; a palette picture with too many colours falls back
 // to 24 bits in the same variant.
-std::vector<uint8_t> EncodePictureSpec(const PictureSpec& spec, const Picture& pic);
+std::vector<uint8_t> EncodePlannedPicture(const PlannedPicture& planned, const Picture& pic);

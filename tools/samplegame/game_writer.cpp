@@ -30,14 +30,14 @@ void WriteProgram(OutputTree* out) {
 }
 
 void WritePictures(const GameData& d, OutputTree* out, SampleGameReport* r) {
-  for (const PictureSpec& spec : GamePictures(d)) {
-    const Picture pic = spec.draw();
-    const std::vector<uint8_t> bytes = EncodePictureSpec(spec, pic);
+  for (const PlannedPicture& planned : GamePictures(d)) {
+    const Picture pic = planned.draw();
+    const std::vector<uint8_t> bytes = EncodePlannedPicture(planned, pic);
     if (bytes.empty()) {
-      r->errors.push_back("picture not encodable: " + spec.path);
+      r->errors.push_back("picture not encodable: " + planned.path);
       continue;
     }
-    out->Write(spec.path, bytes);
+    out->Write(planned.path, bytes);
   }
 }
 
