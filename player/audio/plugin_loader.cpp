@@ -52,8 +52,12 @@ std::string ProgramFolder() {
 }
 
 void* OpenPluginLibrary(const std::string& folder, const char* name) {
-  if (!folder.empty()) {
-    std::string path = folder;
+  // The given folder (the player's home, which may be elsewhere with --home)
+  // first, then the folder the running binary sits in, where the build puts
+  // the plug-ins, then the system's search.
+  for (const std::string& where : {folder, ProgramFolder()}) {
+    if (where.empty()) continue;
+    std::string path = where;
     if (path.back() != '/') path += '/';
     path += name;
     if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return lib;

@@ -64,6 +64,6 @@ class DecoderPlugins {
 // The folder holding the running program, ending in '/'; empty if unknown.
 std::string ProgramFolder();
 
-// Loads one library: folder + name first, then name through the system's
-// search. nullptr when neither works.
+// Loads one library: folder + name first, then the running program's folder,
+// then name through the system's search. nullptr when none works.
 void* OpenPluginLibrary(const std::string& folder, const char* name);

@@ -63,6 +63,16 @@ TEST(PluginLoader, ProgramFolderComesFirst) {
   EXPECT_TRUE(p.ogg().loaded());
 }
 
+TEST(PluginLoader, AHomeFolderWithoutPluginsFallsBackToTheProgramFolder) {
+  // velvin --home elsewhere: the plug-ins still come from beside the binary.
+  const std::string home = MakeTempFolder("home-without-plugins");
+  DecoderPlugins p;
+  p.Load(home);
+  EXPECT_TRUE(p.mp3().loaded());
+  EXPECT_TRUE(p.ogg().loaded());
+  std::filesystem::remove_all(home);
+}
+
 TEST(PluginLoader, ALibraryLackingItsExportsCountsAsNotLoaded) {
   // Each plug-in under the other's name: found, but without the exports.
   const std::string folder = MakeTempFolder("swapped");

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,15 +172,21 @@ TEST_F(ProgramTest, ASecondStartCallsTheFirstToTheFrontAndEnds) {
 TEST_F(ProgramTest, SdlWindowRunsAndTakesAScreenshot) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   AddDataFolder();
-  const std::string shot = home_ + "window.png";
-  std::string err;
-  EXPECT_EQ(Run("velvin", "--scale 1 --home " + home_ + " --frames 4 --screenshot " + shot, &err),
-            0)
-      << err;
-  uint32_t w = 0, h = 0;
-  ASSERT_TRUE(PngSize(shot, &w, &h));
-  EXPECT_EQ(w, 640u);
-  EXPECT_EQ(h, 480u);
+  // Only in a window does the tick-counter build take its clock from the tick
+  // counter, so both builds run here.
+  for (const char* program : {"velvin", "velvin-tick"}) {
+    SCOPED_TRACE(program);
+    const std::string shot = home_ + "window.png";
+    fs::remove(shot);
+    std::string err;
+    EXPECT_EQ(Run(program, "--scale 1 --home " + home_ + " --frames 4 --screenshot " + shot, &err),
+              0)
+        << err;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(PngSize(shot, &w, &h));
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+  }
 }
 
 }  // namespace
