@@ -61,6 +61,7 @@ const Fixture& Data() {
 }
 
 double g_referenceNs = 0;
+double g_ratio = 0;
 
 // CPU time of this thread: the machine is shared, so wall time would measure
 // the neighbours too.
@@ -79,6 +80,10 @@ void LibjpegToRgb565(const std::vector<uint8_t>& jpeg, uint16_t* out) {
   jpeg_read_header(&d, TRUE);
   d.out_color_space = JCS_RGB565;
   d.dct_method = JDCT_ISLOW;
+  // The payload decoder shares each chroma sample among its 2 x 2 pixels and
+  // truncates to 565 without dithering; ask libjpeg-turbo for the same work.
+  d.dither_mode = JDITHER_NONE;
+  d.do_fancy_upsampling = FALSE;
   jpeg_start_decompress(&d);
   while (d.output_scanline < d.output_height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(out + d.output_scanline * kWidth);
@@ -121,7 +126,8 @@ void BM_JbpDecodeRgb565(benchmark::State& state) {
   double ns = ThreadNs() - start;
   state.counters["bytes"] = static_cast<double>(f.payload.size());
   if (g_referenceNs > 0) {
-    state.counters["x_libjpeg"] = ns / static_cast<double>(n) / g_referenceNs;
+    g_ratio = ns / static_cast<double>(n) / g_referenceNs;
+    state.counters["x_libjpeg"] = g_ratio;
   }
 }
 
@@ -131,4 +137,13 @@ BENCHMARK(BM_JbpDecodeRgb565)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_ratio > 0) {
+    std::printf("payload decode vs libjpeg-turbo  %.2fx the time (target 1.50x or less: %s)\n",
+                g_ratio, g_ratio <= 1.5 ? "met" : "NOT met");
+  }
+  return 0;
+}
