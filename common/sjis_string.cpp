@@ -114,8 +114,24 @@ int StartsWithNoCase(const char* text, const char* prefix) {
 const char* ReadToken(const char* src, char* dst, size_t cap, const char* delimiters,
                       bool skipBlanks) {
   size_t n = 0;
+  // Once something does not fit, nothing after it goes in either. A
+  // double-byte character goes in whole or not at all: half of one would
+  // swallow whatever the caller appends next.
+  bool full = false;
   auto put = [&](char c) {
-    if (n + 1 < cap) dst[n++] = c;
+    if (!full && n + 1 < cap) {
+      dst[n++] = c;
+    } else {
+      full = true;
+    }
+  };
+  auto putPair = [&](char lead, char trail) {
+    if (!full && n + 2 < cap) {
+      dst[n++] = lead;
+      dst[n++] = trail;
+    } else {
+      full = true;
+    }
   };
   auto isDelimiter = [&](char c) {
     if (delimiters == nullptr) return false;
@@ -145,8 +161,7 @@ const char* ReadToken(const char* src, char* dst, size_t cap, const char* delimi
       }
     }
     if (IsLeadByte(static_cast<unsigned char>(c)) && src[1] != '\0') {
-      put(c);
-      put(src[1]);
+      putPair(c, src[1]);
       src += 2;
       continue;
     }

@@ -60,6 +60,9 @@ TEST(FormatText, Directives) {
       {"%f2.2", {3.999}, " 3.99"},
       {"%f2", {3.5}, " 3."},
       {"%f.3", {1.5}, "1.500"},
+      {"%f.2", {0.5}, "0.50"},             // no width: all the integer digits
+      {"%f0.2", {0.5}, ".50"},             // width 0: none
+      {"%x12", {0x1234}, "000000001234"},  // wider than 32 bits hold: zero-padded
       {"%f+3.1", {-2.25}, " -2.2"},
       {"%s3", {"abcdef"}, "abc"},
       {"%s3", {"a"}, "a  "},

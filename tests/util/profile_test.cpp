@@ -1,7 +1,9 @@
 #include "common/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +106,28 @@ TEST_F(Profile, FailedFlushKeepsTheOldFile) {
   std::string bad = root_ + "/nofolder/velvin.cfg";
   ProfileSetString("A", "X", "1", bad.c_str());
   EXPECT_FALSE(ProfileFlush());
+
+  // A disk that fills up half-way through the write: the old file stays as it
+  // was and no temporary file is left beside it. A file size limit stands in
+  // for the full disk (and works for root, unlike a read-only folder).
+  ProfileDiscard();
+  const std::string old = "[A]\r\nX=old\r\n";
+  Write(old);
+  ProfileSetString("A", "X", "a value long enough to pass the limit", path_.c_str());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = saved;
+  tight.rlim_cur = old.size();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const bool flushed = ProfileFlush();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(flushed);
+  EXPECT_EQ(Read(), old);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(root_)) ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 }  // namespace

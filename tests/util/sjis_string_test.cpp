@@ -67,9 +67,25 @@ TEST(SjisString, ReadToken) {
     EXPECT_STREQ(out, c.token) << c.src;
     EXPECT_STREQ(stop, c.rest) << c.src;
   }
-  char small[4];
-  ReadToken("abcdef", small, sizeof small, "", false);
-  EXPECT_STREQ(small, "abc");
+  // Cut short at the capacity, never in the middle of a double-byte character.
+  struct {
+    const char* src;
+    const char* token;
+  } cut[] = {
+      {"abcdef", "abc"},
+      {"ab\x95\x5C", "ab"},
+      {"a\x95\x5C"
+       "b",
+       "a\x95\x5C"},
+      {"ab\x95\x5C"
+       "c",
+       "ab"},
+  };
+  for (const auto& c : cut) {
+    char small[4];
+    ReadToken(c.src, small, sizeof small, "", false);
+    EXPECT_STREQ(small, c.token) << c.src;
+  }
 }
 
 TEST(SjisString, ParseNumber) {
