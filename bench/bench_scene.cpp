@@ -90,17 +90,24 @@ struct FrameFixture {
   }
 };
 
+// The best of several batches: a batch that a neighbour on the machine
+// slowed down would flatter every ratio taken against it.
 double CopyNs() {
   static double ns = [] {
     std::vector<uint16_t> a(640 * 480, 1), b(640 * 480);
-    const int reps = 2000;
-    const double t0 = ThreadNs();
-    for (int i = 0; i < reps; ++i) {
-      std::memcpy(b.data(), a.data(), a.size() * 2);
-      benchmark::DoNotOptimize(b.data());
-      benchmark::ClobberMemory();
+    const int batches = 10, reps = 200;
+    double best = 0;
+    for (int k = 0; k < batches; ++k) {
+      const double t0 = ThreadNs();
+      for (int i = 0; i < reps; ++i) {
+        std::memcpy(b.data(), a.data(), a.size() * 2);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+      }
+      const double t = (ThreadNs() - t0) / reps;
+      if (k == 0 || t < best) best = t;
     }
-    return (ThreadNs() - t0) / reps;
+    return best;
   }();
   return ns;
 }

@@ -12,11 +12,14 @@
 
 namespace {
 
-// One channel of the six-bit blend. The sum is taken modulo 2^16 on purpose:
-// it never exceeds 63 x 64, and saying so lets the compiler keep the whole
-// computation in 16-bit lanes.
-inline uint16_t Mix(uint16_t d, uint16_t s, uint16_t inv, uint16_t c) {
-  return static_cast<uint16_t>(static_cast<uint16_t>(d * inv + s * c) >> 6);
+// One channel of the six-bit blend, (d x (64 - c) + s x c) >> 6. That sum is
+// 64d + (s - d)c, and an arithmetic shift floors, so it equals
+// d + (((s - d) x c) >> 6) with the difference signed: one product instead of
+// two, and |(s - d) x c| <= 63 x 64 keeps it in 16-bit lanes.
+inline uint16_t Mix(uint16_t d, uint16_t s, uint16_t /*inv*/, uint16_t c) {
+  const auto diff = static_cast<int16_t>(s - d);
+  const auto product = static_cast<int16_t>(diff * c);
+  return static_cast<uint16_t>(d + (product >> 6));
 }
 
 inline uint16_t Blend565(uint16_t dv, uint16_t sv, uint16_t inv, uint16_t c) {
