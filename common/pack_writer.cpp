@@ -81,6 +81,15 @@ bool PackAdd(PackWriter& pack, const char* name, const uint8_t* data, size_t siz
   return true;
 }
 
+bool PackAddEmpty(PackWriter& pack) {
+  if (!pack.file || pack.next >= pack.count) return false;
+  // The table is still zeroed here: only the offset needs filling in.
+  uint8_t* e = pack.table.data() + kPackHeaderSize + uint64_t{kPackEntrySize} * pack.next;
+  PutLe32(e + 76, static_cast<uint32_t>(pack.total));
+  ++pack.next;
+  return true;
+}
+
 bool PackFinish(PackWriter& pack) {
   if (!pack.file) return false;
   PutLe32(pack.table.data() + 8, static_cast<uint32_t>(pack.table.size() + pack.total));

@@ -39,6 +39,11 @@ std::unique_ptr<PackWriter> PackBegin(const std::string& path, uint32_t count);
 // would pass 4 GiB; false too when the write fails, which also fails the pack.
 bool PackAdd(PackWriter& pack, const char* name, const uint8_t* data, size_t size, bool compress);
 
+// Enters an entry that holds nothing at the next index: no name, no data,
+// both sizes 0, stored, its offset the running total. No name finds it. False
+// when the table is full.
+bool PackAddEmpty(PackWriter& pack);
+
 // Completes the header and table and puts the pack in place. False (leaving any
 // earlier file at path untouched) when a write failed.
 bool PackFinish(PackWriter& pack);

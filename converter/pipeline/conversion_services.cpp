@@ -12,10 +12,9 @@ class PackFile : public PackOutput {
  public:
   explicit PackFile(std::unique_ptr<PackWriter> writer) : writer_(std::move(writer)) {}
   bool Add(const std::string& name, const uint8_t* data, size_t size, bool compress) override {
-    // The writer takes no unnamed members: the entry is left unfilled, all
-    // zero, which no name finds. Unfilled entries gather at the end of the
-    // table, after the named ones, which keep their order.
-    if (name.empty()) return true;
+    // An entry with nothing in it keeps its index: unnamed, empty, at the
+    // running total.
+    if (name.empty()) return PackAddEmpty(*writer_);
     return PackAdd(*writer_, name.c_str(), data, size, compress);
   }
   bool Finish() override { return PackFinish(*writer_); }

@@ -162,12 +162,19 @@ TEST(ConvertCommand, ExitCodesAndSummary) {
   EXPECT_NE(out.find("folder could not be created"), std::string::npos) << out;
   PackReader voices;
   ASSERT_TRUE(voices.Open(output.path() + "/data/voice.mlz")) << voices.error();
-  // Three entries: the one voice, then two left unfilled.
+  // Three entries at the index's own places: only the second holds a voice;
+  // the empty ones sit at the running total of the data before them.
   ASSERT_EQ(voices.entries().size(), 3u);
-  EXPECT_STREQ(voices.entries()[0].name, "VOICE\\hin0001.ogg");
-  EXPECT_GT(voices.entries()[0].storedSize, 100u);
-  EXPECT_STREQ(voices.entries()[1].name, "");
-  EXPECT_EQ(voices.entries()[2].storedSize, 0u);
+  const PackEntry& spoken = voices.entries()[1];
+  EXPECT_STREQ(spoken.name, "VOICE\\hin0001.ogg");
+  EXPECT_GT(spoken.storedSize, 100u);
+  for (size_t i : {0u, 2u}) {
+    const PackEntry& e = voices.entries()[i];
+    EXPECT_STREQ(e.name, "") << i;
+    EXPECT_EQ(e.storedSize + e.unpackedSize + e.method, 0u) << i;
+    EXPECT_EQ(e.offset, i == 0 ? 0u : spoken.storedSize) << i;
+  }
+  EXPECT_EQ(voices.Find("VOICE\\hin0001.ogg"), &spoken);
 }
 
 }  // namespace
