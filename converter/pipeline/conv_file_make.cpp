@@ -9,6 +9,7 @@
 
 #include "common/file_io.h"
 #include "common/format_text.h"
+#include "common/game_data.h"
 #include "common/host_path.h"
 #include "common/sjis_string.h"
 #include "converter/pipeline/game_sound.h"
@@ -104,6 +105,7 @@ int CConvFileMake::Run() {
   KeepLargeBuffersInHeap();
   const auto start = std::chrono::steady_clock::now();
   CreateFolders();
+  CopyGameData();
   scan_ = ScanSource(params_.sourceFolder);
   if (params_.doImages) PackStage();
   if (params_.doMusic) {
@@ -122,6 +124,23 @@ void CConvFileMake::CreateFolders() {
     const std::string path = OutputPath(folder);
     std::filesystem::create_directories(path, ec);
     if (ec) Fail(folder, "folder could not be created");
+  }
+}
+
+void CConvFileMake::CopyGameData() {
+  // The player reads the same table overrides from its data folder that the
+  // name rules were read with here, so they travel with the converted data.
+  const std::string source = SourcePath(kGameDataFileName);
+  if (!FileExists(source)) return;
+  const std::string output = std::string("data\\") + kGameDataFileName;
+  size_t size = 0;
+  auto data = LoadFile(source, &size);
+  if (!data) {
+    Skip(kGameDataFileName, "file could not be read");
+    return;
+  }
+  if (!WriteFileAtomic(OutputPath(output), data.get(), size)) {
+    Fail(output, "file could not be written");
   }
 }
 

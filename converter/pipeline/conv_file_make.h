@@ -1,6 +1,6 @@
-// One conversion job: creates the output folders, walks the source tree,
-// writes the graphics pack, converts music and sound effects and packs the
-// voices, reporting progress as it goes. Runs on its own worker thread.
+// One conversion job: creates the output folders, copies the game's table
+// overrides, walks the source tree, writes the graphics pack, converts music and sound effects and
+// packs the voices, reporting progress as it goes. Runs on its own worker thread.
 #pragma once
 
 #include <atomic>
@@ -65,6 +65,7 @@ class CConvFileMake : public CWinThreadMaster {
 
  private:
   void CreateFolders();
+  void CopyGameData();
   void PackStage();
   void SoundStage(bool music);
   void VoiceStage();

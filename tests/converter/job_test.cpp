@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "converter/pipeline/conv_file_make.h"
+#include "converter/pipeline/game_rules.h"
 #include "source_fixture.h"
 
 namespace ferrule {
@@ -319,6 +320,77 @@ TEST(ConversionJob, WorkersDoNotChangeTheOutput) {
       EXPECT_EQ(packed, pictures);
       EXPECT_EQ(spoken, voices);
       EXPECT_EQ(files, music);
+    }
+  }
+}
+
+// The game's "gamedata.cfg" decides which names are character sprites, and is
+// copied into the data folder, where the player reads it.
+TEST(ConversionJob, GameDataOverridesSetTheRulesAndTravel) {
+  const std::string cfg = "[SPRITE_CODES]\r\nCODE01=zzq\r\n";
+  const struct {
+    const char* name;
+    bool withCfg;
+    uint32_t width;  // of the transparent 80-wide sprite at 80 %
+  } cases[] = {
+      {"built-in codes", false, 64}, {"overridden code", true, 16},  // trimmed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder source, output;
+    source.Write("QUARTO.EXE", std::string("x"));
+    source.Write("zzq_01.TQZ", testing::SolidTqz(80, 10, {1, 2, 3, 0}));
+    if (c.withCfg) source.Write("gamedata.cfg", cfg);
+    Recorder r;
+    JobParams p = Params(source.path(), output.path());
+    p.doMusic = p.doVoices = 0;
+    CConvFileMake job(p, LoadNameRules(source.path()), RecordingServices(&r));
+    job.Start();
+    job.Wait();
+    ASSERT_EQ(r.pictures.size(), 1u);
+    EXPECT_EQ(r.pictures[0].width, c.width);
+    const std::string copied = output.path() + "/data/gamedata.cfg";
+    EXPECT_EQ(std::filesystem::exists(copied), c.withCfg);
+    if (c.withCfg) {
+      EXPECT_EQ(ReadAll(copied), Bytes(cfg.begin(), cfg.end()));
+    }
+    EXPECT_TRUE(job.Report().failures.empty());
+    // Nothing is left under a temporary name.
+    for (const auto& f : std::filesystem::directory_iterator(output.path() + "/data")) {
+      EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
+    }
+  }
+}
+
+// The same through the project's own record and pack writers: the graphics
+// pack must come out byte for byte the same whatever the worker count.
+TEST(ConversionJob, WorkersLeaveTheRealPackByteIdentical) {
+  testing::TempFolder source;
+  testing::BuildSmallGame(source);
+  for (int i = 0; i < 6; ++i) {
+    source.Write("many\\p" + std::to_string(i) + ".tqz",
+                 testing::SolidTqz(static_cast<uint16_t>(24 + 7 * i), 19,
+                                   {static_cast<uint8_t>(40 * i), 90, 200}));
+  }
+  source.Write("many\\hin_02.tqz", testing::SolidTqz(33, 21, {10, 200, 30, 128}));
+  Bytes first;
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    testing::TempFolder output;
+    JobParams p = Params(source.path(), output.path());
+    p.doMusic = p.doVoices = 0;
+    p.workers = workers;
+    CConvFileMake job(p, NameRules{{"hin"}, {}}, DefaultConversionServices());
+    job.Start();
+    job.Wait();
+    EXPECT_TRUE(job.Report().failures.empty());
+    EXPECT_EQ(job.Report().pictures, 11);
+    const Bytes pack = ReadAll(output.path() + "/data/grpack_v.mlz");
+    ASSERT_GT(pack.size(), 1000u);
+    if (workers == 1) {
+      first = pack;
+    } else {
+      EXPECT_TRUE(pack == first) << pack.size() << " bytes against " << first.size();
     }
   }
 }
