@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,8 +25,9 @@ using testing::Bytes;
 
 const std::string kBin = VELVIN_BIN_DIR;
 
-int RunTool(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+// Runs a program with its standard output going to outputFile.
+int RunTool(const std::string& command, const std::string& outputFile = "/dev/null") {
+  const int status = std::system((command + " >" + outputFile + " 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -73,13 +75,29 @@ TEST(EndToEnd, SampleGameConvertsWithBothEncoders) {
   }
   ASSERT_GT(members.size(), 20u);
 
+  // The voice index: every entry's name, in index order.
+  const Bytes voiceIndex = ReadAll(game / "AdvData" / "voice.dat");
+  ASSERT_GE(voiceIndex.size(), 4u);
+  uint32_t voiceCount = 0;
+  std::memcpy(&voiceCount, voiceIndex.data(), 4);
+  ASSERT_GE(voiceIndex.size(), 4 + size_t{voiceCount} * 64);
+  std::vector<std::string> voiceNames;
+  for (uint32_t i = 0; i < voiceCount; ++i) {
+    const char* name = reinterpret_cast<const char*>(&voiceIndex[4 + size_t{i} * 64]);
+    voiceNames.emplace_back(name, strnlen(name, 60));
+  }
+
   for (const std::string encoder : {"mp3", "ogg"}) {
     SCOPED_TRACE(encoder);
     const bool ogg = encoder == "ogg";
     const fs::path out = fs::path(work.path()) / encoder;
+    const std::string summaryFile = work.path() + "/summary-" + encoder + ".txt";
     ASSERT_EQ(RunTool(kBin + "/ferrule convert --source " + game.string() + " --output " +
-                      out.string() + " --encoder " + encoder + " --jobs 2"),
+                          out.string() + " --encoder " + encoder + " --jobs 2",
+                      summaryFile),
               0);
+    const Bytes summaryBytes = ReadAll(summaryFile);
+    const std::string summary(summaryBytes.begin(), summaryBytes.end());
     const fs::path data = out / "data";
     for (const char* pack : {"grpack_v.mlz", "voice.mlz"}) {
       EXPECT_EQ(RunTool(kBin + "/mlz verify " + (data / pack).string()), 0) << pack;
@@ -114,6 +132,27 @@ TEST(EndToEnd, SampleGameConvertsWithBothEncoders) {
 
     PackReader voices;
     ASSERT_TRUE(voices.Open((data / "voice.mlz").string())) << voices.error();
+    // Each ".pcm" entry of the index is the member at its own index, or is
+    // named in the summary with the reason it was skipped; other entries stay
+    // empty.
+    ASSERT_EQ(voices.entries().size(), voiceNames.size());
+    for (size_t i = 0; i < voiceNames.size(); ++i) {
+      const std::string& name = voiceNames[i];
+      const PackEntry& e = voices.entries()[i];
+      const char* dot = FindLastChar(name.c_str(), '.');
+      if (!dot || !EqualNoCase(dot, ".pcm")) {
+        EXPECT_STREQ(e.name, "") << SjisToUtf8(name);
+        continue;
+      }
+      const std::string member =
+          "VOICE\\" + name.substr(0, static_cast<size_t>(dot - name.c_str())) + "." + encoder;
+      if (e.name == member) continue;
+      const std::string line = "  " + SjisToUtf8(name) + ": ";
+      const size_t at = summary.find(line);
+      ASSERT_NE(at, std::string::npos) << SjisToUtf8(name) << " neither packed nor skipped";
+      EXPECT_NE(summary[at + line.size()], '\n') << SjisToUtf8(name) << " skipped without a reason";
+      EXPECT_STREQ(e.name, "") << SjisToUtf8(name);
+    }
     int spoken = 0;
     for (const PackEntry& e : voices.entries()) {
       if (e.name[0] == '\0') continue;
