@@ -83,6 +83,19 @@ TEST_F(DialogTest, OpensWithTheDefaults) {
   EXPECT_TRUE(
       Control<wxStaticText>(dialog, kIdOggVersion)->GetLabel().StartsWith("OGGENC.DLL : OGG"));
 
+  // The window's menu: a separator, then the version item.
+  wxMenu* menu = dialog.SystemMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetMenuItemCount(), 2u);
+  EXPECT_TRUE(menu->FindItemByPosition(0)->IsSeparator());
+  EXPECT_EQ(menu->FindItemByPosition(1)->GetId(), kIdAbout);
+  EXPECT_EQ(menu->FindItemByPosition(1)->GetItemLabel(),
+            wxString::FromUTF8("Ferrule のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+  // Big and small icons.
+  const wxIconBundle& icons = dialog.GetIcons();
+  ASSERT_EQ(icons.GetIconCount(), 2u);
+  for (int size : {16, 32}) EXPECT_TRUE(icons.GetIconOfExactSize(size).IsOk()) << size;
+
   const JobParams p = dialog.CurrentParams();
   EXPECT_EQ(p.scalePercent, 80);
   EXPECT_EQ(p.qualityType, 2);

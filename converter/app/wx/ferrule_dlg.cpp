@@ -4,6 +4,8 @@
 #include <wx/dnd.h>
 #include <wx/statline.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +88,8 @@ CFerruleDlg::CFerruleDlg()
     wxMessageBox(text, caption, wxOK | wxICON_WARNING, this);
   };
   Build();
+  AddSystemMenu();
+  SetIcons(FerruleIcons());
   // Folders: both empty, then the output root is the current directory.
   sourceFolder_.clear();
   outputRoot_.clear();
@@ -184,6 +188,49 @@ void CFerruleDlg::Build() {
   }
   Bind(wxEVT_CHECKBOX, &CFerruleDlg::OnStereo, this, kIdStereo);
   Bind(wxEVT_TIMER, &CFerruleDlg::OnTimer, this, kIdProgressTimer);
+}
+
+void CFerruleDlg::AddSystemMenu() {
+  systemMenu_ = std::make_unique<wxMenu>();
+  systemMenu_->AppendSeparator();
+  systemMenu_->Append(kIdAbout, U("Ferrule のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+  // The item is there to be seen; choosing it does nothing.
+  Bind(
+      wxEVT_MENU, [](wxCommandEvent&) {}, kIdAbout);
+  Bind(wxEVT_CONTEXT_MENU, &CFerruleDlg::OnContextMenu, this);
+}
+
+wxIconBundle FerruleIcons() {
+  wxIconBundle icons;
+  for (int size : {16, 32}) {
+    wxImage image(size, size);
+    image.InitAlpha();
+    const double c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        // A brass ring around a dark shaft, on a transparent ground.
+        const double dx = (x - c) / size, dy = (y - c) / size;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        const bool shaft = std::abs(dx) < 0.12 && dy > -0.5;
+        unsigned char red = 0, green = 0, blue = 0, alpha = 0;
+        if (r > 0.28 && r < 0.46) {
+          const double light = 1.0 - (dx + dy + 0.7) * 0.35;
+          red = static_cast<unsigned char>(std::clamp(220 * light, 0.0, 255.0));
+          green = static_cast<unsigned char>(std::clamp(170 * light, 0.0, 255.0));
+          blue = static_cast<unsigned char>(std::clamp(60 * light, 0.0, 255.0));
+          alpha = 255;
+        } else if (shaft) {
+          red = 40, green = 52, blue = 96, alpha = 255;
+        }
+        image.SetRGB(x, y, red, green, blue);
+        image.SetAlpha(x, y, alpha);
+      }
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(image));
+    icons.AddIcon(icon);
+  }
+  return icons;
 }
 
 void CFerruleDlg::DetectEncoders() {

@@ -33,7 +33,7 @@ enum : int {
   kIdOggNote = 1017,
   kIdMp3 = 1021,
   kIdOgg = 1022,
-  kIdAbout = 16,
+  kIdAbout = 16,  // the version item of the window's menu
   kIdProgressTimer = 1,
 };
 
@@ -67,6 +67,10 @@ class CFerruleDlg : public wxDialog {
   bool Mp3Present() const { return mp3Present_; }
   void SetMp3Present(bool present) { mp3Present_ = present; }
 
+  // The window's own menu (a separator and the version item), opened with the
+  // context-menu click or key: the window manager's menu cannot be extended.
+  wxMenu* SystemMenu() const { return systemMenu_.get(); }
+
   // The button's action, also used by tests. Message boxes can be replaced so
   // that a test sees them instead of a modal window.
   void Start();
@@ -77,12 +81,14 @@ class CFerruleDlg : public wxDialog {
 
  private:
   void Build();
+  void AddSystemMenu();
   void DetectEncoders();
   void OnBrowse(wxCommandEvent&);
   void OnStartButton(wxCommandEvent&) { Start(); }
   void OnChoice(wxCommandEvent& event);
   void OnStereo(wxCommandEvent&) { stereo_ = stereo_ ? 0 : 1; }
   void OnTimer(wxTimerEvent&) { Tick(); }
+  void OnContextMenu(wxContextMenuEvent&) { PopupMenu(systemMenu_.get()); }
 
   CWinEdit* folder_ = nullptr;
   wxButton* start_ = nullptr;
@@ -102,6 +108,7 @@ class CFerruleDlg : public wxDialog {
   wxStaticText* oggVersion_ = nullptr;
   wxStaticText* status_ = nullptr;
   wxTimer timer_;
+  std::unique_ptr<wxMenu> systemMenu_;
 
   std::string sourceFolder_;
   std::string outputRoot_;
@@ -115,6 +122,9 @@ class CFerruleDlg : public wxDialog {
   bool mp3Present_ = false;
   std::unique_ptr<CConvFileMake> job_;
 };
+
+// The window's icon, drawn here: a ring over a shaft, edge sizes 16 and 32.
+wxIconBundle FerruleIcons();
 
 // Runs the window modally; returns when it closes.
 int RunFerruleDialog(int argc, char** argv);
