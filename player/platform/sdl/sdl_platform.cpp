@@ -1,5 +1,7 @@
 #include "player/platform/sdl/sdl_platform.h"
 
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -214,6 +216,18 @@ uint32_t SdlPlatform::Milliseconds() {
 
 void SdlPlatform::Sleep(uint32_t milliseconds) {
   SDL_Delay(milliseconds);
+}
+
+void SdlPlatform::BeginTimerPeriod() {
+  const int slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  if (slack < 0) return;
+  if (::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0) == 0) savedTimerSlack_ = slack;
+}
+
+void SdlPlatform::EndTimerPeriod() {
+  if (savedTimerSlack_ < 0) return;
+  ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(savedTimerSlack_), 0, 0, 0);
+  savedTimerSlack_ = -1;
 }
 
 void SdlPlatform::ResetIdleTimer() {

@@ -30,8 +30,10 @@ class SdlPlatform : public EmulatedPlatform {
   uint32_t Milliseconds() override;
   void Sleep(uint32_t milliseconds) override;
   void ResetIdleTimer() override;
-  void BeginTimerPeriod() override {}
-  void EndTimerPeriod() override {}
+  // The fine-clock build asks for sleeps that end within a millisecond: the
+  // thread's timer slack goes down to 1 us and back to what it was.
+  void BeginTimerPeriod() override;
+  void EndTimerPeriod() override;
 
   void MessageBox(const char* textUtf8, const char* captionUtf8) override;
 
@@ -47,6 +49,7 @@ class SdlPlatform : public EmulatedPlatform {
   void OnFrontRequest() override { BringToFront(); }
 
  private:
+  long savedTimerSlack_ = -1;
   int32_t ChooseScale() const;
   bool TranslateEvent(const SDL_Event& e, PlatformEvent* out);
 
