@@ -127,8 +127,7 @@ namespace {
 class LzssTreeCoder {
  public:
   LzssTreeCoder() {
-    // Every byte starts as zero, the mirror past the ring included, so the
-    // output depends on the input alone.
+    // Every byte starts as zero, so the output depends on the input alone.
     std::memset(text_, 0, sizeof text_);
     for (unsigned i = kRingSize + 1; i <= kRingSize + 256; ++i) child_[i][kRight] = kNil;
     for (unsigned i = 0; i < kRingSize; ++i) parent_[i] = kNil;
@@ -136,86 +135,121 @@ class LzssTreeCoder {
 
   size_t Encode(uint8_t* dst, const uint8_t* src, size_t srcSize);
 
+  // Bytes 1 to 16 of a string as two words that compare like the bytes, most
+  // significant first.
+  struct Tail {
+    uint64_t high, low;
+  };
+
  private:
   static constexpr unsigned kNil = kRingSize;
   static constexpr unsigned kLeft = 0;
   static constexpr unsigned kRight = 1;
 
-  [[gnu::always_inline]] inline void Insert(unsigned r);
+  struct Match {
+    unsigned position, length;
+  };
+
+  static Tail LoadTail(const uint8_t* s) {
+    Tail t;
+    std::memcpy(&t.high, s + 1, 8);
+    std::memcpy(&t.low, s + 9, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      t.high = __builtin_bswap64(t.high);
+      t.low = __builtin_bswap64(t.low);
+    }
+    return t;
+  }
+
+  // Adds position r, whose bytes 1 to 16 are k, and with kFindMatch returns
+  // the longest string met on the way down (the first of equal lengths).
+  template <bool kFindMatch>
+  [[gnu::always_inline]] inline Match Insert(unsigned r, Tail k);
   void Replace(unsigned p, unsigned r);
   [[gnu::always_inline]] inline void Delete(unsigned p);
   // Which child of its parent p is.
   unsigned Side(unsigned p) const { return child_[parent_[p]][kRight] == p ? kRight : kLeft; }
 
-  // The ring, then a copy of its first kMaxMatch - 1 bytes so that a string
-  // near the end compares without masking.
-  uint8_t text_[kRingSize + kMaxMatch - 1];
+  // The ring. The walk compares the keys below, never these bytes, so no
+  // copy of the ring's start follows its end.
+  uint8_t text_[kRingSize];
   uint16_t child_[kRingSize + 257][2];
   uint16_t parent_[kRingSize + 1];
-  unsigned matchPosition_ = 0;
-  unsigned matchLength_ = 0;
+  // Bytes 1 to 16 of each string in the trees, as LoadTail gives them.
+  uint64_t keyHigh_[kRingSize];
+  uint64_t keyLow_[kRingSize];
 };
 
-__extension__ typedef unsigned __int128 Word128;
-
-// Bytes 1 to 16 of a string as two words that compare like the bytes, most
-// significant first.
-struct Tail {
-  uint64_t high, low;
-};
-
-inline Tail LoadTail(const uint8_t* s) {
-  Tail t;
-  std::memcpy(&t.high, s + 1, 8);
-  std::memcpy(&t.low, s + 9, 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    t.high = __builtin_bswap64(t.high);
-    t.low = __builtin_bswap64(t.low);
-  }
-  return t;
+// The child of a node with string t and children (left in the low half) that
+// the walk for key k takes: the right one, with side set, if k is greater.
+// Nothing else in the walk waits on as long a chain, so this is kept to a
+// compare, a subtract with borrow and a conditional move where the compiler
+// would rather branch.
+[[gnu::always_inline]] inline unsigned Descend(LzssTreeCoder::Tail k, LzssTreeCoder::Tail t,
+                                               uint32_t children, unsigned& side) {
+  unsigned next = children & 0xFFFF;
+  const unsigned right = children >> 16;
+#if defined(__x86_64__) && defined(__GNUC__)
+  bool greater;
+  uint64_t high = t.high;
+  asm("cmp %[kl], %[tl]\n\t"
+      "sbb %[kh], %[th]\n\t"
+      "cmovc %[right], %[next]"
+      : [th] "+r"(high), [next] "+r"(next), "=@ccc"(greater)
+      : [kl] "r"(k.low), [tl] "r"(t.low), [kh] "r"(k.high), [right] "r"(right));
+  side = greater;
+#else
+  __extension__ typedef unsigned __int128 Word128;
+  side =
+      (static_cast<Word128>(k.high) << 64 | k.low) > (static_cast<Word128>(t.high) << 64 | t.low);
+  if (side) next = right;
+#endif
+  return next;
 }
 
-void LzssTreeCoder::Insert(unsigned r) {
-  const uint8_t* key = &text_[r];
-  const Tail k = LoadTail(key);
-  unsigned p = kRingSize + 1 + key[0];
+template <bool kFindMatch>
+LzssTreeCoder::Match LzssTreeCoder::Insert(unsigned r, Tail k) {
+  unsigned p = kRingSize + 1 + text_[r];
   unsigned side = kRight;
   unsigned next = child_[p][kRight];
   child_[r][kLeft] = child_[r][kRight] = kNil;
-  unsigned bestLength = 0, bestPosition = 0;
+  keyHigh_[r] = k.high;
+  keyLow_[r] = k.low;
+  Match best = {0, 0};
   while (next != kNil) {
     p = next;
-    const unsigned left = child_[p][kLeft], right = child_[p][kRight];
-    // The first byte is equal within a tree; bytes 1 to 16 decide. Which
-    // side a string goes, and whether it matches longer than the best so far,
-    // is as good as random, so the walk is written without branches: a
-    // mispredicted branch per level costs more than the work.
-    const Tail t = LoadTail(&text_[p]);
+    // Both children are loaded as one word alongside the string, so
+    // choosing one does not wait for another load.
+    uint32_t children;
+    std::memcpy(&children, child_[p], sizeof children);
+    const Tail t = {keyHigh_[p], keyLow_[p]};
     const uint64_t d1 = k.high ^ t.high, d2 = k.low ^ t.low;
-    const unsigned same1 = static_cast<unsigned>(std::countl_zero(d1)) / 8;  // 8: all equal
-    const unsigned same2 = static_cast<unsigned>(std::countl_zero(d2)) / 8;
-    const unsigned i = 1 + same1 + (same2 & (0u - (same1 == 8)));
-    // "Greater or equal" goes right; an equal string ends the walk below.
-    // One 128-bit comparison is the shortest path to the next node.
-    side =
-        (static_cast<Word128>(k.high) << 64 | k.low) > (static_cast<Word128>(t.high) << 64 | t.low);
-    // Both children were loaded alongside the string, so choosing one does
-    // not wait for another load.
-    next = side ? right : left;
-    const unsigned better = 0u - (i > bestLength);
-    bestPosition ^= (bestPosition ^ p) & better;
-    bestLength ^= (bestLength ^ i) & better;
-    if (bestLength >= kMaxMatch) {
-      matchPosition_ = bestPosition;
-      matchLength_ = bestLength;
+    // The first byte is equal within a tree; bytes 1 to 16 decide. An equal
+    // string is replaced by the newer one.
+    if ((d1 | d2) == 0) {
       Replace(p, r);
-      return;
+      return {p, kMaxMatch};
+    }
+    // Which side a string goes, and whether it matches longer than the best
+    // so far, is as good as random, so the walk is written without branches:
+    // a mispredicted branch per level costs more than the work. "Greater"
+    // goes right; one 128-bit comparison is the shortest path to the next
+    // node.
+    next = Descend(k, t, children, side);
+    if constexpr (kFindMatch) {
+      // 1 + the equal bytes before the first differing one. With d1 zero,
+      // its part counts 8 and d2 (not zero then) adds its own.
+      const unsigned length1 = 8 - (static_cast<unsigned>(63 ^ __builtin_clzll(d1 | 1)) >> 3);
+      const unsigned length2 = 8 - (static_cast<unsigned>(63 ^ __builtin_clzll(d2 | 1)) >> 3);
+      const unsigned length = length1 + (length2 & (0u - (d1 == 0)));
+      const unsigned better = 0u - (length > best.length);
+      best.position ^= (best.position ^ p) & better;
+      best.length ^= (best.length ^ length) & better;
     }
   }
-  matchPosition_ = bestPosition;
-  matchLength_ = bestLength;
   child_[p][side] = static_cast<uint16_t>(r);
   parent_[r] = static_cast<uint16_t>(p);
+  return best;
 }
 
 // A full-length equal string: the newer position r takes p's place.
@@ -264,24 +298,35 @@ size_t LzssTreeCoder::Encode(uint8_t* dst, const uint8_t* src, size_t srcSize) {
   while (len < kMaxMatch && in != end) text_[r + len++] = *in++;
   if (len == 0) return 0;
 
-  for (unsigned i = 1; i <= kMaxMatch; ++i) Insert(r - i);
-  Insert(r);
+  for (unsigned i = 1; i <= kMaxMatch; ++i) Insert<false>(r - i, LoadTail(&text_[r - i]));
+  // The key of the string at r is carried along in registers: reading it
+  // back from the ring would wait for the byte just stored.
+  Tail k = LoadTail(&text_[r]);
+  Match match = Insert<true>(r, k);
 
   uint8_t* out = dst;
   uint8_t group[1 + 8 * 2];
   unsigned groupLength = 1;
   unsigned mask = 1;
   group[0] = 0;
+  // Moves r and s on by one, s taking byte c, and carries the key along.
+  auto step = [&](uint8_t c) {
+    Delete(s);
+    k.high = k.high << 8 | k.low >> 56;
+    k.low = k.low << 8 | c;
+    s = (s + 1) & kRingMask;
+    r = (r + 1) & kRingMask;
+  };
   do {
-    if (matchLength_ > len) matchLength_ = len;
-    if (matchLength_ < 2) {
-      matchLength_ = 1;
+    if (match.length > len) match.length = len;
+    if (match.length < 2) {
+      match.length = 1;
       group[0] |= mask;
       group[groupLength++] = text_[r];
     } else {
-      group[groupLength++] = static_cast<uint8_t>(matchPosition_);
+      group[groupLength++] = static_cast<uint8_t>(match.position);
       group[groupLength++] =
-          static_cast<uint8_t>(((matchPosition_ >> 4) & 0xF0) | (matchLength_ - 2));
+          static_cast<uint8_t>(((match.position >> 4) & 0xF0) | (match.length - 2));
     }
     mask <<= 1;
     if (mask == 0x100) {
@@ -291,23 +336,34 @@ size_t LzssTreeCoder::Encode(uint8_t* dst, const uint8_t* src, size_t srcSize) {
       groupLength = 1;
       mask = 1;
     }
-    const unsigned emitted = matchLength_;
+    // Only the last string inserted finds the next match; the others inside
+    // this one just join the tree.
+    const unsigned emitted = match.length;
     unsigned i = 0;
-    for (; i < emitted && in != end; ++i) {
-      Delete(s);
+    if (static_cast<size_t>(end - in) >= emitted) {
+      for (; i + 1 < emitted; ++i) {
+        const uint8_t c = *in++;
+        text_[s] = c;
+        step(c);
+        Insert<false>(r, k);
+      }
       const uint8_t c = *in++;
       text_[s] = c;
-      if (s < kMaxMatch - 1) text_[s + kRingSize] = c;
-      s = (s + 1) & kRingMask;
-      r = (r + 1) & kRingMask;
-      Insert(r);
+      step(c);
+      match = Insert<true>(r, k);
+      continue;
     }
-    // Past the end of the input the look-ahead shrinks.
+    for (; in != end; ++i) {
+      const uint8_t c = *in++;
+      text_[s] = c;
+      step(c);
+      Insert<false>(r, k);
+    }
+    // Past the end of the input the look-ahead shrinks; the ring keeps its
+    // older bytes.
     for (; i < emitted; ++i) {
-      Delete(s);
-      s = (s + 1) & kRingMask;
-      r = (r + 1) & kRingMask;
-      if (--len) Insert(r);
+      step(text_[s]);
+      if (--len) match = Insert<true>(r, k);
     }
   } while (len > 0);
 
