@@ -22,6 +22,7 @@
 #include "tools/mesasm/text_encoding.h"
 #include "tools/samplegame/game_pictures.h"
 #include "tools/samplegame/game_writer.h"
+#include "tools/samplegame/movie_writer.h"
 #include "tools/samplegame/story.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +83,36 @@ uint32_t U32(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
 
+// Every file under a folder by its path there, read whole.
+std::map<std::string, Bytes> FolderContents(const std::string& root) {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files[fs::relative(e.path(), root).string()] =
+        Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+// The first difference between two folders: a file only one of them has, or
+// the first byte at which a file differs. Empty when they are the same.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  const std::map<std::string, Bytes> fa = FolderContents(a), fb = FolderContents(b);
+  for (auto ia = fa.begin(), ib = fb.begin(); ia != fa.end() || ib != fb.end(); ++ia, ++ib) {
+    if (ib == fb.end() || (ia != fa.end() && ia->first < ib->first)) {
+      return ia->first + " only in the first build";
+    }
+    if (ia == fa.end() || ib->first < ia->first) return ib->first + " only in the second build";
+    const Bytes &x = ia->second, &y = ib->second;
+    if (x == y) continue;
+    const size_t at = std::mismatch(x.begin(), x.end(), y.begin(), y.end()).first - x.begin();
+    return ia->first + " differs from byte " + std::to_string(at) + " (sizes " +
+           std::to_string(x.size()) + " and " + std::to_string(y.size()) + ")";
+  }
+  return "";
+}
+
 TEST_F(SampleGame, BuildsCompletelyWithinItsBudget) {
   for (const std::string& e : report_->errors) ADD_FAILURE() << e;
   EXPECT_TRUE(report_->ok);
@@ -91,6 +122,26 @@ TEST_F(SampleGame, BuildsCompletelyWithinItsBudget) {
   EXPECT_TRUE(LoadGameData(*root_) == BuiltInGameData());
   EXPECT_EQ(report_->spokenVoices, 0);
   EXPECT_EQ(report_->toneVoices, 23 + 15 * 8);
+}
+
+// Builds are repeatable: a second build writes the same files with the same
+// bytes, and so does a second writing of the movies. The whole game is built
+// again, since its pictures (most of the build's time) are where drawn text
+// and encoders could vary; voices come from tones here, as in the fixture.
+TEST_F(SampleGame, RebuildingWritesTheSameBytes) {
+  const std::string again = UniqueTempDir("samplegame_again");
+  const SampleGameReport r = WriteSampleGame(again, BuiltInGameData());
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(FirstDifference(*root_, again), "");
+  fs::remove_all(again);
+
+  const std::string movies1 = UniqueTempDir("movies_first"),
+                    movies2 = UniqueTempDir("movies_again");
+  EXPECT_TRUE(WriteSampleMovies(movies1).empty());
+  EXPECT_TRUE(WriteSampleMovies(movies2).empty());
+  EXPECT_EQ(FirstDifference(movies1, movies2), "");
+  fs::remove_all(movies1);
+  fs::remove_all(movies2);
 }
 
 // The picture name a script command loads: '@' and then '*' dropped.
