@@ -127,11 +127,15 @@ void BM_ClearRect(benchmark::State& state) {
   RunBlit(state, [](Fixture&, Surface& s) { ClearRect(s, kAll); });
 }
 
-// Scaled drawing at 150 %: a 427 x 320 source filling the screen.
-void ScaledAt150(benchmark::State& state, bool smooth, bool alpha) {
+// Scaled drawing at 150 %: a 427 x 320 source filling the screen, at a draw
+// alpha and in a blend mode.
+void ScaledAt150(benchmark::State& state, bool smooth, bool alpha, int32_t drawAlpha = 256,
+                 int32_t blend = kBlendNormal) {
   ScaledDraw d;
   d.src = {0, 0, 427, 320};
   d.scaleX = d.scaleY = 1500;
+  d.alpha = drawAlpha;
+  d.blend = blend;
   RunBlit(state, [&](Fixture& f, Surface& s) {
     DrawImageScaled(alpha ? f.withAlpha : f.opaque, s, d, smooth, kAll);
   });
@@ -142,8 +146,26 @@ void BM_DrawImageScaled16Nearest150(benchmark::State& state) {
 void BM_DrawImageScaled16Smooth150(benchmark::State& state) {
   ScaledAt150(state, true, false);
 }
+void BM_DrawImageScaled24Nearest150(benchmark::State& state) {
+  ScaledAt150(state, false, true);
+}
 void BM_DrawImageScaled24Smooth150(benchmark::State& state) {
   ScaledAt150(state, true, true);
+}
+void BM_DrawImageScaled16NearestAlpha150(benchmark::State& state) {
+  ScaledAt150(state, false, false, 128);
+}
+void BM_DrawImageScaled16SmoothAlpha150(benchmark::State& state) {
+  ScaledAt150(state, true, false, 128);
+}
+void BM_DrawImageScaled24NearestAlpha150(benchmark::State& state) {
+  ScaledAt150(state, false, true, 128);
+}
+void BM_DrawImageScaled24SmoothAlpha150(benchmark::State& state) {
+  ScaledAt150(state, true, true, 128);
+}
+void BM_DrawImageScaledAdd16Nearest150(benchmark::State& state) {
+  ScaledAt150(state, false, false, 256, kBlendAdd);
 }
 
 }  // namespace
@@ -164,6 +186,12 @@ BENCHMARK(BM_FillColorAddAlpha);
 BENCHMARK(BM_ClearRect);
 BENCHMARK(BM_DrawImageScaled16Nearest150);
 BENCHMARK(BM_DrawImageScaled16Smooth150);
+BENCHMARK(BM_DrawImageScaled24Nearest150);
 BENCHMARK(BM_DrawImageScaled24Smooth150);
+BENCHMARK(BM_DrawImageScaled16NearestAlpha150);
+BENCHMARK(BM_DrawImageScaled16SmoothAlpha150);
+BENCHMARK(BM_DrawImageScaled24NearestAlpha150);
+BENCHMARK(BM_DrawImageScaled24SmoothAlpha150);
+BENCHMARK(BM_DrawImageScaledAdd16Nearest150);
 
 BENCHMARK_MAIN();
