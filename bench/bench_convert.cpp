@@ -1,7 +1,8 @@
-// Converting a whole game: wall time with one and two picture workers, and
-// where the time goes (our decoding, scaling and packing against the JPEG,
-// MP3 and Vorbis libraries). The game is the one named by FERRULE_BENCH_GAME,
-// else a synthetic one generated here.
+// Converting a whole game: wall time with one and two workers, and where the
+// time goes (our decoding, scaling and packing against the JPEG, MP3 and
+// Vorbis libraries), with a closing verdict on the two targets: our own code
+// under half of the total, two workers at most 0.6 x the time of one. The game is the one named by
+// FERRULE_BENCH_GAME, else a synthetic one generated here.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <time.h>
@@ -19,6 +20,7 @@
 
 #include "common/file_io.h"
 #include "common/host_path.h"
+#include "converter/pipeline/audio_encoders.h"
 #include "converter/pipeline/conv_file_make.h"
 #include "converter/pipeline/game_rules.h"
 #include "converter/pipeline/game_sound.h"
@@ -226,15 +228,32 @@ BENCHMARK(BM_ConvertGame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// Two workers against one in the same run.
+// The figures the closing verdict is drawn from; negative until measured.
+struct Targets {
+  double twoOverOne[2] = {-1, -1};  // by encoder: 0 MP3, 1 OGG
+  double ownShare[2] = {-1, -1};
+};
+Targets& Measured() {
+  static Targets t;
+  return t;
+}
+
+// Two workers against one in the same run, by encoder.
 void BM_WorkerSpeedup(benchmark::State& state) {
+  const int encoder = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    const double one = RunJob(1, 0);
-    const double two = RunJob(2, 0);
+    const double one = RunJob(1, encoder);
+    const double two = RunJob(2, encoder);
     state.counters["two_over_one"] = two / one;
+    Measured().twoOverOne[encoder] = two / one;
   }
 }
-BENCHMARK(BM_WorkerSpeedup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WorkerSpeedup)
+    ->ArgName("ogg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Baseline JPEG encoding alone: the library's share of making a record.
 void JpegOnly(const RawPicture& p, int quality) {
@@ -283,8 +302,22 @@ void BM_TimeShares(benchmark::State& state) {
   const ConversionServices services = DefaultConversionServices();
   const NameRules rules = LoadNameRules(Game());
   for (auto _ : state) {
-    double decode = 0, inflateOnly = 0, scale = 0, record = 0, jpeg = 0, audioDecode = 0,
-           encode = 0;
+    double decode = 0, inflateOnly = 0, scale = 0, record = 0, jpeg = 0, audioDecode = 0;
+    double encode[2] = {0, 0};  // LAME, libvorbisenc
+    // Our decoding of one sound, then each encoder on it.
+    const auto timeSound = [&](SoundStatus (*read)(const uint8_t*, size_t, SoundSource*),
+                               const uint8_t* bytes, size_t size, int bitRateIndex, bool stereo) {
+      SoundSource src;
+      auto t0 = Clock::now();
+      if (read(bytes, size, &src) != SoundStatus::kOk) return;
+      audioDecode += std::chrono::duration<double>(Clock::now() - t0).count();
+      for (int encoder : {0, 1}) {
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(
+            EncodeSound(src, MakeAudioTarget(encoder, bitRateIndex, 0, stereo)));
+        encode[encoder] += std::chrono::duration<double>(Clock::now() - t1).count();
+      }
+    };
     for (const ScanNode& node : scan.nodes) {
       if (node.kind != SourceKind::kPicture) continue;
       size_t size = 0;
@@ -321,14 +354,7 @@ void BM_TimeShares(benchmark::State& state) {
       size_t size = 0;
       auto data = LoadFile(Game() + rel, &size);
       if (!data) continue;
-      SoundSource src;
-      auto t0 = Clock::now();
-      if (ReadMusicFile(data.get(), size, &src) != SoundStatus::kOk) continue;
-      auto t1 = Clock::now();
-      benchmark::DoNotOptimize(EncodeSound(src, MakeAudioTarget(0, 3, 0, true)));
-      auto t2 = Clock::now();
-      audioDecode += std::chrono::duration<double>(t1 - t0).count();
-      encode += std::chrono::duration<double>(t2 - t1).count();
+      timeSound(ReadMusicFile, data.get(), size, 3, true);
     }
     size_t size = 0;
     auto index = LoadFile(Game() + "/AdvData/voice.dat", &size);
@@ -341,34 +367,63 @@ void BM_TimeShares(benchmark::State& state) {
         to = i + 1 < count ? 0 : static_cast<uint32_t>(size);
         if (i + 1 < count) std::memcpy(&to, index.get() + 4 + (i + 1) * 64 + 60, 4);
         if (from & 1 || to <= from || to > size) continue;
-        SoundSource src;
-        auto t0 = Clock::now();
-        if (ReadVoiceEntry(index.get() + from, to - from, &src) != SoundStatus::kOk) continue;
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(EncodeSound(src, MakeAudioTarget(0, 3, 0, false)));
-        auto t2 = Clock::now();
-        audioDecode += std::chrono::duration<double>(t1 - t0).count();
-        encode += std::chrono::duration<double>(t2 - t1).count();
+        timeSound(ReadVoiceEntry, index.get() + from, to - from, 3, false);
       }
     }
     // The record's own part is what it takes beyond the plain JPEG encode.
     const double recordOwn = std::max(0.0, record - jpeg);
     const double inflateShare = std::min(decode, inflateOnly);
-    const double libraries = std::min(record, jpeg) + encode + inflateShare;
+    const double pictureLibraries = std::min(record, jpeg) + inflateShare;
     const double own = decode - inflateShare + scale + recordOwn + audioDecode;
-    state.counters["own_share"] = own / (own + libraries);
+    // A conversion uses one encoder: a share for each.
+    for (int encoder : {0, 1}) {
+      const double share = own / (own + pictureLibraries + encode[encoder]);
+      state.counters[encoder ? "own_share_ogg" : "own_share_mp3"] = share;
+      Measured().ownShare[encoder] = share;
+    }
     state.counters["tqz_decode_s"] = decode;
     state.counters["inflate_only_s"] = inflateOnly;
     state.counters["scale_s"] = scale;
     state.counters["record_s"] = record;
     state.counters["jpeg_only_s"] = jpeg;
     state.counters["game_audio_s"] = audioDecode;
-    state.counters["encode_s"] = encode;
+    state.counters["lame_s"] = encode[0];
+    state.counters["vorbisenc_s"] = encode[1];
   }
 }
 BENCHMARK(BM_TimeShares)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void PrintVerdict() {
+  const Targets& t = Measured();
+  const char* names[2] = {"MP3", "OGG"};
+  std::printf("\nTargets:\n");
+  if (Mp3EncoderVersion().empty()) {
+    std::printf(
+        "  (the MP3 library was not found beside the program or on the library path: "
+        "the MP3 figures leave LAME out)\n");
+  }
+  for (int e : {0, 1}) {
+    if (t.ownShare[e] >= 0) {
+      std::printf("  own code under half of the total (%s path): %.2f, %s\n", names[e],
+                  t.ownShare[e], t.ownShare[e] < 0.5 ? "met" : "NOT met");
+    }
+  }
+  for (int e : {0, 1}) {
+    if (t.twoOverOne[e] >= 0) {
+      std::printf("  two workers at most 0.6 x one (%s): %.2f, %s\n", names[e], t.twoOverOne[e],
+                  t.twoOverOne[e] <= 0.6 ? "met" : "NOT met");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ferrule
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ferrule::PrintVerdict();
+  return 0;
+}
