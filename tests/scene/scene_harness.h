@@ -9,6 +9,30 @@
 #include "player/scene/composition.h"
 #include "player/scene/scene.h"
 
+// A 64-bit FNV-1a sum of a picture, low byte of each pixel first.
+inline uint64_t FrameChecksum(const std::vector<uint16_t>& pixels) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint16_t p : pixels) {
+    h = (h ^ (p & 0xFF)) * 1099511628211ull;
+    h = (h ^ (p >> 8)) * 1099511628211ull;
+  }
+  return h;
+}
+
+// A shatter mask: 25 frames of a block outline side by side, 640 bytes a row;
+// frame k keeps a square that shrinks by one pixel on each side every two
+// frames.
+inline std::vector<uint8_t> ShrinkingShatterMask() {
+  std::vector<uint8_t> mask(640 * 25, 0);
+  for (int k = 0; k < 25; ++k) {
+    const int inset = k / 2;
+    for (int y = inset; y < 25 - inset; ++y) {
+      for (int x = inset; x < 25 - inset; ++x) mask[y * 640 + k * 25 + x] = 1;
+    }
+  }
+  return mask;
+}
+
 struct SceneHarness {
   std::vector<uint16_t> back = std::vector<uint16_t>(640 * 480, 0);
   Scene scene;
@@ -46,12 +70,5 @@ struct SceneHarness {
   }
 
   // A 64-bit FNV-1a sum of the back buffer.
-  uint64_t Checksum() const {
-    uint64_t h = 1469598103934665603ull;
-    for (uint16_t p : back) {
-      h = (h ^ (p & 0xFF)) * 1099511628211ull;
-      h = (h ^ (p >> 8)) * 1099511628211ull;
-    }
-    return h;
-  }
+  uint64_t Checksum() const { return FrameChecksum(back); }
 };

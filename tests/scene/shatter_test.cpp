@@ -11,19 +11,6 @@ namespace {
 
 constexpr uint16_t kNew = 0x001F;
 
-// 25 frames of a block outline side by side, 640 bytes a row: frame k keeps
-// a square that shrinks by one pixel on each side every two frames.
-std::vector<uint8_t> ShrinkingMask() {
-  std::vector<uint8_t> mask(640 * 25, 0);
-  for (int k = 0; k < 25; ++k) {
-    const int inset = k / 2;
-    for (int y = inset; y < 25 - inset; ++y) {
-      for (int x = inset; x < 25 - inset; ++x) mask[y * 640 + k * 25 + x] = 1;
-    }
-  }
-  return mask;
-}
-
 // The old screen: a picture whose every pixel differs from its neighbours,
 // so that a block shown anywhere but at home is seen.
 struct ShatterRun {
@@ -81,7 +68,7 @@ struct ShatterRun {
 
 TEST(Shatter, KindTwoSweepsFromTheTopLeft) {
   ShatterRun run;
-  run.Start(2, ShrinkingMask());
+  run.Start(2, ShrinkingShatterMask());
   ASSERT_NE(run.h.scene.wipe, nullptr);
   EXPECT_EQ(run.h.scene.wipe->columns, 26);
   EXPECT_EQ(run.h.scene.wipe->rows, 20);
@@ -112,7 +99,7 @@ TEST(Shatter, KindTwoSweepsFromTheTopLeft) {
 
 TEST(Shatter, KindOneLeavesAtOnceInAlternateDirections) {
   ShatterRun run;
-  run.Start(1, ShrinkingMask());
+  run.Start(1, ShrinkingShatterMask());
   ASSERT_NE(run.h.scene.wipe, nullptr);
   EXPECT_EQ(run.h.scene.wipe->largestDelay, 0u);
   for (size_t i = 0; i < run.h.scene.wipe->blocks.size(); ++i) {
@@ -174,7 +161,7 @@ TEST(Shatter, FramesMatchHandCheckedRenders) {
   } cases[] = {{2, 800, 0x311af759076f282bull}, {1, 320, 0x43925ebf44ed936bull}};
   for (const auto& c : cases) {
     ShatterRun run;
-    run.Start(c.kind, ShrinkingMask());
+    run.Start(c.kind, ShrinkingShatterMask());
     run.Advance(c.ms);
     EXPECT_EQ(run.h.Checksum(), c.checksum) << "kind " << c.kind;
   }
