@@ -1,8 +1,7 @@
 // Converting a whole game: wall time with one and two workers, and where the
 // time goes (our decoding, scaling and packing against the JPEG, MP3 and
 // Vorbis libraries), with a closing verdict on the two targets: our own code
-// under half of the total, two workers at most 0.6 x the time of one. The game is the one named by
-// FERRULE_BENCH_GAME, else a synthetic one generated here.
+// under half of the total, two workers at most 0.6 x the time of one.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <time.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/game_data.h"
 #include "common/host_path.h"
 #include "converter/pipeline/audio_encoders.h"
 #include "converter/pipeline/conv_file_make.h"
@@ -28,6 +28,7 @@
 #include "converter/pipeline/scalers.h"
 #include "converter/pipeline/source_scan.h"
 #include "converter/pipeline/tqz_reader.h"
+#include "tools/samplegame/game_writer.h"
 
 namespace ferrule {
 namespace {
@@ -35,170 +36,22 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-void Put16(Bytes& b, uint32_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-
-void WriteFile(const fs::path& p, const Bytes& b) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary)
-      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-Bytes Deflate(const Bytes& raw) {
-  uLongf n = compressBound(raw.size());
-  Bytes z(n);
-  compress2(z.data(), &n, raw.data(), raw.size(), 6);
-  z.resize(n);
-  return z;
-}
-
-// A variant-2 picture with smooth shading, texture and a keyed or
-// transparent border, rows coded with filter 0.
-Bytes Picture(uint16_t w, uint16_t h, bool alpha, std::mt19937& rng) {
-  const int b = alpha ? 4 : 3;
-  Bytes file(8, 0);
-  Put16(file, w);
-  Put16(file, h);
-  Put16(file, 2);
-  Put16(file, 0);
-  Put32(file, alpha ? 1 : 0);
-  std::uniform_int_distribution<int> noise(-6, 6);
-  const int phase = static_cast<int>(rng() % 255);
-  Bytes rows;
-  std::vector<uint8_t> px(static_cast<size_t>(w) * b);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &px[static_cast<size_t>(x) * b];
-      const bool edge = x < w / 8 || x >= w - w / 8;
-      const int base = (x * 255 / w + y * 128 / h + phase) & 255;
-      if (alpha) {  // stored (inverted alpha, blue, green, red)
-        p[0] = edge ? 255 : 0;
-        p[1] = static_cast<uint8_t>(base + noise(rng));
-        p[2] = static_cast<uint8_t>((base * 3) / 4 + noise(rng));
-        p[3] = static_cast<uint8_t>(255 - base + noise(rng));
-      } else if (edge && y < h / 6) {
-        p[0] = 255, p[1] = 0, p[2] = 255;
-      } else {
-        p[0] = static_cast<uint8_t>(base + noise(rng));
-        p[1] = static_cast<uint8_t>((base * 3) / 4 + noise(rng));
-        p[2] = static_cast<uint8_t>(255 - base + noise(rng));
-      }
-    }
-    rows.push_back(0);
-    for (size_t i = 0; i < px.size(); ++i) {
-      rows.push_back(static_cast<uint8_t>(i < static_cast<size_t>(b) ? px[i] : px[i] - px[i - b]));
-    }
-  }
-  const Bytes z = Deflate(rows);
-  file.insert(file.end(), z.begin(), z.end());
-  return file;
-}
-
-Bytes GameHeader(uint32_t pcmBytes, uint8_t coding, uint16_t channels, uint32_t rate) {
-  Bytes h(28, 0);
-  std::memcpy(&h[4], &pcmBytes, 4);
-  h[8] = coding;
-  h[14] = static_cast<uint8_t>(channels);
-  std::memcpy(&h[16], &rate, 4);
-  return h;
-}
-
-Bytes PlainSound(uint16_t channels, uint32_t rate, double seconds) {
-  const size_t frames = static_cast<size_t>(rate * seconds);
-  Bytes b = GameHeader(static_cast<uint32_t>(frames * channels * 2), 0, channels, rate);
-  for (size_t i = 0; i < frames; ++i) {
-    for (int c = 0; c < channels; ++c) {
-      const double t = static_cast<double>(i) / rate;
-      Put16(b, static_cast<uint16_t>(
-                   static_cast<int16_t>(6000 * std::sin(2 * M_PI * (220 + 110 * c) * t) +
-                                        2000 * std::sin(2 * M_PI * 3 * t))));
-    }
-  }
-  return b;
-}
-
-// A coded voice: low-frequency spectra, zlib-wrapped.
-Bytes CodedVoice(double seconds, std::mt19937& rng) {
-  const size_t samples = static_cast<size_t>(22050 * seconds);
-  const size_t blocks = (samples - 1) / 4064 + 1;
-  Bytes coded(blocks * 8192, 0);
-  std::uniform_int_distribution<int> v(-20, 20);
-  for (size_t k = 0; k < blocks; ++k) {
-    uint8_t* blk = &coded[k * 8192];
-    for (int m = 0; m < 400; ++m) {
-      const int value = v(rng);
-      const uint16_t code = value == 0  ? 0
-                            : value > 0 ? static_cast<uint16_t>(2 * value - 1)
-                                        : static_cast<uint16_t>(-2 * value);
-      blk[m] = static_cast<uint8_t>(code >> 8);
-      const int j = m / 2;
-      const uint8_t low = code & 0xFF;
-      if (m % 2 == 0) {
-        blk[4096 + j] = static_cast<uint8_t>((blk[4096 + j] & 0x0F) | (low & 0xF0));
-        blk[6144 + j] = static_cast<uint8_t>((blk[6144 + j] & 0x0F) | ((low & 0x0F) << 4));
-      } else {
-        blk[4096 + j] = static_cast<uint8_t>((blk[4096 + j] & 0xF0) | (low >> 4));
-        blk[6144 + j] = static_cast<uint8_t>((blk[6144 + j] & 0xF0) | (low & 0x0F));
-      }
-    }
-  }
-  Bytes file = GameHeader(static_cast<uint32_t>(samples * 2), 1, 1, 22050);
-  const Bytes z = Deflate(coded);
-  Put32(file, static_cast<uint32_t>(z.size()));
-  file.insert(file.end(), z.begin(), z.end());
-  return file;
-}
-
-std::string SyntheticGame() {
-  const fs::path root = fs::temp_directory_path() / "ferrule_bench_game";
-  if (fs::exists(root / "QUARTO.EXE")) return root.string();
-  std::mt19937 rng(1);
-  WriteFile(root / "QUARTO.EXE", Bytes(16, 0));
-  char name[64];
-  for (int i = 0; i < 16; ++i) {
-    std::snprintf(name, sizeof name, "bg%03d.tqz", i);
-    WriteFile(root / "grp" / name, Picture(800, 600, false, rng));
-  }
-  for (int i = 0; i < 8; ++i) {
-    std::snprintf(name, sizeof name, "chr_%d.tqz", i);
-    WriteFile(root / "grp" / name, Picture(400, 600, true, rng));
-  }
-  for (int i = 0; i < 20; ++i) {
-    std::snprintf(name, sizeof name, "s%02d.mes", i);
-    WriteFile(root / "mes" / name, Bytes(20000, static_cast<uint8_t>('a' + i)));
-  }
-  for (int n = 0; n < 3; ++n) {
-    std::snprintf(name, sizeof name, "%03d.pcm", n);
-    WriteFile(root / "AdvData" / "MUSIC" / name, PlainSound(2, 22050, 6));
-    WriteFile(root / "AdvData" / "SE" / name, PlainSound(1, 22050, 1));
-  }
-  Bytes index, data;
-  const int voices = 30;
-  Put32(index, voices);
-  const uint32_t start = 4 + voices * 64;
-  for (int i = 0; i < voices; ++i) {
-    Bytes name(60, 0);
-    std::snprintf(reinterpret_cast<char*>(name.data()), 60, "v%04d.pcm", i);
-    index.insert(index.end(), name.begin(), name.end());
-    Put32(index, start + static_cast<uint32_t>(data.size()));
-    const Bytes voice = CodedVoice(1.5, rng);
-    data.insert(data.end(), voice.begin(), voice.end());
-  }
-  index.insert(index.end(), data.begin(), data.end());
-  WriteFile(root / "AdvData" / "voice.dat", index);
-  return root.string();
-}
-
+// The sample game, written once per run into a temporary folder (espeak-ng
+// voices when it is installed, tones otherwise), unless FERRULE_BENCH_GAME
+// names another installed game.
 const std::string& Game() {
   static const std::string game = [] {
     const char* named = std::getenv("FERRULE_BENCH_GAME");
-    return named && *named ? std::string(named) : SyntheticGame();
+    if (named && *named) return std::string(named);
+    const fs::path root = fs::temp_directory_path() / "ferrule_bench_game";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const SampleGameReport report = WriteSampleGame(root.string() + "/", BuiltInGameData());
+    if (!report.ok) {
+      for (const std::string& e : report.errors)
+        std::fprintf(stderr, "sample game: %s\n", e.c_str());
+    }
+    return root.string() + "/";
   }();
   return game;
 }
