@@ -1,5 +1,7 @@
 #include "converter/pipeline/picture_stage.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "converter/pipeline/scalers.h"
@@ -16,13 +18,17 @@ RawPicture ToWorkingPicture(TqzPicture&& picture) {
     return out;
   }
   out.channels = 3;
-  out.pixels.assign(picture.pixels.size() * 3, 0);
-  const size_t entries = picture.palette.size() / 3;
-  for (size_t i = 0; i < picture.pixels.size(); ++i) {
-    const size_t index = picture.pixels[i];
-    if (index < entries) {
-      for (int c = 0; c < 3; ++c) out.pixels[i * 3 + c] = picture.palette[index * 3 + c];
-    }
+  // Indices beyond the palette give black.
+  uint8_t colours[256 * 3] = {};
+  if (!picture.palette.empty()) {
+    std::memcpy(colours, picture.palette.data(),
+                std::min<size_t>(picture.palette.size() / 3, 256) * 3);
+  }
+  out.pixels.resize(picture.pixels.size() * 3);
+  uint8_t* d = out.pixels.data();
+  for (const uint8_t index : picture.pixels) {
+    std::memcpy(d, &colours[index * 3], 3);
+    d += 3;
   }
   return out;
 }

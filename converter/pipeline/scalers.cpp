@@ -1,6 +1,11 @@
 #include "converter/pipeline/scalers.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ferrule {
 
@@ -79,58 +84,203 @@ bool IsKey(const uint8_t* p) {
   return (p[0] == 255) & (p[1] == 0) & (p[2] == 255);
 }
 
-// floor(acc * 1024 / total) without a division per channel. The total is at
-// most 2^24 (a span of 16384 pixels) and the quotient at most 255, so a
+// floor(acc * 1024 / total) without a division per channel, for an acc of
+// at most total x 255 / 1024 (which every span gives).
+//
+// Totals up to kFloatTotals use a float reciprocal: the quotient is at most
+// 255 and the product is off by less than 2^-15, so a bias of 2^-13 lifts
+// whole quotients that came out a hair low, while a quotient that is not
+// whole lies at least 1 / total >= 2^-12 below the next integer and stays
+// below it.
+//
+// Larger totals (at most 2^24, a span of 16384 pixels) use a double: a
 // quotient that is not whole lies at least 2^-24 below the next integer,
 // while the product with the rounded reciprocal is off by less than 2^-44;
-// the bias of 2^-30 lifts whole quotients that came out a hair low and moves
-// no other across an integer.
+// the bias of 2^-30 does the same there.
+constexpr uint32_t kFloatTotals = 4096;
+
 struct Divider {
   uint32_t total = 0;
-  double scale = 0;
+  float narrow = 0;
+  double wide = 0;
   void Set(uint32_t t) {
     if (t != total) {
       total = t;
-      scale = 1024.0 / t;
+      narrow = 1024.0f / static_cast<float>(t);
+      wide = 1024.0 / t;
     }
   }
   uint8_t Apply(uint32_t acc) const {
-    const uint32_t q = static_cast<uint32_t>(acc * scale + 1.0 / (1 << 30));
+    if (total <= kFloatTotals) return ApplyNarrow(acc, narrow);
+    const uint32_t q = static_cast<uint32_t>(acc * wide + 1.0 / (1 << 30));
+    return static_cast<uint8_t>(q > 255 ? 255 : q);
+  }
+  static uint8_t ApplyNarrow(uint32_t acc, float scale) {
+    const int32_t q = static_cast<int32_t>(static_cast<float>(acc) * scale + 0x1p-13f);
     return static_cast<uint8_t>(q > 255 ? 255 : q);
   }
 };
 
+#if defined(__SSE2__)
+// (w x p) / 1024 rounded down in 16-bit lanes, for w <= 1024 and p <= 255:
+// the product needs 18 bits, taken from its low and high halves.
+inline __m128i MulShift(__m128i p, __m128i w) {
+  const __m128i lo = _mm_mullo_epi16(p, w);
+  const __m128i hi = _mm_mulhi_epu16(p, w);
+  return _mm_or_si128(_mm_srli_epi16(lo, 10), _mm_slli_epi16(hi, 6));
+}
+
+// Divider::ApplyNarrow on four 32-bit lanes; the result saturates to 255 when
+// the lanes are packed to bytes.
+inline __m128i ApplyNarrow4(__m128i acc, __m128 scale) {
+  const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(acc), scale), _mm_set1_ps(0x1p-13f));
+  return _mm_cvttps_epi32(q);
+}
+
+// Sixteen values (u16 lanes lo, hi) divided by one total, packed to bytes.
+inline __m128i ApplyNarrow16(__m128i lo, __m128i hi, __m128 scale) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_packs_epi32(ApplyNarrow4(_mm_unpacklo_epi16(lo, zero), scale),
+                                    ApplyNarrow4(_mm_unpackhi_epi16(lo, zero), scale));
+  const __m128i b = _mm_packs_epi32(ApplyNarrow4(_mm_unpacklo_epi16(hi, zero), scale),
+                                    ApplyNarrow4(_mm_unpackhi_epi16(hi, zero), scale));
+  return _mm_packus_epi16(a, b);
+}
+#endif
+
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+bool IsKeyWord(uint32_t v) {
+  return (v & 0xFFFFFFu) == 0xFF00FFu;  // blue 255, green 0, red 255
+}
+
 // The row pass: each output pixel from kTaps source pixels of its row (or
-// from the tap count at run time when kTaps is 0).
+// from the tap count at run time when kTaps is 0). A span whose pixels all
+// count (no key colour among them) has the span's full weight as its total,
+// whose reciprocal is worked out once per output column.
 template <Mode kMode, uint32_t kInCh, uint32_t kOutCh, uint32_t kTaps>
 void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
              const FixedTaps& taps, uint32_t outWidth) {
   const uint32_t n = kTaps ? kTaps : taps.perOutput;
+  std::vector<uint32_t> offset(taps.index.size());
+  for (size_t k = 0; k < offset.size(); ++k) offset[k] = taps.index[k] * kInCh;
+  std::vector<uint32_t> full(outWidth, 0);
+  std::vector<float> fullScale(outWidth, 0);
+  for (uint32_t j = 0; j < outWidth; ++j) {
+    for (uint32_t q = 0; q < n; ++q) full[j] += taps.weight[j * n + q];
+    if (full[j] != 0) fullScale[j] = 1024.0f / static_cast<float>(full[j]);
+  }
   Divider divide;
+  const auto one = [&](const uint8_t* s, uint8_t* d, uint32_t j) {
+    const uint32_t* at = &offset[size_t{j} * n];
+    const uint32_t* weight = &taps.weight[size_t{j} * n];
+    uint32_t acc[4] = {0, 0, 0, 0};
+    uint32_t total = 0;
+    for (uint32_t q = 0; q < n; ++q) {
+      const uint8_t* p = s + at[q];
+      const uint32_t w = weight[q];
+      const uint32_t keep = kMode == Mode::kPlain ? w : w & (0u - !IsKey(p));
+      total += kMode == Mode::kCoverage ? w : keep;
+      if constexpr (kMode == Mode::kCoverage) acc[3] += keep * 255 / 1024;
+      for (uint32_t c = 0; c < kInCh; ++c) acc[c] += keep * p[c] / 1024;
+    }
+    if (total == full[j] && total <= kFloatTotals) {
+      for (uint32_t c = 0; c < kOutCh; ++c) d[c] = Divider::ApplyNarrow(acc[c], fullScale[j]);
+      return;
+    }
+    if (total == 0) {
+      for (uint32_t c = 0; c < kOutCh; ++c) d[c] = 0;
+      if constexpr (kMode == Mode::kKeyed) d[0] = d[2] = 255;
+      return;
+    }
+    divide.Set(total);
+    for (uint32_t c = 0; c < kOutCh; ++c) d[c] = divide.Apply(acc[c]);
+  };
+  uint32_t pairs = 0;
+#if defined(__SSE2__)
+  // Two outputs at a time, four 16-bit lanes each, a 3-byte pixel read as 4
+  // bytes. A pair goes one output at a time when a tap would read past the
+  // picture that way, when its totals are out of the float range, or (in
+  // the rows) when one of its pixels is key colour.
+  std::vector<uint8_t> pairOk;
+  std::vector<int16_t> pairWeights;  // eight lanes per pair and tap
+  std::vector<float> pairScales;     // four lanes per output
+  std::vector<uint32_t> pairOffsets;
+  if (kTaps != 0 && n <= 4) {
+    pairs = outWidth / 2;
+    pairOk.assign(pairs, 1);
+    pairWeights.resize(size_t{pairs} * n * 8);
+    pairScales.resize(size_t{pairs} * 2 * 4);
+    pairOffsets.resize(size_t{pairs} * 2 * n);
+    for (uint32_t k = 0; k < pairs; ++k) {
+      for (uint32_t h = 0; h < 2; ++h) {
+        const uint32_t j = 2 * k + h;
+        if (full[j] == 0 || full[j] > kFloatTotals) pairOk[k] = 0;
+        std::fill_n(&pairScales[(2 * k + h) * 4], 4, fullScale[j]);
+        for (uint32_t q = 0; q < n; ++q) {
+          const size_t t = size_t{j} * n + q;
+          const bool safe = kInCh == 4 || taps.index[t] + 1 < inWidth;
+          if (!safe && taps.weight[t] != 0) pairOk[k] = 0;
+          pairOffsets[(size_t{k} * 2 + h) * n + q] = safe ? offset[t] : 0;
+        }
+      }
+      for (uint32_t q = 0; q < n; ++q) {
+        const auto w0 = static_cast<int16_t>(taps.weight[size_t{2 * k} * n + q]);
+        const auto w1 = static_cast<int16_t>(taps.weight[size_t{2 * k + 1} * n + q]);
+        std::fill_n(&pairWeights[(size_t{k} * n + q) * 8], 4, w0);
+        std::fill_n(&pairWeights[(size_t{k} * n + q) * 8 + 4], 4, w1);
+      }
+    }
+  }
+#endif
   for (uint32_t y = 0; y < rows; ++y) {
     const uint8_t* s = src + size_t{y} * inWidth * kInCh;
     uint8_t* d = dst + size_t{y} * outWidth * kOutCh;
-    const uint32_t* index = taps.index.data();
-    const uint32_t* weight = taps.weight.data();
-    for (uint32_t j = 0; j < outWidth; ++j, d += kOutCh, index += n, weight += n) {
-      uint32_t acc[4] = {0, 0, 0, 0};
-      uint32_t total = 0;
-      for (uint32_t q = 0; q < n; ++q) {
-        const uint8_t* p = s + index[q] * kInCh;
-        const uint32_t w = weight[q];
-        const uint32_t keep = kMode == Mode::kPlain ? w : w & (0u - !IsKey(p));
-        total += kMode == Mode::kCoverage ? w : keep;
-        if constexpr (kMode == Mode::kCoverage) acc[3] += keep * 255 / 1024;
-        for (uint32_t c = 0; c < kInCh; ++c) acc[c] += keep * p[c] / 1024;
-      }
-      if (total == 0) {
-        for (uint32_t c = 0; c < kOutCh; ++c) d[c] = 0;
-        if constexpr (kMode == Mode::kKeyed) d[0] = d[2] = 255;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (uint32_t k = 0; k < pairs; ++k) {
+      uint8_t* out = d + size_t{2 * k} * kOutCh;
+      if (!pairOk[k]) {
+        one(s, out, 2 * k);
+        one(s, out + kOutCh, 2 * k + 1);
         continue;
       }
-      divide.Set(total);
-      for (uint32_t c = 0; c < kOutCh; ++c) d[c] = divide.Apply(acc[c]);
+      const uint32_t* at = &pairOffsets[size_t{k} * 2 * n];
+      const int16_t* w = &pairWeights[size_t{k} * n * 8];
+      __m128i acc = zero;
+      uint32_t keys = 0;
+      for (uint32_t q = 0; q < n; ++q) {
+        uint32_t a = Load32(s + at[q]);
+        uint32_t b = Load32(s + at[n + q]);
+        if constexpr (kMode != Mode::kPlain) keys |= IsKeyWord(a) | IsKeyWord(b);
+        if constexpr (kMode == Mode::kCoverage) a |= 0xFF000000u, b |= 0xFF000000u;
+        const __m128i px =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                 _mm_cvtsi32_si128(static_cast<int>(b))),
+                              zero);
+        const __m128i wq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + q * 8));
+        acc = _mm_add_epi16(acc, MulShift(px, wq));
+      }
+      if (keys) {
+        one(s, out, 2 * k);
+        one(s, out + kOutCh, 2 * k + 1);
+        continue;
+      }
+      const float* scale = &pairScales[size_t{k} * 8];
+      const __m128i lo = ApplyNarrow4(_mm_unpacklo_epi16(acc, zero), _mm_loadu_ps(scale));
+      const __m128i hi = ApplyNarrow4(_mm_unpackhi_epi16(acc, zero), _mm_loadu_ps(scale + 4));
+      uint8_t bytes[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes),
+                       _mm_packus_epi16(_mm_packs_epi32(lo, hi), zero));
+      std::memcpy(out, bytes, kOutCh);
+      std::memcpy(out + kOutCh, bytes + 4, kOutCh);
     }
+#endif
+    for (uint32_t j = 2 * pairs; j < outWidth; ++j) one(s, d + size_t{j} * kOutCh, j);
   }
 }
 
@@ -151,18 +301,114 @@ void RowPassAnyTaps(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t in
   }
 }
 
+bool RowHasKey(const uint8_t* row, uint32_t width) {
+  uint32_t any = 0;
+  for (uint32_t x = 0; x < width; ++x, row += 3) any |= IsKey(row);
+  return any != 0;
+}
+
+// One output row from whole source rows that all count (no key colour among
+// them, or a mode without one): the same total for every value of the row,
+// so the row is one flat run of bytes.
+template <uint32_t kTaps>
+void PlainColumnRow(const uint8_t* const* rows, const uint32_t* weights, uint32_t n,
+                    size_t rowBytes, uint32_t total, uint8_t* d, std::vector<uint32_t>& acc) {
+  if (kTaps != 0 && kTaps <= 4 && total <= kFloatTotals) {
+    const float scale = 1024.0f / static_cast<float>(total);
+    uint32_t w[kTaps ? kTaps : 1];
+    const uint8_t* r[kTaps ? kTaps : 1];
+    for (uint32_t q = 0; q < kTaps; ++q) w[q] = weights[q], r[q] = rows[q];
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 scale4 = _mm_set1_ps(scale);
+    __m128i w8[kTaps ? kTaps : 1];
+    for (uint32_t q = 0; q < kTaps; ++q) w8[q] = _mm_set1_epi16(static_cast<int16_t>(w[q]));
+    for (; i + 16 <= rowBytes; i += 16) {
+      __m128i lo = zero, hi = zero;
+      for (uint32_t q = 0; q < kTaps; ++q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[q] + i));
+        lo = _mm_add_epi16(lo, MulShift(_mm_unpacklo_epi8(v, zero), w8[q]));
+        hi = _mm_add_epi16(hi, MulShift(_mm_unpackhi_epi8(v, zero), w8[q]));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), ApplyNarrow16(lo, hi, scale4));
+    }
+#endif
+    for (; i < rowBytes; ++i) {
+      uint32_t a = 0;
+      for (uint32_t q = 0; q < kTaps; ++q) a += w[q] * r[q][i] / 1024;
+      const int32_t v = static_cast<int32_t>(static_cast<float>(a) * scale + 0x1p-13f);
+      d[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+    return;
+  }
+  acc.assign(rowBytes, 0);
+  for (uint32_t q = 0; q < n; ++q) {
+    const uint8_t* r = rows[q];
+    const uint32_t w = weights[q];
+    for (size_t i = 0; i < rowBytes; ++i) acc[i] += w * r[i] / 1024;
+  }
+  Divider divide;
+  divide.Set(total);
+  for (size_t i = 0; i < rowBytes; ++i) d[i] = divide.Apply(acc[i]);
+}
+
 // The column pass in row order: each output row gathers whole source rows,
 // so memory is walked front to back instead of down the columns.
 template <Mode kMode, uint32_t kCh>
-void ColumnPass(const uint8_t* src, uint8_t* dst, uint32_t width, const Taps& taps,
+void ColumnPass(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t inRows, const Taps& taps,
                 uint32_t outRows) {
   const size_t rowBytes = size_t{width} * kCh;
   std::vector<uint32_t> acc(rowBytes);
   std::vector<uint32_t> total(width);
+  std::vector<uint8_t> keyed;
+  if constexpr (kMode == Mode::kKeyed) {
+    keyed.resize(inRows);
+    for (uint32_t r = 0; r < inRows; ++r) keyed[r] = RowHasKey(src + r * rowBytes, width);
+  }
+  std::vector<const uint8_t*> rows;
   for (uint32_t j = 0; j < outRows; ++j) {
+    uint8_t* d = dst + j * rowBytes;
+    const uint32_t k0 = taps.begin[j], k1 = taps.begin[j + 1];
+    bool plain = true;
+    if constexpr (kMode == Mode::kKeyed) {
+      for (uint32_t k = k0; k < k1; ++k) plain &= !keyed[taps.index[k]];
+    }
+    if (plain) {
+      rows.clear();
+      uint32_t sum = 0;
+      for (uint32_t k = k0; k < k1; ++k) {
+        rows.push_back(src + taps.index[k] * rowBytes);
+        sum += taps.weight[k];
+      }
+      if (sum == 0) {
+        // Only spans that lie wholly beyond the source, which do not occur.
+        for (size_t i = 0; i < rowBytes; i += kCh) {
+          for (uint32_t c = 0; c < kCh; ++c) d[i + c] = 0;
+          if constexpr (kMode == Mode::kKeyed) d[i] = d[i + 2] = 255;
+        }
+        continue;
+      }
+      const uint32_t* w = &taps.weight[k0];
+      switch (k1 - k0) {
+        case 1:
+          PlainColumnRow<1>(rows.data(), w, 1, rowBytes, sum, d, acc);
+          break;
+        case 2:
+          PlainColumnRow<2>(rows.data(), w, 2, rowBytes, sum, d, acc);
+          break;
+        case 3:
+          PlainColumnRow<3>(rows.data(), w, 3, rowBytes, sum, d, acc);
+          break;
+        default:
+          PlainColumnRow<0>(rows.data(), w, k1 - k0, rowBytes, sum, d, acc);
+          break;
+      }
+      continue;
+    }
     std::fill(acc.begin(), acc.end(), 0);
     std::fill(total.begin(), total.end(), 0);
-    for (uint32_t k = taps.begin[j]; k < taps.begin[j + 1]; ++k) {
+    for (uint32_t k = k0; k < k1; ++k) {
       const uint8_t* row = src + taps.index[k] * rowBytes;
       const uint32_t w = taps.weight[k];
       for (uint32_t x = 0; x < width; ++x) {
@@ -172,7 +418,6 @@ void ColumnPass(const uint8_t* src, uint8_t* dst, uint32_t width, const Taps& ta
         for (uint32_t c = 0; c < kCh; ++c) acc[x * kCh + c] += keep * p[c] / 1024;
       }
     }
-    uint8_t* d = dst + j * rowBytes;
     Divider divide;
     for (uint32_t x = 0; x < width; ++x, d += kCh) {
       if (total[x] == 0) {
@@ -201,7 +446,8 @@ RawPicture Scale(const RawPicture& in, uint32_t percent) {
   out.height = h2;
   out.channels = kMidCh;
   out.pixels.resize(size_t{w2} * h2 * kMidCh);
-  ColumnPass<kColMode, kMidCh>(mid.data(), out.pixels.data(), w2, MakeTaps(in.height, h2), h2);
+  ColumnPass<kColMode, kMidCh>(mid.data(), out.pixels.data(), w2, in.height,
+                               MakeTaps(in.height, h2), h2);
   out.virtualWidth = in.width;
   out.virtualHeight = in.height;
   return out;
@@ -237,8 +483,10 @@ RawPicture ScaleWithAlpha(RawPicture src, uint32_t percent) {
 }
 
 RawPicture TrimSprite(const RawPicture& in, uint32_t percent) {
-  RawPicture out = in;
-  if (in.channels != 4 || in.width == 0 || percent == 0) return out;
+  if (in.channels != 4 || in.width == 0 || percent == 0) return in;
+  RawPicture out;
+  out.height = in.height;
+  out.channels = in.channels;
   const uint32_t w = in.width;
   uint32_t trim = 4096;
   for (uint32_t y = 0; y < in.height; ++y) {

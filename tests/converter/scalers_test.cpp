@@ -111,9 +111,9 @@ TEST(Scalers, MatchTheStraightforwardDefinition) {
 }
 
 TEST(Scalers, ChannelDivisionIsExact) {
-  // Every total a span of up to three pixels can have, with every sum it can
-  // reach, and a few wide spans.
-  for (uint32_t total = 1; total <= 3072; ++total) {
+  // Every total a span of up to four pixels can have (past the float range
+  // by one), with every sum it can reach, and a few wide spans.
+  for (uint32_t total = 1; total <= 4097; ++total) {
     const uint32_t top = total * 255 / 1024 + 1;
     for (uint32_t acc = 0; acc <= top; ++acc) {
       const uint32_t want = std::min<uint32_t>(255, acc * 1024 / total);
