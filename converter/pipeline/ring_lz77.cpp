@@ -96,8 +96,70 @@ size_t RingLz77Reader::Next(uint8_t* dst, size_t count) {
 }
 
 size_t RingLz77Decode(uint8_t* dst, size_t dstSize, const uint8_t* src, size_t srcSize) {
-  RingLz77Reader reader(src, srcSize);
-  return reader.Next(dst, dstSize);
+  // The whole output is at hand, so it serves as the ring: a copy from
+  // distance d (65 536 for 0) reads the output d bytes back, and before the
+  // start of the output the ring still holds its initial zeros.
+  size_t pos = 0;
+  size_t done = 0;
+  uint32_t flags = 0;
+  while (done < dstSize) {
+    if (flags <= 1) {
+      if (pos >= srcSize) break;
+      flags = 0x100u | src[pos++];
+    }
+    const bool literal = flags & 1;
+    flags >>= 1;
+    if (literal) {
+      if (pos >= srcSize) break;
+      dst[done++] = src[pos++];
+      continue;
+    }
+    if (pos >= srcSize) break;
+    const uint8_t t = src[pos++];
+    size_t length;
+    size_t distance;
+    if (t >= 0xC0) {
+      if (pos >= srcSize) break;
+      length = ((t >> 2) & 0x0F) + 4;
+      distance = ((t & 0x03u) << 8) | src[pos++];
+    } else if (t >= 0x80) {
+      length = ((t >> 5) & 0x03) + 2;
+      distance = t & 0x1F;
+      if (distance == 0) {
+        if (pos >= srcSize) break;
+        distance = src[pos++];
+      }
+    } else if (t == 0x7F) {
+      if (srcSize - pos < 4) break;
+      length = (src[pos] | (src[pos + 1] << 8)) + 2u;
+      distance = src[pos + 2] | (src[pos + 3] << 8);
+      pos += 4;
+    } else {
+      if (srcSize - pos < 2) break;
+      length = t + 4u;
+      distance = src[pos] | (src[pos + 1] << 8);
+      pos += 2;
+    }
+    if (distance == 0) distance = 65536;
+    size_t n = length < dstSize - done ? length : dstSize - done;
+    // Bytes from before the start: the ring's zeros.
+    while (n > 0 && done < distance) {
+      dst[done] = 0;
+      ++done;
+      --n;
+    }
+    if (n == 0) continue;
+    uint8_t* to = dst + done;
+    const uint8_t* from = to - distance;
+    done += n;
+    if (distance >= n) {
+      std::memcpy(to, from, n);
+    } else {
+      // Byte by byte: the copy overlaps the bytes it produces.
+      for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+  }
+  return done;
 }
 
 }  // namespace ferrule

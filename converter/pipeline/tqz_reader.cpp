@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -87,22 +88,24 @@ bool UnfilterRow(ByteCursor& in, uint8_t filter, uint8_t* row, const uint8_t* ab
   if (filter != 4) return false;
   // Channel planes, run-length coded: a value repeated right after itself is
   // followed by a count of further copies.
+  const uint8_t* p = in.data + in.pos;
+  const uint8_t* const end = in.data + in.size;
   for (size_t c = 0; c < b; ++c) {
+    uint8_t* const plane = row + c;
     size_t x = 0;
     while (x < width) {
-      const uint8_t v = in.Take();
-      if (in.failed) return false;
-      row[x++ * b + c] = v;
-      uint8_t next;
-      if (x < width && in.Peek(&next) && next == v) {
-        in.Take();
-        size_t n = in.Take();
-        if (in.failed) return false;
+      if (p == end) return false;
+      const uint8_t v = *p++;
+      plane[x++ * b] = v;
+      if (x < width && p != end && *p == v) {
+        if (++p == end) return false;
         // A count running past the row end is cut at the row end.
-        while (n-- > 0 && x < width) row[x++ * b + c] = v;
+        const size_t stop = std::min(width, x + *p++);
+        for (; x < stop; ++x) plane[x * b] = v;
       }
     }
   }
+  in.pos = static_cast<size_t>(p - in.data);
   return true;
 }
 
@@ -155,13 +158,12 @@ TqzStatus DecodeVariant2(const uint8_t* data, size_t size, uint32_t width, uint3
   }
   if (mode == 1) {
     // Stored as (inverted alpha, blue, green, red).
+    uint8_t* p = out->pixels.data();
     for (size_t i = 0; i < out->pixels.size(); i += 4) {
-      uint8_t* p = &out->pixels[i];
-      const uint8_t s0 = p[0];
-      p[0] = p[1];
-      p[1] = p[2];
-      p[2] = p[3];
-      p[3] = static_cast<uint8_t>(255 - s0);
+      uint32_t v;
+      std::memcpy(&v, p + i, 4);
+      v = (v >> 8) | ((255u - (v & 0xFF)) << 24);
+      std::memcpy(p + i, &v, 4);
     }
   }
   return TqzStatus::kOk;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "converter/pipeline/ring_lz77.h"
@@ -168,6 +169,57 @@ TEST(RingLz77, Tokens) {
     size_t n = RingLz77Decode(out.data(), out.size(), c.stream.data(), c.stream.size());
     out.resize(n);
     EXPECT_EQ(out, c.expected);
+  }
+}
+
+// The whole-stream decoder writes straight into its output and the streaming
+// reader through its ring; past 64 KiB, with copies from distance 0 (a whole
+// ring back), copies that start before the first byte and a stream cut
+// short, both give the same bytes.
+TEST(RingLz77, WholeDecodeMatchesTheStreamingReader) {
+  std::mt19937 rng(9);
+  Bytes stream;
+  while (stream.size() < 60000) {
+    stream.push_back(static_cast<uint8_t>(rng()));  // flags
+    for (int k = 0; k < 8; ++k) {
+      const uint32_t r = rng();
+      switch (r % 5) {
+        case 0:  // a literal, or a token byte when the flag says copy
+          stream.push_back(static_cast<uint8_t>(r >> 8));
+          break;
+        case 1:  // long copy, distance up to 1023
+          stream.insert(stream.end(), {static_cast<uint8_t>(0xC0 | (r >> 8 & 0x3F)),
+                                       static_cast<uint8_t>(r >> 16)});
+          break;
+        case 2:  // extended copy, now and then from distance 0
+          stream.insert(stream.end(),
+                        {0x7F, static_cast<uint8_t>(r >> 8), 0, static_cast<uint8_t>(r >> 16),
+                         static_cast<uint8_t>(r & 0x80 ? 0 : r >> 24)});
+          break;
+        default:  // medium copy, any 16-bit distance
+          stream.insert(stream.end(),
+                        {static_cast<uint8_t>(r >> 8 & 0x7E), static_cast<uint8_t>(r >> 16),
+                         static_cast<uint8_t>(r >> 24)});
+          break;
+      }
+    }
+  }
+  for (const size_t cut : {stream.size(), stream.size() - 7}) {
+    SCOPED_TRACE(cut);
+    const size_t want = 400000;
+    Bytes whole(want), streamed(want);
+    const size_t n = RingLz77Decode(whole.data(), want, stream.data(), cut);
+    RingLz77Reader reader(stream.data(), cut);
+    size_t m = 0;
+    for (size_t ask = 1; m < want; ask = ask * 3 % 7919 + 1) {
+      const size_t take = std::min(ask, want - m);
+      const size_t got = reader.Next(streamed.data() + m, take);
+      m += got;
+      if (got < take) break;
+    }
+    ASSERT_GT(n, 65536u * 2);
+    EXPECT_EQ(n, m);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + n, streamed.begin()));
   }
 }
 
