@@ -11,12 +11,8 @@
 #include <jpeglib.h>
 
 int JbpCategory(int v) {
-  unsigned a = static_cast<unsigned>(v < 0 ? -v : v);
-  int s = 0;
-  while (a != 0) {
-    ++s;
-    a >>= 1;
-  }
+  const unsigned a = static_cast<unsigned>(v < 0 ? -v : v);
+  const int s = a == 0 ? 0 : 32 - __builtin_clz(a);
   return s > 15 ? 15 : s;
 }
 
@@ -29,43 +25,70 @@ uint16_t ValueBits(int v, int s) {
   return static_cast<uint16_t>(static_cast<unsigned>(bits) & ((1u << s) - 1));
 }
 
+// The n low bits of v in reverse order.
+uint32_t Reverse(uint32_t v, int n) {
+  v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+  v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+  v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+  v = __builtin_bswap32(v);
+  return n == 0 ? 0 : v >> (32 - n);
+}
+
+// A leaf's code: the path from the root, 0 for the 0-child, packed with its
+// first step in bit 0 when it fits 32 bits.
+struct Code {
+  uint32_t bits = 0;
+  int length = 0;
+  std::vector<uint8_t> path;  // every step, for codes longer than 32
+};
+
 // Appends bits in the payload's order: the first bit goes to bit 0 of the
 // first 32-bit little-endian word, which is bit 0 of its first byte.
 class BitWriter {
  public:
-  void Put(unsigned bit) {
-    acc_ |= (bit & 1u) << count_;
-    if (++count_ == 8) {
-      bytes_.push_back(static_cast<uint8_t>(acc_));
-      acc_ = 0;
-      count_ = 0;
+  explicit BitWriter(size_t expectedBytes) { bytes_.reserve(expectedBytes + 8); }
+  // n <= 32 bits, the first in bit 0.
+  void Put(uint32_t bits, int n) {
+    acc_ |= uint64_t{bits} << count_;
+    count_ += n;
+    if (count_ >= 32) {
+      const uint32_t word = static_cast<uint32_t>(acc_);
+      const uint8_t b[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                            static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+      bytes_.insert(bytes_.end(), b, b + 4);
+      acc_ >>= 32;
+      count_ -= 32;
     }
   }
-  // n bits of value, most significant first.
-  void PutValue(unsigned value, int n) {
-    for (int i = n - 1; i >= 0; --i) Put(value >> i);
-  }
-  void PutCode(const std::vector<uint8_t>& code) {
-    for (uint8_t b : code) Put(b);
+  // n <= 16 bits of value, most significant first.
+  void PutValue(unsigned value, int n) { Put(Reverse(value, n), n); }
+  void PutCode(const Code& code) {
+    if (code.length <= 32) {
+      Put(code.bits, code.length);
+      return;
+    }
+    for (uint8_t b : code.path) Put(b, 1);
   }
   // Completes the last 32-bit word with zero bits.
   std::vector<uint8_t> Finish() {
-    if (count_ != 0) bytes_.push_back(static_cast<uint8_t>(acc_));
+    for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0, acc_ >>= 8) {
+      bytes_.push_back(static_cast<uint8_t>(acc_));
+    }
     while (bytes_.size() % 4 != 0) bytes_.push_back(0);
     return std::move(bytes_);
   }
 
  private:
   std::vector<uint8_t> bytes_;
-  unsigned acc_ = 0;
-  unsigned count_ = 0;
+  uint64_t acc_ = 0;
+  int count_ = 0;
 };
 
-// Code of every leaf: the path from the root, 0 for the 0-child.
-std::vector<std::vector<uint8_t>> TreeCodes(const uint32_t* counts, int n) {
+// Code of every leaf.
+std::vector<Code> TreeCodes(const uint32_t* counts, int n) {
   JbpTree tree;
   JbpBuildTree(counts, n, &tree);
-  std::vector<std::vector<uint8_t>> codes(static_cast<size_t>(n));
+  std::vector<Code> codes(static_cast<size_t>(n));
   if (tree.root < 0) return codes;
   std::vector<std::pair<int, std::vector<uint8_t>>> stack;
   stack.push_back({tree.root, {}});
@@ -73,7 +96,10 @@ std::vector<std::vector<uint8_t>> TreeCodes(const uint32_t* counts, int n) {
     auto [node, path] = std::move(stack.back());
     stack.pop_back();
     if (node < n) {
-      codes[static_cast<size_t>(node)] = std::move(path);
+      Code& c = codes[static_cast<size_t>(node)];
+      c.length = static_cast<int>(path.size());
+      for (int i = 0; i < c.length && i < 32; ++i) c.bits |= uint32_t{path[i]} << i;
+      if (c.length > 32) c.path = std::move(path);
       continue;
     }
     for (int bit = 0; bit < 2; ++bit) {
@@ -276,12 +302,12 @@ std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
   // Pass 2: the streams.
   const auto dcCodes = TreeCodes(dcCounts, kJbpDcSymbols);
   const auto acCodes = TreeCodes(acCounts, kJbpAcSymbols);
-  BitWriter dcWriter;
+  BitWriter dcWriter(blockCount);
   for (const DcToken& t : dcTokens) {
     dcWriter.PutCode(dcCodes[t.category]);
     dcWriter.PutValue(t.bits, t.category);
   }
-  BitWriter acWriter;
+  BitWriter acWriter(acTokens.size() * 2);
   for (const JbpAcToken& t : acTokens) {
     acWriter.PutCode(acCodes[t.symbol]);
     acWriter.PutValue(t.bits, t.bitCount);
