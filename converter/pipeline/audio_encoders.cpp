@@ -78,6 +78,22 @@ class Mp3Library {
   void* handle_ = nullptr;
 };
 
+// The library once found stays loaded for the candidates it was found with.
+// Loading it for every sound costs about as much as encoding a short voice,
+// and the loader does it under a lock of its own, one thread at a time.
+std::shared_ptr<Mp3Library> SharedMp3Library() {
+  static std::mutex lock;
+  static std::shared_ptr<Mp3Library> library;
+  static std::vector<std::string> loadedFor;
+  std::vector<std::string> candidates = Mp3LibraryCandidates();
+  std::lock_guard<std::mutex> guard(lock);
+  if (!library || candidates != loadedFor) {
+    library = Mp3Library::Load();
+    loadedFor = std::move(candidates);
+  }
+  return library;
+}
+
 // The library calls back without a context pointer, on the thread that
 // drives it, so the sound being encoded lives in per-thread variables.
 thread_local const uint8_t* g_readData = nullptr;
@@ -134,7 +150,7 @@ void SetMp3LibraryCandidates(std::vector<std::string> candidates) {
 }
 
 std::string Mp3EncoderVersion() {
-  auto lib = Mp3Library::Load();
+  const std::shared_ptr<Mp3Library> lib = SharedMp3Library();
   if (!lib) return {};
   char text[260] = {};
   uint32_t code = 0;
@@ -152,7 +168,7 @@ bool EncodeMp3(const uint8_t* pcm, size_t size, const PcmFormat& format, uint32_
                std::vector<uint8_t>* out) {
   out->clear();
   if (size > UINT32_MAX) return false;
-  auto lib = Mp3Library::Load();
+  const std::shared_ptr<Mp3Library> lib = SharedMp3Library();
   if (!lib) return false;
   out->reserve(std::max<size_t>(2097152, size / 2));
   g_readData = pcm;
