@@ -247,14 +247,17 @@ bool ReadCoefficients(const unsigned char* jpeg, unsigned long size, JbpCoeffici
 }  // namespace
 
 void JbpAcTokens(const int16_t* block, std::vector<JbpAcToken>* out) {
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    int v = block[kJbpZigzag[k]];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
-    int s = JbpCategory(v);
+  // The nonzero positions in zigzag order as bits, then one step per value.
+  uint64_t nonzero = 0;
+  for (int k = 1; k < 64; ++k) nonzero |= uint64_t{block[kJbpZigzag[k]] != 0} << k;
+  int last = 0;
+  while (nonzero != 0) {
+    const int k = __builtin_ctzll(nonzero);
+    nonzero &= nonzero - 1;
+    int run = k - last - 1;
+    last = k;
+    const int v = block[kJbpZigzag[k]];
+    const int s = JbpCategory(v);
     while (run > 30) {
       out->push_back({255, 0, 0});
       run -= 30;
@@ -264,9 +267,8 @@ void JbpAcTokens(const int16_t* block, std::vector<JbpAcToken>* out) {
       run = 0;
     }
     out->push_back({static_cast<uint8_t>(run << 4 | s), static_cast<uint8_t>(s), ValueBits(v, s)});
-    run = 0;
   }
-  if (run > 0) out->push_back({0, 0, 0});
+  if (last < 63) out->push_back({0, 0, 0});
 }
 
 std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -121,7 +121,7 @@ struct Divider {
   }
 };
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 // (w x p) / 1024 rounded down in 16-bit lanes, for w <= 1024 and p <= 255:
 // the product needs 18 bits, taken from its low and high halves.
 inline __m128i MulShift(__m128i p, __m128i w) {
@@ -201,7 +201,7 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
     for (uint32_t c = 0; c < kOutCh; ++c) d[c] = divide.Apply(acc[c]);
   };
   uint32_t pairs = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
   // Two outputs at a time, four 16-bit lanes each, a 3-byte pixel read as 4
   // bytes. A pair goes one output at a time when a tap would read past the
   // picture that way, when its totals are out of the float range, or (in
@@ -240,7 +240,7 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
   for (uint32_t y = 0; y < rows; ++y) {
     const uint8_t* s = src + size_t{y} * inWidth * kInCh;
     uint8_t* d = dst + size_t{y} * outWidth * kOutCh;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
     for (uint32_t k = 0; k < pairs; ++k) {
       uint8_t* out = d + size_t{2 * k} * kOutCh;
@@ -273,11 +273,11 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
       const float* scale = &pairScales[size_t{k} * 8];
       const __m128i lo = ApplyNarrow4(_mm_unpacklo_epi16(acc, zero), _mm_loadu_ps(scale));
       const __m128i hi = ApplyNarrow4(_mm_unpackhi_epi16(acc, zero), _mm_loadu_ps(scale + 4));
-      uint8_t bytes[16];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes),
-                       _mm_packus_epi16(_mm_packs_epi32(lo, hi), zero));
-      std::memcpy(out, bytes, kOutCh);
-      std::memcpy(out + kOutCh, bytes + 4, kOutCh);
+      // Both pixels in one register; 3-byte pixels are closed up first.
+      uint64_t both =
+          static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(_mm_packs_epi32(lo, hi), zero)));
+      if constexpr (kOutCh == 3) both = (both & 0xFFFFFFu) | ((both >> 8) & 0xFFFFFF000000u);
+      std::memcpy(out, &both, 2 * kOutCh);
     }
 #endif
     for (uint32_t j = 2 * pairs; j < outWidth; ++j) one(s, d + size_t{j} * kOutCh, j);
@@ -319,7 +319,7 @@ void PlainColumnRow(const uint8_t* const* rows, const uint32_t* weights, uint32_
     const uint8_t* r[kTaps ? kTaps : 1];
     for (uint32_t q = 0; q < kTaps; ++q) w[q] = weights[q], r[q] = rows[q];
     size_t i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
     const __m128 scale4 = _mm_set1_ps(scale);
     __m128i w8[kTaps ? kTaps : 1];
