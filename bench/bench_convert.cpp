@@ -108,8 +108,10 @@ BENCHMARK(BM_WorkerSpeedup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// Baseline JPEG encoding alone: the library's share of making a record.
-void JpegOnly(const RawPicture& p, int quality) {
+// The record's calls into libjpeg alone: the 4:2:0 encode with its settings,
+// then the library reading the coefficients back (the record copies them out
+// and codes them itself, which is ours and not timed here).
+void JpegLibraryPart(const RawPicture& p, int quality) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -119,20 +121,38 @@ void JpegOnly(const RawPicture& p, int quality) {
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = p.width;
   c.image_height = p.height;
-  c.input_components = 3;
-  c.in_color_space = JCS_EXT_BGR;
+  c.input_components = static_cast<int>(p.channels);
+  c.in_color_space = p.channels == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
   jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, JCS_YCbCr);
   jpeg_set_quality(&c, quality, TRUE);
+  c.comp_info[0].h_samp_factor = 2;
+  c.comp_info[0].v_samp_factor = 2;
+  for (int k = 1; k < 3; ++k) c.comp_info[k].h_samp_factor = c.comp_info[k].v_samp_factor = 1;
+  c.dct_method = JDCT_ISLOW;
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(p.width * 3);
   while (c.next_scanline < c.image_height) {
-    const uint8_t* src = p.At(0, c.next_scanline);
-    for (uint32_t x = 0; x < p.width; ++x) std::memcpy(&row[x * 3], src + x * p.channels, 3);
-    JSAMPROW r = row.data();
+    JSAMPROW r = const_cast<JSAMPROW>(p.At(0, c.next_scanline));
     jpeg_write_scanlines(&c, &r, 1);
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
+
+  jpeg_decompress_struct d;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, mem, size);
+  jpeg_read_header(&d, TRUE);
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+  for (int k = 0; k < d.num_components; ++k) {
+    const jpeg_component_info& comp = d.comp_info[k];
+    for (JDIMENSION r = 0; r < comp.height_in_blocks; ++r) {
+      benchmark::DoNotOptimize(
+          d.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d), arrays[k], r, 1, FALSE));
+    }
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
   std::free(mem);
 }
 
@@ -180,21 +200,26 @@ void BM_TimeShares(benchmark::State& state) {
       TqzPicture pic;
       if (DecodeTqz(data.get(), size, &pic) != TqzStatus::kOk) continue;
       const bool alpha = pic.hasAlpha;
-      // The zlib part of the decode, alone (variant 2 without palette).
-      auto tz = Clock::now();
-      if (size > 20 && data[12] == 2 && data[16] <= 1) {
-        uLongf n = static_cast<uLongf>(pic.pixels.size() + pic.height + 1048576);
+      // The zlib part of the decode, alone (variant 2, after the palette
+      // when there is one); the buffer is made before the clock starts.
+      if (size > 20 && data[12] == 2) {
+        uint32_t mode;
+        std::memcpy(&mode, data.get() + 16, 4);
+        const size_t at = 20 + (mode > 1 ? size_t{mode} * 3 : 0);
+        uLongf n = static_cast<uLongf>(pic.width * 4 * (pic.height + 1) + 1048576);
         std::vector<uint8_t> scratch(n);
-        uncompress(scratch.data(), &n, data.get() + 20, static_cast<uLong>(size - 20));
+        auto tz = Clock::now();
+        if (at < size)
+          uncompress(scratch.data(), &n, data.get() + at, static_cast<uLong>(size - at));
+        inflateOnly += std::chrono::duration<double>(Clock::now() - tz).count();
       }
-      inflateOnly += std::chrono::duration<double>(Clock::now() - tz).count();
       auto t1 = Clock::now();
       const RawPicture scaled = ScaleForTarget(
           ToWorkingPicture(std::move(pic)), ChooseTreatment(node.name.c_str(), alpha, rules), 80);
       auto t2 = Clock::now();
       if (services.makeImageRecord) benchmark::DoNotOptimize(services.makeImageRecord(scaled, 2));
       auto t3 = Clock::now();
-      JpegOnly(scaled, 90);
+      if (scaled.width >= 8 && scaled.height >= 8) JpegLibraryPart(scaled, 90);
       auto t4 = Clock::now();
       decode += std::chrono::duration<double>(t1 - t0).count();
       scale += std::chrono::duration<double>(t2 - t1).count();
@@ -223,7 +248,7 @@ void BM_TimeShares(benchmark::State& state) {
         timeSound(ReadVoiceEntry, index.get() + from, to - from, 3, false);
       }
     }
-    // The record's own part is what it takes beyond the plain JPEG encode.
+    // The record's own part is what it takes beyond its calls into libjpeg.
     const double recordOwn = std::max(0.0, record - jpeg);
     const double inflateShare = std::min(decode, inflateOnly);
     const double pictureLibraries = std::min(record, jpeg) + inflateShare;
