@@ -148,6 +148,37 @@ inline __m128i ApplyNarrow16(__m128i lo, __m128i hi, __m128 scale) {
 }
 #endif
 
+// A 16-bit multiplier m with (acc x m) >> 16 equal to the divider's result
+// for every acc a span of this total can give (up to total x 255 / 1024), or
+// 0 when there is none. Whether one exists depends on the total (1280, the
+// 80 % span, has one), so each is checked value by value when first asked.
+uint16_t ExactMultiplier(uint32_t total) {
+  if (total < 1024 || total > kFloatTotals) return 0;
+  const uint64_t m = ((uint64_t{1024} << 16) + total - 1) / total;
+  if (m > 65535) return 0;
+  Divider divide;
+  divide.Set(total);
+  for (uint32_t acc = 0; acc <= total * 255 / 1024; ++acc) {
+    if (((acc * m) >> 16) != divide.Apply(acc)) return 0;
+  }
+  return static_cast<uint16_t>(m);
+}
+
+// ExactMultiplier for the few totals of one pass.
+class Multipliers {
+ public:
+  uint16_t For(uint32_t total) {
+    for (const auto& [t, m] : known_) {
+      if (t == total) return m;
+    }
+    known_.emplace_back(total, ExactMultiplier(total));
+    return known_.back().second;
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, uint16_t>> known_;
+};
+
 uint32_t Load32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
@@ -207,20 +238,24 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
   // picture that way, when its totals are out of the float range, or (in
   // the rows) when one of its pixels is key colour.
   std::vector<uint8_t> pairOk;
-  std::vector<int16_t> pairWeights;  // eight lanes per pair and tap
-  std::vector<float> pairScales;     // four lanes per output
+  std::vector<int16_t> pairWeights;       // eight lanes per pair and tap
+  std::vector<float> pairScales;          // four lanes per output
+  std::vector<uint16_t> pairMultipliers;  // eight lanes per pair, or none
   std::vector<uint32_t> pairOffsets;
   if (kTaps != 0 && n <= 4) {
     pairs = outWidth / 2;
     pairOk.assign(pairs, 1);
     pairWeights.resize(size_t{pairs} * n * 8);
     pairScales.resize(size_t{pairs} * 2 * 4);
+    pairMultipliers.resize(size_t{pairs} * 8);
     pairOffsets.resize(size_t{pairs} * 2 * n);
+    Multipliers multipliers;
     for (uint32_t k = 0; k < pairs; ++k) {
       for (uint32_t h = 0; h < 2; ++h) {
         const uint32_t j = 2 * k + h;
         if (full[j] == 0 || full[j] > kFloatTotals) pairOk[k] = 0;
         std::fill_n(&pairScales[(2 * k + h) * 4], 4, fullScale[j]);
+        std::fill_n(&pairMultipliers[(2 * k + h) * 4], 4, multipliers.For(full[j]));
         for (uint32_t q = 0; q < n; ++q) {
           const size_t t = size_t{j} * n + q;
           const bool safe = kInCh == 4 || taps.index[t] + 1 < inWidth;
@@ -270,12 +305,19 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
         one(s, out + kOutCh, 2 * k + 1);
         continue;
       }
-      const float* scale = &pairScales[size_t{k} * 8];
-      const __m128i lo = ApplyNarrow4(_mm_unpacklo_epi16(acc, zero), _mm_loadu_ps(scale));
-      const __m128i hi = ApplyNarrow4(_mm_unpackhi_epi16(acc, zero), _mm_loadu_ps(scale + 4));
+      __m128i values;
+      const uint16_t* m = &pairMultipliers[size_t{k} * 8];
+      if (m[0] != 0 && m[4] != 0) {
+        const __m128i m8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+        values = _mm_packus_epi16(_mm_mulhi_epu16(acc, m8), zero);
+      } else {
+        const float* scale = &pairScales[size_t{k} * 8];
+        const __m128i lo = ApplyNarrow4(_mm_unpacklo_epi16(acc, zero), _mm_loadu_ps(scale));
+        const __m128i hi = ApplyNarrow4(_mm_unpackhi_epi16(acc, zero), _mm_loadu_ps(scale + 4));
+        values = _mm_packus_epi16(_mm_packs_epi32(lo, hi), zero);
+      }
       // Both pixels in one register; 3-byte pixels are closed up first.
-      uint64_t both =
-          static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(_mm_packs_epi32(lo, hi), zero)));
+      uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(values));
       if constexpr (kOutCh == 3) both = (both & 0xFFFFFFu) | ((both >> 8) & 0xFFFFFF000000u);
       std::memcpy(out, &both, 2 * kOutCh);
     }
@@ -307,6 +349,12 @@ bool RowHasKey(const uint8_t* row, uint32_t width) {
   return any != 0;
 }
 
+// ExactMultiplier, remembered per thread for the totals already seen.
+uint16_t ExactMultiplierCached(uint32_t total) {
+  static thread_local Multipliers known;
+  return known.For(total);
+}
+
 // One output row from whole source rows that all count (no key colour among
 // them, or a mode without one): the same total for every value of the row,
 // so the row is one flat run of bytes.
@@ -324,6 +372,8 @@ void PlainColumnRow(const uint8_t* const* rows, const uint32_t* weights, uint32_
     const __m128 scale4 = _mm_set1_ps(scale);
     __m128i w8[kTaps ? kTaps : 1];
     for (uint32_t q = 0; q < kTaps; ++q) w8[q] = _mm_set1_epi16(static_cast<int16_t>(w[q]));
+    const uint16_t multiplier = ExactMultiplierCached(total);
+    const __m128i m8 = _mm_set1_epi16(static_cast<int16_t>(multiplier));
     for (; i + 16 <= rowBytes; i += 16) {
       __m128i lo = zero, hi = zero;
       for (uint32_t q = 0; q < kTaps; ++q) {
@@ -331,7 +381,10 @@ void PlainColumnRow(const uint8_t* const* rows, const uint32_t* weights, uint32_
         lo = _mm_add_epi16(lo, MulShift(_mm_unpacklo_epi8(v, zero), w8[q]));
         hi = _mm_add_epi16(hi, MulShift(_mm_unpackhi_epi8(v, zero), w8[q]));
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), ApplyNarrow16(lo, hi, scale4));
+      const __m128i values =
+          multiplier != 0 ? _mm_packus_epi16(_mm_mulhi_epu16(lo, m8), _mm_mulhi_epu16(hi, m8))
+                          : ApplyNarrow16(lo, hi, scale4);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), values);
     }
 #endif
     for (; i < rowBytes; ++i) {
