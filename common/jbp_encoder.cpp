@@ -246,10 +246,43 @@ bool ReadCoefficients(const unsigned char* jpeg, unsigned long size, JbpCoeffici
 
 }  // namespace
 
+namespace {
+
+// For each byte of a block's nonzero mask in natural order, the bits it sets
+// in the mask in zigzag order.
+struct ZigzagBits {
+  uint64_t table[8][256];
+  ZigzagBits() {
+    uint8_t zigzagOf[64];
+    for (int k = 0; k < 64; ++k) zigzagOf[kJbpZigzag[k]] = static_cast<uint8_t>(k);
+    for (int part = 0; part < 8; ++part) {
+      for (int byte = 0; byte < 256; ++byte) {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) {
+          if (byte >> i & 1) bits |= uint64_t{1} << zigzagOf[part * 8 + i];
+        }
+        table[part][byte] = bits;
+      }
+    }
+  }
+};
+
+uint64_t ZigzagNonzero(const int16_t* block) {
+  static const ZigzagBits zigzag;
+  uint64_t bits = 0;
+  for (int part = 0; part < 8; ++part) {
+    unsigned byte = 0;
+    for (int i = 0; i < 8; ++i) byte |= unsigned{block[part * 8 + i] != 0} << i;
+    bits |= zigzag.table[part][byte];
+  }
+  return bits;
+}
+
+}  // namespace
+
 void JbpAcTokens(const int16_t* block, std::vector<JbpAcToken>* out) {
   // The nonzero positions in zigzag order as bits, then one step per value.
-  uint64_t nonzero = 0;
-  for (int k = 1; k < 64; ++k) nonzero |= uint64_t{block[kJbpZigzag[k]] != 0} << k;
+  uint64_t nonzero = ZigzagNonzero(block) & ~uint64_t{1};
   int last = 0;
   while (nonzero != 0) {
     const int k = __builtin_ctzll(nonzero);

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "converter/pipeline/ring_lz77.h"
 
 namespace ferrule {
@@ -159,7 +163,16 @@ TqzStatus DecodeVariant2(const uint8_t* data, size_t size, uint32_t width, uint3
   if (mode == 1) {
     // Stored as (inverted alpha, blue, green, red).
     uint8_t* p = out->pixels.data();
-    for (size_t i = 0; i < out->pixels.size(); i += 4) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= out->pixels.size(); i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i turned = _mm_or_si128(_mm_srli_epi32(v, 8),
+                                          _mm_slli_epi32(_mm_xor_si128(v, _mm_set1_epi32(-1)), 24));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), turned);
+    }
+#endif
+    for (; i < out->pixels.size(); i += 4) {
       uint32_t v;
       std::memcpy(&v, p + i, 4);
       v = (v >> 8) | ((255u - (v & 0xFF)) << 24);
