@@ -176,6 +176,15 @@ void BM_TimeShares(benchmark::State& state) {
   const NameRules rules = LoadNameRules(Game());
   for (auto _ : state) {
     double decode = 0, inflateOnly = 0, scale = 0, record = 0, jpeg = 0, audioDecode = 0;
+    double packing = 0;
+    // The pack's members in scan order: records, and the scripts and maps the
+    // pack stores compressed.
+    struct Member {
+      std::string name;
+      std::vector<uint8_t> bytes;
+      bool compress;
+    };
+    std::vector<Member> members;
     double encode[2] = {0, 0};  // LAME, libvorbisenc
     // Our decoding of one sound, then each encoder on it.
     const auto timeSound = [&](SoundStatus (*read)(const uint8_t*, size_t, SoundSource*),
@@ -192,10 +201,17 @@ void BM_TimeShares(benchmark::State& state) {
       }
     };
     for (const ScanNode& node : scan.nodes) {
-      if (node.kind != SourceKind::kPicture) continue;
+      if (node.kind != SourceKind::kPicture && node.kind != SourceKind::kMap &&
+          node.kind != SourceKind::kScript) {
+        continue;
+      }
       size_t size = 0;
       auto data = LoadFile(ResolveHostPath(JoinDataPath(Game(), node.RelativePath())), &size);
       if (!data) continue;
+      if (node.kind != SourceKind::kPicture) {
+        members.push_back({node.RelativePath(), {data.get(), data.get() + size}, true});
+        continue;
+      }
       auto t0 = Clock::now();
       TqzPicture pic;
       if (DecodeTqz(data.get(), size, &pic) != TqzStatus::kOk) continue;
@@ -217,7 +233,9 @@ void BM_TimeShares(benchmark::State& state) {
       const RawPicture scaled = ScaleForTarget(
           ToWorkingPicture(std::move(pic)), ChooseTreatment(node.name.c_str(), alpha, rules), 80);
       auto t2 = Clock::now();
-      if (services.makeImageRecord) benchmark::DoNotOptimize(services.makeImageRecord(scaled, 2));
+      if (services.makeImageRecord) {
+        members.push_back({node.RelativePath(), services.makeImageRecord(scaled, 2), false});
+      }
       auto t3 = Clock::now();
       if (scaled.width >= 8 && scaled.height >= 8) JpegLibraryPart(scaled, 90);
       auto t4 = Clock::now();
@@ -225,6 +243,20 @@ void BM_TimeShares(benchmark::State& state) {
       scale += std::chrono::duration<double>(t2 - t1).count();
       record += std::chrono::duration<double>(t3 - t2).count();
       jpeg += std::chrono::duration<double>(t4 - t3).count();
+    }
+    // Packing: the members written to a pack, the scripts and maps compressed.
+    {
+      const fs::path packPath = fs::temp_directory_path() / "ferrule_bench_pack.mlz";
+      auto t0 = Clock::now();
+      auto pack = services.openPack(packPath.string(), static_cast<uint32_t>(members.size()));
+      if (pack) {
+        for (const Member& m : members)
+          pack->Add(m.name, m.bytes.data(), m.bytes.size(), m.compress);
+        pack->Finish();
+      }
+      pack.reset();
+      packing = std::chrono::duration<double>(Clock::now() - t0).count();
+      fs::remove(packPath);
     }
     for (int n = 0; n < 3; ++n) {
       char rel[64];
@@ -252,7 +284,7 @@ void BM_TimeShares(benchmark::State& state) {
     const double recordOwn = std::max(0.0, record - jpeg);
     const double inflateShare = std::min(decode, inflateOnly);
     const double pictureLibraries = std::min(record, jpeg) + inflateShare;
-    const double own = decode - inflateShare + scale + recordOwn + audioDecode;
+    const double own = decode - inflateShare + scale + recordOwn + packing + audioDecode;
     // A conversion uses one encoder: a share for each.
     for (int encoder : {0, 1}) {
       const double share = own / (own + pictureLibraries + encode[encoder]);
@@ -263,6 +295,7 @@ void BM_TimeShares(benchmark::State& state) {
     state.counters["inflate_only_s"] = inflateOnly;
     state.counters["scale_s"] = scale;
     state.counters["record_s"] = record;
+    state.counters["pack_s"] = packing;
     state.counters["jpeg_only_s"] = jpeg;
     state.counters["game_audio_s"] = audioDecode;
     state.counters["lame_s"] = encode[0];
