@@ -215,6 +215,8 @@ void BM_TimeShares(benchmark::State& state) {
       auto t0 = Clock::now();
       TqzPicture pic;
       if (DecodeTqz(data.get(), size, &pic) != TqzStatus::kOk) continue;
+      // The decode alone: the zlib timing below runs outside it.
+      decode += std::chrono::duration<double>(Clock::now() - t0).count();
       const bool alpha = pic.hasAlpha;
       // The zlib part of the decode, alone (variant 2, after the palette
       // when there is one); the buffer is made before the clock starts.
@@ -222,7 +224,7 @@ void BM_TimeShares(benchmark::State& state) {
         uint32_t mode;
         std::memcpy(&mode, data.get() + 16, 4);
         const size_t at = 20 + (mode > 1 ? size_t{mode} * 3 : 0);
-        uLongf n = static_cast<uLongf>(pic.width * 4 * (pic.height + 1) + 1048576);
+        uLongf n = static_cast<uLongf>(size_t{pic.width} * 4 * (pic.height + 1) + 1048576);
         std::vector<uint8_t> scratch(n);
         auto tz = Clock::now();
         if (at < size)
@@ -239,7 +241,6 @@ void BM_TimeShares(benchmark::State& state) {
       auto t3 = Clock::now();
       if (scaled.width >= 8 && scaled.height >= 8) JpegLibraryPart(scaled, 90);
       auto t4 = Clock::now();
-      decode += std::chrono::duration<double>(t1 - t0).count();
       scale += std::chrono::duration<double>(t2 - t1).count();
       record += std::chrono::duration<double>(t3 - t2).count();
       jpeg += std::chrono::duration<double>(t4 - t3).count();
