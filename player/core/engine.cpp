@@ -169,6 +169,7 @@ void Engine::DispatchMode() {
 
 int32_t Engine::FrameStep() {
   frameTime = platform_.Milliseconds();
+  hooks_->PumpSound(*this);
 
   if (hooks_->MenuOpen(*this)) {
     LatchInput(*this);

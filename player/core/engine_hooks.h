@@ -28,6 +28,9 @@ class EngineHooks {
   virtual void PauseSound(Engine&) {}
   virtual void ResumeSound(Engine&) {}
   virtual void CloseSound(Engine&) {}
+  // Once per frame step whatever the mode shows (menu, movie or scene): a
+  // device without a thread of its own plays what is due by now.
+  virtual void PumpSound(Engine&) {}
 
   // Layers and composition. Compose draws every dirty rectangle (and the
   // message window) into the back buffer; the engine presents them after.

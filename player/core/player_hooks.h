@@ -13,10 +13,7 @@ class PlayerHooks : public SceneEngineHooks {
   void PauseSound(Engine&) override { audio_.Pause(); }
   void ResumeSound(Engine&) override { audio_.Resume(); }
   void CloseSound(Engine&) override { audio_.Close(); }
-  void LayerPass(Engine& engine) override {
-    SceneEngineHooks::LayerPass(engine);
-    audio_.Pump();
-  }
+  void PumpSound(Engine&) override { audio_.Pump(); }
   bool InitialiseSubsystems(Engine&) override;
 
  private:
