@@ -195,7 +195,7 @@ bool IsKeyWord(uint32_t v) {
 // whose reciprocal is worked out once per output column.
 template <Mode kMode, uint32_t kInCh, uint32_t kOutCh, uint32_t kTaps>
 void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
-             const FixedTaps& taps, uint32_t outWidth) {
+             const FixedTaps& taps, uint32_t outWidth, uint8_t* keyedRows) {
   const uint32_t n = kTaps ? kTaps : taps.perOutput;
   std::vector<uint32_t> offset(taps.index.size());
   for (size_t k = 0; k < offset.size(); ++k) offset[k] = taps.index[k] * kInCh;
@@ -206,7 +206,9 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
     if (full[j] != 0) fullScale[j] = 1024.0f / static_cast<float>(full[j]);
   }
   Divider divide;
-  const auto one = [&](const uint8_t* s, uint8_t* d, uint32_t j) {
+  // Whether the row came out with a key-colour pixel, for the column pass.
+  uint32_t keyOut = 0;
+  const auto compute = [&](const uint8_t* s, uint8_t* d, uint32_t j) {
     const uint32_t* at = &offset[size_t{j} * n];
     const uint32_t* weight = &taps.weight[size_t{j} * n];
     uint32_t acc[4] = {0, 0, 0, 0};
@@ -230,6 +232,10 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
     }
     divide.Set(total);
     for (uint32_t c = 0; c < kOutCh; ++c) d[c] = divide.Apply(acc[c]);
+  };
+  const auto one = [&](const uint8_t* s, uint8_t* d, uint32_t j) {
+    compute(s, d, j);
+    if constexpr (kOutCh == 3) keyOut |= IsKey(d);
   };
   uint32_t pairs = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -275,6 +281,7 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
   for (uint32_t y = 0; y < rows; ++y) {
     const uint8_t* s = src + size_t{y} * inWidth * kInCh;
     uint8_t* d = dst + size_t{y} * outWidth * kOutCh;
+    keyOut = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
     for (uint32_t k = 0; k < pairs; ++k) {
@@ -318,35 +325,34 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
       }
       // Both pixels in one register; 3-byte pixels are closed up first.
       uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(values));
-      if constexpr (kOutCh == 3) both = (both & 0xFFFFFFu) | ((both >> 8) & 0xFFFFFF000000u);
+      if constexpr (kOutCh == 3) {
+        both = (both & 0xFFFFFFu) | ((both >> 8) & 0xFFFFFF000000u);
+        keyOut |=
+            IsKeyWord(static_cast<uint32_t>(both)) | IsKeyWord(static_cast<uint32_t>(both >> 24));
+      }
       std::memcpy(out, &both, 2 * kOutCh);
     }
 #endif
     for (uint32_t j = 2 * pairs; j < outWidth; ++j) one(s, d + size_t{j} * kOutCh, j);
+    if (keyedRows) keyedRows[y] = keyOut != 0;
   }
 }
 
 template <Mode kMode, uint32_t kInCh, uint32_t kOutCh>
 void RowPassAnyTaps(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
-                    uint32_t outWidth) {
+                    uint32_t outWidth, uint8_t* keyedRows) {
   const FixedTaps taps = MakeFixedTaps(MakeTaps(inWidth, outWidth), inWidth);
   switch (taps.perOutput) {
     case 2:
-      RowPass<kMode, kInCh, kOutCh, 2>(src, dst, rows, inWidth, taps, outWidth);
+      RowPass<kMode, kInCh, kOutCh, 2>(src, dst, rows, inWidth, taps, outWidth, keyedRows);
       break;
     case 3:
-      RowPass<kMode, kInCh, kOutCh, 3>(src, dst, rows, inWidth, taps, outWidth);
+      RowPass<kMode, kInCh, kOutCh, 3>(src, dst, rows, inWidth, taps, outWidth, keyedRows);
       break;
     default:
-      RowPass<kMode, kInCh, kOutCh, 0>(src, dst, rows, inWidth, taps, outWidth);
+      RowPass<kMode, kInCh, kOutCh, 0>(src, dst, rows, inWidth, taps, outWidth, keyedRows);
       break;
   }
-}
-
-bool RowHasKey(const uint8_t* row, uint32_t width) {
-  uint32_t any = 0;
-  for (uint32_t x = 0; x < width; ++x, row += 3) any |= IsKey(row);
-  return any != 0;
 }
 
 // ExactMultiplier, remembered per thread for the totals already seen.
@@ -408,17 +414,13 @@ void PlainColumnRow(const uint8_t* const* rows, const uint32_t* weights, uint32_
 
 // The column pass in row order: each output row gathers whole source rows,
 // so memory is walked front to back instead of down the columns.
+// keyed marks the source rows with a key-colour pixel (keyed mode only).
 template <Mode kMode, uint32_t kCh>
-void ColumnPass(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t inRows, const Taps& taps,
-                uint32_t outRows) {
+void ColumnPass(const uint8_t* src, uint8_t* dst, uint32_t width, const uint8_t* keyed,
+                const Taps& taps, uint32_t outRows) {
   const size_t rowBytes = size_t{width} * kCh;
   std::vector<uint32_t> acc(rowBytes);
   std::vector<uint32_t> total(width);
-  std::vector<uint8_t> keyed;
-  if constexpr (kMode == Mode::kKeyed) {
-    keyed.resize(inRows);
-    for (uint32_t r = 0; r < inRows; ++r) keyed[r] = RowHasKey(src + r * rowBytes, width);
-  }
   std::vector<const uint8_t*> rows;
   for (uint32_t j = 0; j < outRows; ++j) {
     uint8_t* d = dst + j * rowBytes;
@@ -492,15 +494,19 @@ RawPicture Scale(const RawPicture& in, uint32_t percent) {
   const uint32_t h2 = ScaledSide(in.height, percent);
   // Rows: W x H -> W' x H.
   static thread_local std::vector<uint8_t> mid;
+  static thread_local std::vector<uint8_t> keyedRows;
   mid.resize(size_t{w2} * in.height * kMidCh);
-  RowPassAnyTaps<kRowMode, kInCh, kMidCh>(in.pixels.data(), mid.data(), in.height, in.width, w2);
+  keyedRows.resize(in.height);
+  uint8_t* const keyed = kColMode == Mode::kKeyed ? keyedRows.data() : nullptr;
+  RowPassAnyTaps<kRowMode, kInCh, kMidCh>(in.pixels.data(), mid.data(), in.height, in.width, w2,
+                                          keyed);
   // Columns: W' x H -> W' x H'.
   out.width = w2;
   out.height = h2;
   out.channels = kMidCh;
   out.pixels.resize(size_t{w2} * h2 * kMidCh);
-  ColumnPass<kColMode, kMidCh>(mid.data(), out.pixels.data(), w2, in.height,
-                               MakeTaps(in.height, h2), h2);
+  ColumnPass<kColMode, kMidCh>(mid.data(), out.pixels.data(), w2, keyed, MakeTaps(in.height, h2),
+                               h2);
   out.virtualWidth = in.width;
   out.virtualHeight = in.height;
   return out;
