@@ -48,8 +48,8 @@ class BitWriter {
  public:
   explicit BitWriter(size_t expectedBytes) { bytes_.reserve(expectedBytes + 8); }
   // n <= 32 bits, the first in bit 0.
-  void Put(uint32_t bits, int n) {
-    acc_ |= uint64_t{bits} << count_;
+  void Put(uint64_t bits, int n) {
+    acc_ |= bits << count_;
     count_ += n;
     if (count_ >= 32) {
       const uint32_t word = static_cast<uint32_t>(acc_);
@@ -62,6 +62,15 @@ class BitWriter {
   }
   // n <= 16 bits of value, most significant first.
   void PutValue(unsigned value, int n) { Put(Reverse(value, n), n); }
+  // A code and the n <= 16 value bits after it.
+  void PutCodeAndValue(const Code& code, unsigned value, int n) {
+    if (code.length + n <= 32) {
+      Put(code.bits | (uint64_t{Reverse(value, n)} << code.length), code.length + n);
+      return;
+    }
+    PutCode(code);
+    PutValue(value, n);
+  }
   void PutCode(const Code& code) {
     if (code.length <= 32) {
       Put(code.bits, code.length);
@@ -339,13 +348,11 @@ std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
   const auto acCodes = TreeCodes(acCounts, kJbpAcSymbols);
   BitWriter dcWriter(blockCount);
   for (const DcToken& t : dcTokens) {
-    dcWriter.PutCode(dcCodes[t.category]);
-    dcWriter.PutValue(t.bits, t.category);
+    dcWriter.PutCodeAndValue(dcCodes[t.category], t.bits, t.category);
   }
   BitWriter acWriter(acTokens.size() * 2);
   for (const JbpAcToken& t : acTokens) {
-    acWriter.PutCode(acCodes[t.symbol]);
-    acWriter.PutValue(t.bits, t.bitCount);
+    acWriter.PutCodeAndValue(acCodes[t.symbol], t.bits, t.bitCount);
   }
   std::vector<uint8_t> dcStream = dcWriter.Finish();
   std::vector<uint8_t> acStream = acWriter.Finish();
@@ -384,7 +391,9 @@ bool JbpJpegCoefficients(const PictureView& pic, int quality, JbpCoefficients* o
   out->height = pic.height;
   out->quality = quality;
   const size_t mbCount = size_t{(pic.width + 15) / 16} * ((pic.height + 15) / 16);
-  out->blocks.assign(mbCount * 6 * 64, 0);
+  // Every block is read back below, so a reused vector keeps its old values
+  // until then rather than being cleared.
+  out->blocks.resize(mbCount * 6 * 64);
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
   bool ok = CompressJpeg(pic, quality, &jpeg, &size) && ReadCoefficients(jpeg, size, out);
@@ -393,7 +402,9 @@ bool JbpJpegCoefficients(const PictureView& pic, int quality, JbpCoefficients* o
 }
 
 std::vector<uint8_t> MakeJbp1(const PictureView& pic, int quality) {
-  JbpCoefficients coefficients;
+  // Kept per thread: pictures come one after another, and the blocks are
+  // megabytes.
+  static thread_local JbpCoefficients coefficients;
   if (!JbpJpegCoefficients(pic, quality, &coefficients)) return {};
   return JbpEncodeCoefficients(coefficients);
 }
