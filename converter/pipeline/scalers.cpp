@@ -146,6 +146,13 @@ inline __m128i ApplyNarrow16(__m128i lo, __m128i hi, __m128 scale) {
                                     ApplyNarrow4(_mm_unpackhi_epi16(hi, zero), scale));
   return _mm_packus_epi16(a, b);
 }
+
+// Bit 3p set when 3-byte pixel p of the sixteen bytes is key colour.
+inline uint32_t KeyPixels(__m128i v) {
+  const auto ff = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))));
+  const auto z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  return ff & (z >> 1) & (ff >> 2);
+}
 #endif
 
 // A 16-bit multiplier m with (acc x m) >> 16 equal to the divider's result
@@ -277,6 +284,31 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
       }
     }
   }
+  // At exactly 80 % (a span of 1.25 pixels) in the keyed 24-bit rows, five
+  // pixels give four outputs with the weights (1024, 256), (768, 512),
+  // (512, 768) and (256, 1024) on neighbouring pixels, all of total 1280:
+  // such a group is one 16-byte load. A group with a key-colour pixel goes
+  // one output at a time.
+  uint32_t groups = 0;
+  uint16_t groupMultiplier = 0;
+  if constexpr (kMode == Mode::kKeyed && kInCh == 3 && kOutCh == 3 && kTaps == 2) {
+    groupMultiplier = ExactMultiplier(1280);
+    uint32_t g = 0;
+    for (; groupMultiplier != 0 && 4 * g + 3 < outWidth && 15 * g + 16 <= inWidth * 3; ++g) {
+      bool same = true;
+      for (uint32_t k = 0; k < 4; ++k) {
+        const size_t t = size_t{4 * g + k} * 2;
+        same &= taps.index[t] == 5 * g + k && taps.index[t + 1] == 5 * g + k + 1 &&
+                taps.weight[t] == 1024 - 256 * k && taps.weight[t + 1] == 256 + 256 * k;
+      }
+      if (!same) break;
+    }
+    groups = g;
+  }
+  alignas(16) static constexpr int16_t kGroupFirst[16] = {1024, 1024, 1024, 768, 768, 768,
+                                                          512,  512,  512,  256, 256, 256};
+  alignas(16) static constexpr int16_t kGroupSecond[16] = {256, 256, 256, 512,  512,  512,
+                                                           768, 768, 768, 1024, 1024, 1024};
 #endif
   for (uint32_t y = 0; y < rows; ++y) {
     const uint8_t* s = src + size_t{y} * inWidth * kInCh;
@@ -284,7 +316,35 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
     keyOut = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
-    for (uint32_t k = 0; k < pairs; ++k) {
+    for (uint32_t g = 0; g < groups; ++g) {
+      const uint8_t* in = s + 15 * g;
+      uint8_t* out = d + 12 * g;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      if (KeyPixels(v) & 0x1249u) {  // pixels 0 to 4
+        for (uint32_t k = 0; k < 4; ++k) one(s, out + 3 * k, 4 * g + k);
+        continue;
+      }
+      const __m128i lo = _mm_unpacklo_epi8(v, zero);  // bytes 0-7
+      const __m128i hi = _mm_unpackhi_epi8(v, zero);  // bytes 8-15
+      // The second pixel of each span: the same bytes three further on.
+      const __m128i nextLo = _mm_or_si128(_mm_srli_si128(lo, 6), _mm_slli_si128(hi, 10));
+      const __m128i nextHi = _mm_srli_si128(hi, 6);
+      const auto* first = reinterpret_cast<const __m128i*>(kGroupFirst);
+      const auto* second = reinterpret_cast<const __m128i*>(kGroupSecond);
+      const __m128i sumLo = _mm_add_epi16(MulShift(lo, _mm_load_si128(first)),
+                                          MulShift(nextLo, _mm_load_si128(second)));
+      const __m128i sumHi = _mm_add_epi16(MulShift(hi, _mm_load_si128(first + 1)),
+                                          MulShift(nextHi, _mm_load_si128(second + 1)));
+      const __m128i m8 = _mm_set1_epi16(static_cast<int16_t>(groupMultiplier));
+      const __m128i values =
+          _mm_packus_epi16(_mm_mulhi_epu16(sumLo, m8), _mm_mulhi_epu16(sumHi, m8));
+      keyOut |= KeyPixels(values) & 0x249u;  // outputs 0 to 3
+      const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(values));
+      const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(values, 8)));
+      std::memcpy(out, &low, 8);
+      std::memcpy(out + 8, &high, 4);
+    }
+    for (uint32_t k = 2 * groups; k < pairs; ++k) {
       uint8_t* out = d + size_t{2 * k} * kOutCh;
       if (!pairOk[k]) {
         one(s, out, 2 * k);
