@@ -291,10 +291,16 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
   // one output at a time.
   uint32_t groups = 0;
   uint16_t groupMultiplier = 0;
-  if constexpr (kMode == Mode::kKeyed && kInCh == 3 && kOutCh == 3 && kTaps == 2) {
+  constexpr bool kGroups24 = kMode == Mode::kKeyed && kInCh == 3 && kOutCh == 3;
+  constexpr bool kGroups32 = kMode == Mode::kPlain && kInCh == 4 && kOutCh == 4;
+  if constexpr ((kGroups24 || kGroups32) && kTaps == 2) {
     groupMultiplier = ExactMultiplier(1280);
+    // The 24-bit load reads one byte of the next group.
+    const uint32_t groupBytes = kGroups24 ? 16 : 20;
     uint32_t g = 0;
-    for (; groupMultiplier != 0 && 4 * g + 3 < outWidth && 15 * g + 16 <= inWidth * 3; ++g) {
+    for (; groupMultiplier != 0 && 4 * g + 3 < outWidth &&
+           5 * kInCh * g + groupBytes <= inWidth * kInCh;
+         ++g) {
       bool same = true;
       for (uint32_t k = 0; k < 4; ++k) {
         const size_t t = size_t{4 * g + k} * 2;
@@ -316,7 +322,30 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
     keyOut = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
     const __m128i zero = _mm_setzero_si128();
-    for (uint32_t g = 0; g < groups; ++g) {
+    if constexpr (kInCh == 4) {
+      // Pixels 0-3 and 1-4 of the group: the two pixels of each span.
+      alignas(16) static constexpr int16_t kFirst[16] = {
+          1024, 1024, 1024, 1024, 768, 768, 768, 768, 512, 512, 512, 512, 256, 256, 256, 256};
+      alignas(16) static constexpr int16_t kSecond[16] = {
+          256, 256, 256, 256, 512, 512, 512, 512, 768, 768, 768, 768, 1024, 1024, 1024, 1024};
+      const auto* first = reinterpret_cast<const __m128i*>(kFirst);
+      const auto* second = reinterpret_cast<const __m128i*>(kSecond);
+      const __m128i m8 = _mm_set1_epi16(static_cast<int16_t>(groupMultiplier));
+      for (uint32_t g = 0; g < groups && kOutCh == 4; ++g) {
+        const uint8_t* in = s + 20 * g;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4));
+        const __m128i sumLo =
+            _mm_add_epi16(MulShift(_mm_unpacklo_epi8(a, zero), _mm_load_si128(first)),
+                          MulShift(_mm_unpacklo_epi8(b, zero), _mm_load_si128(second)));
+        const __m128i sumHi =
+            _mm_add_epi16(MulShift(_mm_unpackhi_epi8(a, zero), _mm_load_si128(first + 1)),
+                          MulShift(_mm_unpackhi_epi8(b, zero), _mm_load_si128(second + 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * g),
+                         _mm_packus_epi16(_mm_mulhi_epu16(sumLo, m8), _mm_mulhi_epu16(sumHi, m8)));
+      }
+    }
+    for (uint32_t g = 0; g < groups && kInCh == 3; ++g) {
       const uint8_t* in = s + 15 * g;
       uint8_t* out = d + 12 * g;
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
