@@ -130,6 +130,12 @@ inline __m128i MulShift(__m128i p, __m128i w) {
   return _mm_or_si128(_mm_srli_epi16(lo, 10), _mm_slli_epi16(hi, 6));
 }
 
+// The same for a weight given as w / 4 (w a multiple of 4): the product
+// then fits 16 bits.
+inline __m128i MulShiftQuarter(__m128i p, __m128i quarter) {
+  return _mm_srli_epi16(_mm_mullo_epi16(p, quarter), 8);
+}
+
 // Divider::ApplyNarrow on four 32-bit lanes; the result saturates to 255 when
 // the lanes are packed to bytes.
 inline __m128i ApplyNarrow4(__m128i acc, __m128 scale) {
@@ -311,10 +317,11 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
     }
     groups = g;
   }
-  alignas(16) static constexpr int16_t kGroupFirst[16] = {1024, 1024, 1024, 768, 768, 768,
-                                                          512,  512,  512,  256, 256, 256};
-  alignas(16) static constexpr int16_t kGroupSecond[16] = {256, 256, 256, 512,  512,  512,
-                                                           768, 768, 768, 1024, 1024, 1024};
+  // The weights over 4.
+  alignas(16) static constexpr int16_t kGroupFirst[16] = {256, 256, 256, 192, 192, 192,
+                                                          128, 128, 128, 64,  64,  64};
+  alignas(16) static constexpr int16_t kGroupSecond[16] = {64,  64,  64,  128, 128, 128,
+                                                           192, 192, 192, 256, 256, 256};
 #endif
   for (uint32_t y = 0; y < rows; ++y) {
     const uint8_t* s = src + size_t{y} * inWidth * kInCh;
@@ -324,10 +331,11 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
     const __m128i zero = _mm_setzero_si128();
     if constexpr (kInCh == 4) {
       // Pixels 0-3 and 1-4 of the group: the two pixels of each span.
-      alignas(16) static constexpr int16_t kFirst[16] = {
-          1024, 1024, 1024, 1024, 768, 768, 768, 768, 512, 512, 512, 512, 256, 256, 256, 256};
-      alignas(16) static constexpr int16_t kSecond[16] = {
-          256, 256, 256, 256, 512, 512, 512, 512, 768, 768, 768, 768, 1024, 1024, 1024, 1024};
+      // The weights over 4.
+      alignas(16) static constexpr int16_t kFirst[16] = {256, 256, 256, 256, 192, 192, 192, 192,
+                                                         128, 128, 128, 128, 64,  64,  64,  64};
+      alignas(16) static constexpr int16_t kSecond[16] = {64,  64,  64,  64,  128, 128, 128, 128,
+                                                          192, 192, 192, 192, 256, 256, 256, 256};
       const auto* first = reinterpret_cast<const __m128i*>(kFirst);
       const auto* second = reinterpret_cast<const __m128i*>(kSecond);
       const __m128i m8 = _mm_set1_epi16(static_cast<int16_t>(groupMultiplier));
@@ -336,11 +344,11 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4));
         const __m128i sumLo =
-            _mm_add_epi16(MulShift(_mm_unpacklo_epi8(a, zero), _mm_load_si128(first)),
-                          MulShift(_mm_unpacklo_epi8(b, zero), _mm_load_si128(second)));
+            _mm_add_epi16(MulShiftQuarter(_mm_unpacklo_epi8(a, zero), _mm_load_si128(first)),
+                          MulShiftQuarter(_mm_unpacklo_epi8(b, zero), _mm_load_si128(second)));
         const __m128i sumHi =
-            _mm_add_epi16(MulShift(_mm_unpackhi_epi8(a, zero), _mm_load_si128(first + 1)),
-                          MulShift(_mm_unpackhi_epi8(b, zero), _mm_load_si128(second + 1)));
+            _mm_add_epi16(MulShiftQuarter(_mm_unpackhi_epi8(a, zero), _mm_load_si128(first + 1)),
+                          MulShiftQuarter(_mm_unpackhi_epi8(b, zero), _mm_load_si128(second + 1)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * g),
                          _mm_packus_epi16(_mm_mulhi_epu16(sumLo, m8), _mm_mulhi_epu16(sumHi, m8)));
       }
@@ -360,10 +368,10 @@ void RowPass(const uint8_t* src, uint8_t* dst, uint32_t rows, uint32_t inWidth,
       const __m128i nextHi = _mm_srli_si128(hi, 6);
       const auto* first = reinterpret_cast<const __m128i*>(kGroupFirst);
       const auto* second = reinterpret_cast<const __m128i*>(kGroupSecond);
-      const __m128i sumLo = _mm_add_epi16(MulShift(lo, _mm_load_si128(first)),
-                                          MulShift(nextLo, _mm_load_si128(second)));
-      const __m128i sumHi = _mm_add_epi16(MulShift(hi, _mm_load_si128(first + 1)),
-                                          MulShift(nextHi, _mm_load_si128(second + 1)));
+      const __m128i sumLo = _mm_add_epi16(MulShiftQuarter(lo, _mm_load_si128(first)),
+                                          MulShiftQuarter(nextLo, _mm_load_si128(second)));
+      const __m128i sumHi = _mm_add_epi16(MulShiftQuarter(hi, _mm_load_si128(first + 1)),
+                                          MulShiftQuarter(nextHi, _mm_load_si128(second + 1)));
       const __m128i m8 = _mm_set1_epi16(static_cast<int16_t>(groupMultiplier));
       const __m128i values =
           _mm_packus_epi16(_mm_mulhi_epu16(sumLo, m8), _mm_mulhi_epu16(sumHi, m8));
@@ -466,15 +474,21 @@ void PlainColumnRow(const uint8_t* const* rows, const uint32_t* weights, uint32_
     const __m128i zero = _mm_setzero_si128();
     const __m128 scale4 = _mm_set1_ps(scale);
     __m128i w8[kTaps ? kTaps : 1];
-    for (uint32_t q = 0; q < kTaps; ++q) w8[q] = _mm_set1_epi16(static_cast<int16_t>(w[q]));
+    bool quarters = true;
+    for (uint32_t q = 0; q < kTaps; ++q) quarters &= w[q] % 4 == 0;
+    for (uint32_t q = 0; q < kTaps; ++q) {
+      w8[q] = _mm_set1_epi16(static_cast<int16_t>(quarters ? w[q] / 4 : w[q]));
+    }
     const uint16_t multiplier = ExactMultiplierCached(total);
     const __m128i m8 = _mm_set1_epi16(static_cast<int16_t>(multiplier));
     for (; i + 16 <= rowBytes; i += 16) {
       __m128i lo = zero, hi = zero;
       for (uint32_t q = 0; q < kTaps; ++q) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r[q] + i));
-        lo = _mm_add_epi16(lo, MulShift(_mm_unpacklo_epi8(v, zero), w8[q]));
-        hi = _mm_add_epi16(hi, MulShift(_mm_unpackhi_epi8(v, zero), w8[q]));
+        const __m128i vlo = _mm_unpacklo_epi8(v, zero);
+        const __m128i vhi = _mm_unpackhi_epi8(v, zero);
+        lo = _mm_add_epi16(lo, quarters ? MulShiftQuarter(vlo, w8[q]) : MulShift(vlo, w8[q]));
+        hi = _mm_add_epi16(hi, quarters ? MulShiftQuarter(vhi, w8[q]) : MulShift(vhi, w8[q]));
       }
       const __m128i values =
           multiplier != 0 ? _mm_packus_epi16(_mm_mulhi_epu16(lo, m8), _mm_mulhi_epu16(hi, m8))
