@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "common/jbp_decoder.h"
 
@@ -289,7 +291,11 @@ uint64_t ZigzagNonzero(const int16_t* block) {
 
 }  // namespace
 
-void JbpAcTokens(const int16_t* block, std::vector<JbpAcToken>* out) {
+namespace {
+
+// The AC tokens of one block, each handed to put.
+template <class Put>
+void AcTokens(const int16_t* block, Put&& put) {
   // The nonzero positions in zigzag order as bits, then one step per value.
   uint64_t nonzero = ZigzagNonzero(block) & ~uint64_t{1};
   int last = 0;
@@ -301,16 +307,25 @@ void JbpAcTokens(const int16_t* block, std::vector<JbpAcToken>* out) {
     const int v = block[kJbpZigzag[k]];
     const int s = JbpCategory(v);
     while (run > 30) {
-      out->push_back({255, 0, 0});
+      put(JbpAcToken{255, 0, 0});
       run -= 30;
     }
     if (run >= 15) {
-      out->push_back({static_cast<uint8_t>(240 + (run - 15)), 0, 0});
+      put(JbpAcToken{static_cast<uint8_t>(240 + (run - 15)), 0, 0});
       run = 0;
     }
-    out->push_back({static_cast<uint8_t>(run << 4 | s), static_cast<uint8_t>(s), ValueBits(v, s)});
+    put(JbpAcToken{static_cast<uint8_t>(run << 4 | s), static_cast<uint8_t>(s), ValueBits(v, s)});
   }
-  if (last < 63) out->push_back({0, 0, 0});
+  if (last < 63) put(JbpAcToken{0, 0, 0});
+}
+
+// At most 63 values, four run tokens (the 62 zeros between them) and an end.
+constexpr size_t kMaxAcTokensPerBlock = 68;
+
+}  // namespace
+
+void JbpAcTokens(const int16_t* block, std::vector<JbpAcToken>* out) {
+  AcTokens(block, [out](const JbpAcToken& t) { out->push_back(t); });
 }
 
 std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
@@ -326,8 +341,8 @@ std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
     uint16_t bits;
   };
   std::vector<DcToken> dcTokens(blockCount);
-  std::vector<JbpAcToken> acTokens;
-  acTokens.reserve(blockCount * 8);
+  std::unique_ptr<JbpAcToken[]> acTokens(new JbpAcToken[blockCount * kMaxAcTokensPerBlock]);
+  size_t acCount = 0;
   int16_t previous = 0;
   for (size_t b = 0; b < blockCount; ++b) {
     const int16_t* block = c.blocks.data() + b * 64;
@@ -338,9 +353,10 @@ std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
     int s = JbpCategory(d);
     dcTokens[b] = {static_cast<uint8_t>(s), ValueBits(d, s)};
     ++dcCounts[s];
-    size_t first = acTokens.size();
-    JbpAcTokens(block, &acTokens);
-    for (size_t i = first; i < acTokens.size(); ++i) ++acCounts[acTokens[i].symbol];
+    AcTokens(block, [&](const JbpAcToken& t) {
+      acTokens[acCount++] = t;
+      ++acCounts[t.symbol];
+    });
   }
 
   // Pass 2: the streams.
@@ -350,8 +366,8 @@ std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
   for (const DcToken& t : dcTokens) {
     dcWriter.PutCodeAndValue(dcCodes[t.category], t.bits, t.category);
   }
-  BitWriter acWriter(acTokens.size() * 2);
-  for (const JbpAcToken& t : acTokens) {
+  BitWriter acWriter(acCount * 2);
+  for (const JbpAcToken& t : std::span(acTokens.get(), acCount)) {
     acWriter.PutCodeAndValue(acCodes[t.symbol], t.bits, t.bitCount);
   }
   std::vector<uint8_t> dcStream = dcWriter.Finish();
