@@ -7,6 +7,10 @@
 #include <memory>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/jbp_decoder.h"
 
 // jpeglib.h needs FILE declared first.
@@ -281,11 +285,22 @@ struct ZigzagBits {
 uint64_t ZigzagNonzero(const int16_t* block) {
   static const ZigzagBits zigzag;
   uint64_t bits = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int part = 0; part < 8; part += 2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part * 8));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part * 8 + 8));
+    const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    const unsigned nonzero = ~static_cast<unsigned>(_mm_movemask_epi8(zeros)) & 0xFFFFu;
+    bits |= zigzag.table[part][nonzero & 0xFF] | zigzag.table[part + 1][nonzero >> 8];
+  }
+#else
   for (int part = 0; part < 8; ++part) {
     unsigned byte = 0;
     for (int i = 0; i < 8; ++i) byte |= unsigned{block[part * 8 + i] != 0} << i;
     bits |= zigzag.table[part][byte];
   }
+#endif
   return bits;
 }
 

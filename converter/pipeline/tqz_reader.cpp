@@ -135,15 +135,20 @@ TqzStatus DecodeVariant2(const uint8_t* data, size_t size, uint32_t width, uint3
   if (mode > 1) {
     out->bitsPerPixel = 24;
     // An index beyond the palette gives black rather than a read past it.
-    uint8_t colours[256 * 3] = {};
-    std::memcpy(colours, palette.data(), std::min<size_t>(mode, 256) * 3);
+    // Each colour is kept in 4 bytes and written as 4, the fourth byte
+    // overwritten by the next pixel; the last of a row is written as 3.
+    uint32_t colours[256] = {};
+    for (uint32_t i = 0; i < std::min<uint32_t>(mode, 256); ++i) {
+      std::memcpy(&colours[i], &palette[i * 3], 3);
+    }
     out->pixels.resize(size_t{width} * height * 3);
     const size_t indexStride = Align4(width);
     for (uint32_t y = 0; y < height; ++y) {
       const uint8_t* idx = in.Span(indexStride);
       if (!idx) return TqzStatus::kTruncated;
       uint8_t* row = &out->pixels[size_t{y} * width * 3];
-      for (uint32_t x = 0; x < width; ++x) std::memcpy(row + x * 3, &colours[idx[x] * 3], 3);
+      for (uint32_t x = 0; x + 1 < width; ++x) std::memcpy(row + x * 3, &colours[idx[x]], 4);
+      std::memcpy(row + (width - 1) * 3, &colours[idx[width - 1]], 3);
     }
     return TqzStatus::kOk;
   }
