@@ -1,10 +1,13 @@
 // LZSS decode and encode throughput on a 1 MiB corpus of scenario-like text
 // and alpha planes, against zlib's inflate and deflate (level 6) of the same
 // corpus in the same run. Throughput is bytes of unpacked data per second; the
-// ratios are printed after the table.
+// ratios are printed after the table. The encoder is also timed on the alpha
+// planes alone, as the converter gives it those of 32-bit pictures.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -105,6 +108,39 @@ const Bytes& Corpus() {
   return corpus;
 }
 
+// The alpha plane of a standing figure as the converter stores it: a head
+// and a body widening towards the bottom, fully opaque inside, fading to
+// clear over 16 pixels outside, every nonzero value with its two low bits set.
+void AppendFigurePlane(Bytes& out, long w, long h, std::mt19937& rng) {
+  const double cx = w / 2.0 + static_cast<double>(rng() % 41) - 20;
+  const double headY = h * (0.12 + (rng() % 5) * 0.01), headR = w * (0.14 + (rng() % 5) * 0.01);
+  const double shoulderY = headY + headR * 1.2, shoulder = w * 0.22, hem = w * 0.34;
+  for (long y = 0; y < h; ++y) {
+    for (long x = 0; x < w; ++x) {
+      // Distance outside the shape (negative inside), roughly in pixels.
+      const double hx = x - cx, hy = y - headY;
+      double d = std::sqrt(hx * hx + hy * hy) - headR;
+      if (y >= shoulderY) {
+        const double t = (y - shoulderY) / (h - shoulderY);
+        d = std::min(d, std::fabs(x - cx) - (shoulder + (hem - shoulder) * t));
+      }
+      const double a = d <= 0 ? 255 : d >= 16 ? 0 : 255 * (1 - d / 16);
+      const auto v = static_cast<uint8_t>(a);
+      out.push_back(v != 0 ? static_cast<uint8_t>(v | 3) : 0);
+    }
+  }
+}
+
+const Bytes& AlphaCorpus() {
+  static const Bytes corpus = [] {
+    std::mt19937 rng(7);
+    Bytes b;
+    for (int i = 0; i < 6; ++i) AppendFigurePlane(b, 300, 550, rng);
+    return b;
+  }();
+  return corpus;
+}
+
 const Bytes& LzssPacked() {
   static const Bytes packed = [] {
     const Bytes& c = Corpus();
@@ -162,6 +198,19 @@ void BM_LzssEncode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
+void BM_LzssEncodeAlpha(benchmark::State& state) {
+  const Bytes& in = AlphaCorpus();
+  Bytes out(LzssEncodeBound(in.size()));
+  size_t n = 0;
+  for (auto _ : state) {
+    n = LzssEncode(out.data(), in.data(), in.size());
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+  state.counters["ratio"] = static_cast<double>(n) / in.size();
+}
+
 void BM_ZlibDeflate6(benchmark::State& state) {
   const Bytes& in = Corpus();
   Bytes out(compressBound(in.size()));
@@ -177,6 +226,7 @@ BENCHMARK(BM_LzssDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzssEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzssEncodeAlpha)->Unit(benchmark::kMillisecond);
 
 // Prints each LZSS rate as a ratio to its zlib reference of the same run.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -167,6 +167,14 @@ class LzssTreeCoder {
   [[gnu::always_inline]] inline Match Insert(unsigned r, Tail k);
   void Replace(unsigned p, unsigned r);
   [[gnu::always_inline]] inline void Delete(unsigned p);
+  // Whether the 17 bytes at in all equal c.
+  static bool RunGoesOn(const uint8_t* in, uint8_t c) {
+    uint64_t a, b;
+    std::memcpy(&a, in, 8);
+    std::memcpy(&b, in + 8, 8);
+    const uint64_t all = 0x0101010101010101u * c;
+    return ((a ^ all) | (b ^ all)) == 0 && in[16] == c;
+  }
   // Which child of its parent p is.
   unsigned Side(unsigned p) const { return child_[parent_[p]][kRight] == p ? kRight : kLeft; }
 
@@ -178,6 +186,9 @@ class LzssTreeCoder {
   // Bytes 1 to 16 of each string in the trees, as LoadTail gives them.
   uint64_t keyHigh_[kRingSize];
   uint64_t keyLow_[kRingSize];
+  // The position after the last one that Replace took out of its tree: the
+  // first guess for an equal string at the next insert.
+  unsigned follower_ = 0;
 };
 
 // The child of a node with string t and children (left in the low half) that
@@ -215,6 +226,17 @@ LzssTreeCoder::Match LzssTreeCoder::Insert(unsigned r, Tail k) {
   child_[r][kLeft] = child_[r][kRight] = kNil;
   keyHigh_[r] = k.high;
   keyLow_[r] = k.low;
+  // When the last string inserted replaced an equal one at q, the string at
+  // q + 1 shares all but its last byte with this one, and is often equal to
+  // it too: always inside a run of one byte value (q being the previous
+  // position), and along a stretch that repeats an earlier one. Keys in a
+  // tree are distinct, so a string in the tree equal to this one is the one
+  // the walk would stop at, and the walk can be skipped.
+  const unsigned q = follower_;
+  if (parent_[q] != kNil && keyHigh_[q] == k.high && keyLow_[q] == k.low && text_[q] == text_[r]) {
+    Replace(q, r);
+    return {q, kMaxMatch};
+  }
   Match best = {0, 0};
   while (next != kNil) {
     p = next;
@@ -261,6 +283,7 @@ void LzssTreeCoder::Replace(unsigned p, unsigned r) {
   parent_[child_[p][kRight]] = static_cast<uint16_t>(r);
   child_[parent_[p]][Side(p)] = static_cast<uint16_t>(r);
   parent_[p] = kNil;
+  follower_ = (p + 1) & kRingMask;
 }
 
 void LzssTreeCoder::Delete(unsigned p) {
@@ -339,6 +362,29 @@ size_t LzssTreeCoder::Encode(uint8_t* dst, const uint8_t* src, size_t srcSize) {
     // Only the last string inserted finds the next match; the others inside
     // this one just join the tree.
     const unsigned emitted = match.length;
+    if (emitted == kMaxMatch && match.position == ((r - 1) & kRingMask) &&
+        static_cast<size_t>(end - in) >= kMaxMatch && RunGoesOn(in, text_[r])) {
+      // Inside a run of one byte value: only an equal string matches in
+      // full, so the string at r equals the one before it and replaced that
+      // one in the tree, and each of the next 17 inserts would replace the
+      // string just inserted in turn, at the same place in the tree, and
+      // find a full match one back. Only the last of them is done; the
+      // deletes in between see the same tree with r in that place, as they
+      // never delete it.
+      const unsigned from = r;
+      for (unsigned j = 0; j < kMaxMatch; ++j) {
+        text_[s] = *in++;
+        Delete(s);
+        s = (s + 1) & kRingMask;
+        r = (r + 1) & kRingMask;
+      }
+      keyHigh_[r] = k.high;
+      keyLow_[r] = k.low;
+      Replace(from, r);
+      follower_ = r;
+      match = {(r - 1) & kRingMask, kMaxMatch};
+      continue;
+    }
     unsigned i = 0;
     if (static_cast<size_t>(end - in) >= emitted) {
       for (; i + 1 < emitted; ++i) {

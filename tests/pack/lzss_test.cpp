@@ -342,6 +342,14 @@ TEST(LzssEncode, RoundTrips) {
   for (size_t i = 0; i < sparse.size(); i += 1 + rng() % 200)
     sparse[i] = static_cast<uint8_t>(rng());
   cases.push_back({"sparse", sparse});
+  // Runs of a few values, some longer than the ring, some shorter than a
+  // match: each run's strings replace one another in the tree, and the
+  // strings deleted meanwhile sit around them.
+  Bytes runs;
+  const uint8_t values[] = {0x00, 0xFF, 0x83, 0x00};
+  while (runs.size() < 40000)
+    runs.insert(runs.end(), rng() % 5 == 0 ? rng() % 3000 : 1 + rng() % 40, values[rng() % 4]);
+  cases.push_back({"runs of a few values", runs});
 
   for (const Case& c : cases) {
     Bytes packed = Encode(c.data);
