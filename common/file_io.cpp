@@ -108,3 +108,12 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   ::unlink(temp.c_str());
   return false;
 }
+
+std::string ExecutableFolder() {
+  std::string exe(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+  if (n <= 0 || static_cast<size_t>(n) >= exe.size()) return {};
+  exe.resize(static_cast<size_t>(n));
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}

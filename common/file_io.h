@@ -26,3 +26,7 @@ size_t WriteFilePart(const std::string& path, const void* data, int origin, int6
 // and renames it over the old one. Returns false and leaves the old file as it
 // was when anything fails.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+// The folder holding the running program's file, ending in '/'; empty when
+// the system cannot say.
+std::string ExecutableFolder();

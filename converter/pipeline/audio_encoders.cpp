@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/file_io.h"
 #include "converter/pipeline/wine_registry.h"
 #include "plugins/mp3enc/mpge_api.h"
 #include "plugins/oggenc/oggenc.h"
@@ -23,15 +24,6 @@ constexpr float kOggQualities[12] = {-0.1f, 0.0f, 0.1f, 0.2f, 0.3f, 0.4f,
 std::mutex g_candidatesLock;
 std::vector<std::string> g_candidates;
 bool g_candidatesSet = false;
-
-std::string ProgramFolder() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 // The MP3 library for one sound; unloaded when it goes out of scope.
 class Mp3Library {
@@ -137,7 +129,7 @@ uint32_t TargetSampleRate(int index) {
 std::vector<std::string> Mp3LibraryCandidates() {
   std::lock_guard<std::mutex> lock(g_candidatesLock);
   if (g_candidatesSet) return g_candidates;
-  std::vector<std::string> list = {ProgramFolder() + "/" MPGE_LIBRARY_NAME, MPGE_LIBRARY_NAME};
+  std::vector<std::string> list = {ExecutableFolder() + MPGE_LIBRARY_NAME, MPGE_LIBRARY_NAME};
   const std::string folder = ReadWineRegistryPath("Software\\MarineCat\\GOGO_DLL", "INSTPATH");
   if (!folder.empty()) list.push_back(folder + "/" MPGE_LIBRARY_NAME);
   return list;

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <climits>
+#include "common/file_io.h"
 
 namespace {
 
@@ -42,20 +42,11 @@ bool BindOgg(void* lib, OggDecoder* d) {
 
 }  // namespace
 
-std::string ProgramFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  std::string path(buffer, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void* OpenPluginLibrary(const std::string& folder, const char* name) {
   // The given folder (the player's home, which may be elsewhere with --home)
   // first, then the folder the running binary sits in, where the build puts
   // the plug-ins, then the system's search.
-  for (const std::string& where : {folder, ProgramFolder()}) {
+  for (const std::string& where : {folder, ExecutableFolder()}) {
     if (where.empty()) continue;
     std::string path = where;
     if (path.back() != '/') path += '/';
@@ -67,7 +58,7 @@ void* OpenPluginLibrary(const std::string& folder, const char* name) {
 
 void DecoderPlugins::Load(const std::string& folder) {
   Unload();
-  const std::string where = folder.empty() ? ProgramFolder() : folder;
+  const std::string where = folder.empty() ? ExecutableFolder() : folder;
   if (void* lib = OpenPluginLibrary(where, kMp3PluginName)) {
     Mp3Decoder d;
     if (BindMp3(lib, &d)) {

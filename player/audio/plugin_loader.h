@@ -61,9 +61,6 @@ class DecoderPlugins {
   OggDecoder ogg_;
 };
 
-// The folder holding the running program, ending in '/'; empty if unknown.
-std::string ProgramFolder();
-
 // Loads one library: folder + name first, then the running program's folder,
 // then name through the system's search. nullptr when none works.
 void* OpenPluginLibrary(const std::string& folder, const char* name);

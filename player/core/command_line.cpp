@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/file_io.h"
+
 namespace {
 
 bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t* value) {
@@ -117,9 +119,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
 }
 
 std::string RunningProgramFolder(const char* argv0) {
+  std::string folder = ExecutableFolder();
+  if (!folder.empty()) return folder;
   std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec && argv0 != nullptr) self = std::filesystem::absolute(argv0, ec);
+  if (argv0 == nullptr) return "./";
+  const std::filesystem::path self = std::filesystem::absolute(argv0, ec);
   if (ec) return "./";
   return WithTrailingSlash(self.parent_path().string());
 }

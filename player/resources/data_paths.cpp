@@ -38,12 +38,7 @@ const char* GraphicsPackName(int targetWidth) {
 }
 
 std::string ModuleDirectory() {
-  std::string exe(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
-  if (n <= 0 || static_cast<size_t>(n) >= exe.size()) return {};
-  exe.resize(static_cast<size_t>(n));
-  const size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+  return ExecutableFolder();
 }
 
 DataPaths MakeDataPaths(const std::string& moduleDir) {
