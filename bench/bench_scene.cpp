@@ -2,8 +2,7 @@
 // a full-screen crossfade capture at alpha 128 and three sprites with alpha,
 // composed and presented; against a plain copy of the 614,400-byte back
 // buffer in the same run. The "ratio" counter is the frame's time over the
-// copy's (thread CPU time, so that other processes on the machine do not
-// skew it).
+// copy's (thread CPU time, so that waiting for a core does not count).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -90,24 +89,29 @@ struct FrameFixture {
   }
 };
 
-// The best of several batches: a batch that a neighbour on the machine
-// slowed down would flatter every ratio taken against it.
+// The best of several batches of reps calls, per call: a batch that a
+// neighbour on the machine slowed down would skew a ratio, so the frame and
+// the copy it is measured against are both taken this way.
+template <class F>
+double BestNs(int batches, int reps, F&& f) {
+  double best = 0;
+  for (int k = 0; k < batches; ++k) {
+    const double t0 = ThreadNs();
+    for (int i = 0; i < reps; ++i) f();
+    const double t = (ThreadNs() - t0) / reps;
+    if (k == 0 || t < best) best = t;
+  }
+  return best;
+}
+
 double CopyNs() {
   static double ns = [] {
     std::vector<uint16_t> a(640 * 480, 1), b(640 * 480);
-    const int batches = 10, reps = 200;
-    double best = 0;
-    for (int k = 0; k < batches; ++k) {
-      const double t0 = ThreadNs();
-      for (int i = 0; i < reps; ++i) {
-        std::memcpy(b.data(), a.data(), a.size() * 2);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-      }
-      const double t = (ThreadNs() - t0) / reps;
-      if (k == 0 || t < best) best = t;
-    }
-    return best;
+    return BestNs(20, 100, [&] {
+      std::memcpy(b.data(), a.data(), a.size() * 2);
+      benchmark::DoNotOptimize(b.data());
+      benchmark::ClobberMemory();
+    });
   }();
   return ns;
 }
@@ -124,34 +128,37 @@ void BM_BackBufferCopy(benchmark::State& state) {
 
 void BM_FullFrame(benchmark::State& state) {
   FrameFixture f;
-  const double t0 = ThreadNs();
+  double best = 0;
   for (auto _ : state) {
-    f.Frame();
+    const double t = BestNs(1, 20, [&] { f.Frame(); });
+    if (best == 0 || t < best) best = t;
     benchmark::DoNotOptimize(f.panel.data());
   }
-  const double perFrame = (ThreadNs() - t0) / static_cast<double>(state.iterations());
-  state.counters["ratio"] = perFrame / CopyNs();
+  state.counters["ratio"] = best / CopyNs();
 }
 
 // The same frame without the presentation, to see composition alone.
 void BM_ComposeOnly(benchmark::State& state) {
   FrameFixture f;
-  const double t0 = ThreadNs();
+  double best = 0;
   for (auto _ : state) {
-    RequestRedraw(f.scene.dirty, 0, 0, 800, 600);
-    RunLayerPass(f.scene, 500);
-    ComposeDirtyRects(f.scene);
-    ClearDirtyRects(f.scene.dirty);
+    const double t = BestNs(1, 20, [&] {
+      RequestRedraw(f.scene.dirty, 0, 0, 800, 600);
+      RunLayerPass(f.scene, 500);
+      ComposeDirtyRects(f.scene);
+      ClearDirtyRects(f.scene.dirty);
+    });
+    if (best == 0 || t < best) best = t;
     benchmark::DoNotOptimize(f.presenter.backBuffer.get());
   }
-  const double perFrame = (ThreadNs() - t0) / static_cast<double>(state.iterations());
-  state.counters["ratio"] = perFrame / CopyNs();
+  state.counters["ratio"] = best / CopyNs();
 }
 
 }  // namespace
 
 BENCHMARK(BM_BackBufferCopy);
-BENCHMARK(BM_FullFrame);
-BENCHMARK(BM_ComposeOnly);
+// An iteration is a batch of 20 frames; the ratio is the best batch's.
+BENCHMARK(BM_FullFrame)->Iterations(50);
+BENCHMARK(BM_ComposeOnly)->Iterations(50);
 
 BENCHMARK_MAIN();

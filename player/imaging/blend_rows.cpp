@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "player/imaging/blend_simd.h"
+
 // Each kernel is built twice, for AVX2 and for the base instruction set; the
 // loader picks the one the processor runs.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
@@ -65,41 +67,47 @@ inline void BlendSpan(uint16_t* __restrict d, const uint16_t* __restrict s, int3
   for (int32_t i = 0; i < n; ++i) d[i] = Blend565(d[i], s[i], inv, c);
 }
 
-}  // namespace
 
-// Runs of 32 pixels whose alpha bytes are all 0 are passed over; at full
-// draw weight, runs whose alpha bytes are all at least 252 are copied (below
-// it, blended with the draw weight alone).
-VELVIN_KERNEL void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
-                                 const uint8_t* __restrict a, int32_t n, uint32_t drawWeight) {
-  constexpr int32_t kRun = 32;
-  int32_t i = 0;
-  for (; i + kRun <= n; i += kRun) {
-    uint64_t any = 0, all = ~uint64_t{0};
-    for (int32_t k = 0; k < kRun; k += 8) {
-      uint64_t v;
-      std::memcpy(&v, a + i + k, 8);
-      any |= v;
-      all &= v;
+// The vector loops of the processor's widest instruction set, chosen once.
+struct VectorLoops {
+  int32_t (*blend)(uint16_t*, const uint16_t*, int32_t, uint32_t) = nullptr;
+  int32_t (*blendAlpha)(uint16_t*, const uint16_t*, const uint8_t*, int32_t, uint32_t) = nullptr;
+};
+
+const VectorLoops& Loops() {
+  static const VectorLoops loops = [] {
+    VectorLoops l;
+#if VELVIN_BLEND_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+      l.blend = BlendRowAvx2;
+      l.blendAlpha = BlendRowAlphaAvx2;
     }
-    if (any == 0) continue;
-    if ((all & 0xFCFCFCFCFCFCFCFCull) == 0xFCFCFCFCFCFCFCFCull) {
-      // Opaque run: the weight is the draw weight for every pixel.
-      if (drawWeight == 64) {
-        std::memcpy(d + i, s + i, kRun * 2);
-      } else {
-        BlendSpan(d + i, s + i, kRun, drawWeight);
-      }
-      continue;
-    }
-    BlendRowAlphaSpan(d + i, s + i, a + i, kRun, drawWeight);
-  }
-  BlendRowAlphaSpan(d + i, s + i, a + i, n - i, drawWeight);
+#endif
+    return l;
+  }();
+  return loops;
 }
 
-VELVIN_KERNEL void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n,
-                            uint32_t weight) {
-  BlendSpan(d, s, n, weight);
+}  // namespace
+
+void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
+                   const uint8_t* __restrict a, int32_t n, uint32_t drawWeight) {
+  if (drawWeight == 0 || n <= 0) return;
+  int32_t done = 0;
+  if (Loops().blendAlpha) done = Loops().blendAlpha(d, s, a, n, drawWeight);
+  BlendRowAlphaSpan(d + done, s + done, a + done, n - done, drawWeight);
+}
+
+void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint32_t weight) {
+  if (weight == 0 || n <= 0) return;
+  if (weight >= 64) {
+    std::memcpy(d, s, static_cast<size_t>(n) * 2);
+    return;
+  }
+  int32_t done = 0;
+  if (Loops().blend) done = Loops().blend(d, s, n, weight);
+  BlendSpan(d + done, s + done, n - done, weight);
 }
 
 VELVIN_KERNEL void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,

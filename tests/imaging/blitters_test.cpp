@@ -1,4 +1,5 @@
 #include "player/imaging/blitters.h"
+#include "player/imaging/blend_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,44 @@ TEST(Blitters, RowsMatchThePerPixelRules) {
         }
       }
       ASSERT_EQ(got, want) << "family " << family << " alpha " << alpha;
+    }
+  }
+}
+
+// The row kernels against the per-channel blend for every weight and every
+// pair of channel values: pixel i pairs green (i & 63, i >> 6), red
+// (i & 31, (i >> 5) & 31) and blue ((i >> 2) & 31, (i >> 7) & 31), so 4096
+// pixels hold each pair of each channel. Alpha comes in 16-pixel blocks that
+// are clear, opaque (252-255) or mixed. The row lengths leave tails of every
+// kind and rows shorter than a vector; a guard after the row must stay.
+TEST(BlendRows, MatchThePerChannelBlendForEveryWeightAndChannelPair) {
+  constexpr int32_t kPairs = 4096, kGuard = 40;
+  std::vector<uint16_t> dst(kPairs + kGuard), src(kPairs + kGuard);
+  std::vector<uint8_t> alpha(kPairs + kGuard);
+  for (int32_t i = 0; i < kPairs + kGuard; ++i) {
+    const uint32_t k = static_cast<uint32_t>(i) % kPairs;
+    dst[i] = static_cast<uint16_t>(((k & 31) << 11) | ((k & 63) << 5) | ((k >> 2) & 31));
+    src[i] = static_cast<uint16_t>((((k >> 5) & 31) << 11) | ((k >> 6) << 5) | ((k >> 7) & 31));
+    const uint32_t block = (k / 16) % 4;
+    alpha[i] = static_cast<uint8_t>(block == 0   ? 0
+                                    : block == 1 ? 252 + (k & 3)
+                                                 : (k * 37 + block) & 255);
+  }
+  for (int32_t n : {kPairs, kPairs - 5, kPairs - 16, 33, 17, 16, 15, 1, 0}) {
+    for (uint32_t c = 0; c <= 64; ++c) {
+      std::vector<uint16_t> got = dst;
+      BlendRow(got.data(), src.data(), n, c);
+      for (int32_t i = 0; i < kPairs + kGuard; ++i) {
+        const uint16_t want = i >= n ? dst[i] : c == 64 ? src[i] : RefBlend6(dst[i], src[i], c);
+        ASSERT_EQ(got[i], want) << "BlendRow n=" << n << " c=" << c << " i=" << i;
+      }
+      got = dst;
+      BlendRowAlpha(got.data(), src.data(), alpha.data(), n, c);
+      for (int32_t i = 0; i < kPairs + kGuard; ++i) {
+        const uint16_t want = i >= n ? dst[i] : PutAlphaPixel(dst[i], src[i], alpha[i], c * 4);
+        ASSERT_EQ(got[i], want) << "BlendRowAlpha n=" << n << " w=" << c << " i=" << i
+                                << " a=" << int{alpha[i]};
+      }
     }
   }
 }
