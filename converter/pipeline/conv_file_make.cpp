@@ -37,11 +37,6 @@ std::string ReplaceExtension(const std::string& name, const char* extension) {
   return name.substr(0, keep) + extension;
 }
 
-struct PackItem {
-  std::vector<uint8_t> bytes;
-  std::string error;
-};
-
 }  // namespace
 
 void KeepLargeBuffersInHeap() {
@@ -107,12 +102,27 @@ int CConvFileMake::Run() {
   CreateFolders();
   CopyGameData();
   scan_ = ScanSource(params_.sourceFolder);
-  if (params_.doImages) PackStage();
-  if (params_.doMusic) {
-    SoundStage(true);
-    SoundStage(false);
+  // The plans hold what the conversions read, so they outlive the workers.
+  std::unique_ptr<PackPlan> pack;
+  std::unique_ptr<SoundPlan> music;
+  std::unique_ptr<SoundPlan> effects;
+  std::unique_ptr<VoicePlan> voices;
+  {
+    // Every stage is queued before the first is delivered: a worker done
+    // with one stage's items goes on with the next stage's while the others
+    // finish the last long ones.
+    OrderedWorkers workers(params_.workers);
+    if (params_.doImages) pack = QueuePack(workers);
+    if (params_.doMusic) {
+      music = QueueSounds(true, workers);
+      effects = QueueSounds(false, workers);
+    }
+    if (params_.doVoices) voices = QueueVoices(workers);
+    if (pack) PackStage(*pack, workers);
+    if (music) SoundStage(*music, workers);
+    if (effects) SoundStage(*effects, workers);
+    if (voices) VoiceStage(*voices, workers);
   }
-  if (params_.doVoices) VoiceStage();
   report_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   done_.store(true, std::memory_order_release);
   return 0;
@@ -144,34 +154,27 @@ void CConvFileMake::CopyGameData() {
   }
 }
 
-void CConvFileMake::PackStage() {
+struct CConvFileMake::PackPlan {
+  struct Item {
+    std::vector<uint8_t> bytes;
+    std::string error;
+  };
   std::vector<const ScanNode*> items;
+  std::shared_ptr<OrderedWorkers::Stage<Item>> stage;
+};
+
+std::unique_ptr<CConvFileMake::PackPlan> CConvFileMake::QueuePack(OrderedWorkers& workers) {
+  auto plan = std::make_unique<PackPlan>();
   for (const ScanNode& node : scan_.nodes) {
     if (node.kind == SourceKind::kPicture || node.kind == SourceKind::kMap ||
         node.kind == SourceKind::kScript) {
-      items.push_back(&node);
+      plan->items.push_back(&node);
     }
   }
-  const int entries = static_cast<int>(items.size()) + 1;  // the chip record first
-  total_ = entries;
-  processed_ = 0;
-  const std::string packName = PackName(params_.scalePercent);
-  std::unique_ptr<PackOutput> pack;
-  if (services_.openPack) pack = services_.openPack(OutputPath(packName), entries);
-  if (!pack) {
-    Fail(packName, "pack could not be created");
-    return;
-  }
-  bool writeOk = true;
-  std::vector<uint8_t> chip;
-  if (services_.makeChipRecord) chip = services_.makeChipRecord(params_.scalePercent);
-  SetCurrent("chip.rbp");
-  writeOk &= pack->Add("chip.rbp", chip.data(), chip.size(), true);
-  ++processed_;
-
-  const std::function<PackItem(size_t)> convert = [&](size_t i) {
-    const ScanNode& node = *items[i];
-    PackItem item;
+  const PackPlan* p = plan.get();
+  plan->stage = workers.Queue<PackPlan::Item>(plan->items.size(), [this, p](size_t i) {
+    const ScanNode& node = *p->items[i];
+    PackPlan::Item item;
     size_t size = 0;
     auto data = LoadFile(SourcePath(node.RelativePath()), &size);
     if (!data) {
@@ -187,9 +190,34 @@ void CConvFileMake::PackStage() {
     item.bytes = std::move(r.record);
     item.error = std::move(r.error);
     return item;
-  };
-  const std::function<void(size_t, PackItem &&)> deliver = [&](size_t i, PackItem&& item) {
-    const ScanNode& node = *items[i];
+  });
+  return plan;
+}
+
+void CConvFileMake::PackStage(PackPlan& plan, OrderedWorkers& workers) {
+  const int entries = static_cast<int>(plan.items.size()) + 1;  // the chip record first
+  total_ = entries;
+  processed_ = 0;
+  const std::string packName = PackName(params_.scalePercent);
+  std::unique_ptr<PackOutput> pack;
+  if (services_.openPack) pack = services_.openPack(OutputPath(packName), entries);
+  if (!pack) {
+    // Counted as processed, like the voices of a voice pack that could not
+    // be created, so that the progress still ends full.
+    Fail(packName, "pack could not be created");
+    processed_ = entries;
+    workers.Drop(*plan.stage);
+    return;
+  }
+  bool writeOk = true;
+  std::vector<uint8_t> chip;
+  if (services_.makeChipRecord) chip = services_.makeChipRecord(params_.scalePercent);
+  SetCurrent("chip.rbp");
+  writeOk &= pack->Add("chip.rbp", chip.data(), chip.size(), true);
+  ++processed_;
+
+  workers.Deliver<PackPlan::Item>(*plan.stage, [&](size_t i, PackPlan::Item&& item) {
+    const ScanNode& node = *plan.items[i];
     const bool picture = node.kind == SourceKind::kPicture;
     const std::string member =
         picture ? ReplaceExtension(node.RelativePath(), ".rbp") : node.RelativePath();
@@ -204,45 +232,60 @@ void CConvFileMake::PackStage() {
       ++(picture ? report_.pictures : report_.scripts);
     }
     ++processed_;
-  };
-  RunInOrder<PackItem>(items.size(), params_.workers, convert, deliver);
+  });
   if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
 }
 
-void CConvFileMake::SoundStage(bool music) {
-  const int count = music ? kMusicCount : kEffectCount;
-  const AudioTarget target = MakeAudioTarget(params_.encoder, params_.bgmBitRateIndex,
-                                             params_.bgmRateIndex, params_.bgmStereo != 0);
-  const auto sourceName = [music](int n) {
-    return FormatString(music ? "AdvData\\MUSIC\\%z3.pcm" : "AdvData\\SE\\%z3.pcm", n);
-  };
-  std::vector<int> numbers;
-  for (int n = 0; n < count; ++n) {
-    if (FileExists(SourcePath(sourceName(n)))) numbers.push_back(n);
-  }
+struct CConvFileMake::SoundPlan {
   struct Converted {
     SoundStatus status = SoundStatus::kOk;
     bool unreadable = false;
     std::vector<uint8_t> encoded;
   };
-  const std::function<Converted(size_t)> convert = [&](size_t i) {
-    Converted c;
+  bool music = true;
+  AudioTarget target;
+  std::vector<int> numbers;
+  std::shared_ptr<OrderedWorkers::Stage<Converted>> stage;
+
+  std::string SourceName(int n) const {
+    return FormatString(music ? "AdvData\\MUSIC\\%z3.pcm" : "AdvData\\SE\\%z3.pcm", n);
+  }
+};
+
+std::unique_ptr<CConvFileMake::SoundPlan> CConvFileMake::QueueSounds(bool music,
+                                                                     OrderedWorkers& workers) {
+  auto plan = std::make_unique<SoundPlan>();
+  plan->music = music;
+  plan->target = MakeAudioTarget(params_.encoder, params_.bgmBitRateIndex, params_.bgmRateIndex,
+                                 params_.bgmStereo != 0);
+  const int count = music ? kMusicCount : kEffectCount;
+  for (int n = 0; n < count; ++n) {
+    if (FileExists(SourcePath(plan->SourceName(n)))) plan->numbers.push_back(n);
+  }
+  const SoundPlan* p = plan.get();
+  plan->stage = workers.Queue<SoundPlan::Converted>(p->numbers.size(), [this, p](size_t i) {
+    SoundPlan::Converted c;
     size_t size = 0;
-    auto data = LoadFile(SourcePath(sourceName(numbers[i])), &size);
+    auto data = LoadFile(SourcePath(p->SourceName(p->numbers[i])), &size);
     if (!data) {
       c.unreadable = true;
       return c;
     }
     SoundSource sound;
-    c.status =
-        music ? ReadMusicFile(data.get(), size, &sound) : ReadEffectFile(data.get(), size, &sound);
+    c.status = p->music ? ReadMusicFile(data.get(), size, &sound)
+                        : ReadEffectFile(data.get(), size, &sound);
     data.reset();
-    if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, target);
+    if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, p->target);
     return c;
-  };
-  const std::function<void(size_t, Converted &&)> deliver = [&](size_t i, Converted&& c) {
-    const int n = numbers[i];
-    const std::string source = sourceName(n);
+  });
+  return plan;
+}
+
+void CConvFileMake::SoundStage(SoundPlan& plan, OrderedWorkers& workers) {
+  const bool music = plan.music;
+  workers.Deliver<SoundPlan::Converted>(*plan.stage, [&](size_t i, SoundPlan::Converted&& c) {
+    const int n = plan.numbers[i];
+    const std::string source = plan.SourceName(n);
     ++processed_;
     ++total_;
     SetCurrent(source);
@@ -264,41 +307,57 @@ void CConvFileMake::SoundStage(bool music) {
     } else if (!c.encoded.empty()) {
       ++(music ? report_.music : report_.effects);
     }
-  };
-  RunInOrder<Converted>(numbers.size(), params_.workers, convert, deliver);
+  });
 }
 
-void CConvFileMake::VoiceStage() {
-  const std::string indexPath = SourcePath("AdvData\\voice.dat");
-  const std::string secondPath = SourcePath("AdvData\\voice2.dat");
-  if (!FileExists(indexPath)) return;
-  const int64_t firstSize = FileSize(indexPath);
-  const int64_t secondSize = FileExists(secondPath) ? FileSize(secondPath) : 0;
-  uint8_t countBytes[4] = {};
-  if (ReadFilePart(indexPath, countBytes, kFromStart, 0, 4) != 4) {
-    Skip("AdvData\\voice.dat", "voice index could not be read");
-    return;
-  }
-  uint32_t n = Get32(countBytes);
-  // The index must fit its file.
-  if (firstSize < 4 || n > static_cast<uint64_t>(firstSize - 4) / kVoiceIndexEntry) {
-    Skip("AdvData\\voice.dat", "voice index larger than its file");
-    return;
-  }
-  std::vector<uint8_t> index(size_t{n} * kVoiceIndexEntry);
-  if (ReadFilePart(indexPath, index.data(), kFromStart, 4, index.size()) != index.size()) {
-    Skip("AdvData\\voice.dat", "voice index could not be read");
-    return;
-  }
-  total_ += static_cast<int>(n);
-
+struct CConvFileMake::VoicePlan {
   struct Entry {
     std::string name;
     bool second;
     uint64_t offset;
     uint64_t end;
   };
-  std::vector<Entry> entries(n);
+  struct Converted {
+    bool isSound = false;
+    bool readable = false;
+    SoundStatus status = SoundStatus::kOk;
+    std::vector<uint8_t> encoded;
+  };
+  std::string indexPath;
+  std::string secondPath;
+  std::string indexProblem;  // why the index was not read; reported in turn
+  AudioTarget target;
+  std::vector<Entry> entries;
+  std::shared_ptr<OrderedWorkers::Stage<Converted>> stage;
+};
+
+std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWorkers& workers) {
+  auto plan = std::make_unique<VoicePlan>();
+  plan->indexPath = SourcePath("AdvData\\voice.dat");
+  plan->secondPath = SourcePath("AdvData\\voice2.dat");
+  const std::string& indexPath = plan->indexPath;
+  if (!FileExists(indexPath)) return nullptr;
+  const int64_t firstSize = FileSize(indexPath);
+  const int64_t secondSize = FileExists(plan->secondPath) ? FileSize(plan->secondPath) : 0;
+  uint8_t countBytes[4] = {};
+  if (ReadFilePart(indexPath, countBytes, kFromStart, 0, 4) != 4) {
+    plan->indexProblem = "voice index could not be read";
+    return plan;
+  }
+  uint32_t n = Get32(countBytes);
+  // The index must fit its file.
+  if (firstSize < 4 || n > static_cast<uint64_t>(firstSize - 4) / kVoiceIndexEntry) {
+    plan->indexProblem = "voice index larger than its file";
+    return plan;
+  }
+  std::vector<uint8_t> index(size_t{n} * kVoiceIndexEntry);
+  if (ReadFilePart(indexPath, index.data(), kFromStart, 4, index.size()) != index.size()) {
+    plan->indexProblem = "voice index could not be read";
+    return plan;
+  }
+
+  std::vector<VoicePlan::Entry>& entries = plan->entries;
+  entries.resize(n);
   std::vector<uint64_t> starts[2];
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* e = &index[i * kVoiceIndexEntry];
@@ -311,41 +370,27 @@ void CConvFileMake::VoiceStage() {
   }
   // An entry runs to the next entry of its file, or to the end of the file.
   for (auto& s : starts) std::sort(s.begin(), s.end());
-  for (Entry& e : entries) {
+  for (VoicePlan::Entry& e : entries) {
     const auto& s = starts[e.second];
     const uint64_t fileEnd = static_cast<uint64_t>(e.second ? secondSize : firstSize);
     const auto next = std::upper_bound(s.begin(), s.end(), e.offset);
     e.end = next == s.end() ? fileEnd : std::min<uint64_t>(*next, fileEnd);
   }
 
-  const std::string packName = "data\\voice.mlz";
-  std::unique_ptr<PackOutput> pack;
-  if (services_.openPack) pack = services_.openPack(OutputPath(packName), n);
-  if (!pack) {
-    Fail(packName, "pack could not be created");
-    processed_ += static_cast<int>(n);
-    return;
-  }
-  const AudioTarget target =
+  plan->target =
       MakeAudioTarget(params_.encoder, params_.voiceBitRateIndex, params_.voiceRateIndex, false);
-  const char* extension = params_.encoder == 1 ? ".ogg" : ".mp3";
-  struct Converted {
-    bool isSound = false;
-    bool readable = false;
-    SoundStatus status = SoundStatus::kOk;
-    std::vector<uint8_t> encoded;
-  };
-  const std::function<Converted(size_t)> convert = [&](size_t i) {
-    const Entry& e = entries[i];
-    Converted c;
+  const VoicePlan* p = plan.get();
+  plan->stage = workers.Queue<VoicePlan::Converted>(entries.size(), [p](size_t i) {
+    const VoicePlan::Entry& e = p->entries[i];
+    VoicePlan::Converted c;
     const char* dot = FindLastChar(e.name.c_str(), '.');
     c.isSound = dot && EqualNoCase(dot, ".pcm");
     if (!c.isSound) return c;
     std::vector<uint8_t> bytes;
     if (e.offset < e.end) {
       bytes.resize(e.end - e.offset);
-      const size_t got = ReadFilePart(e.second ? secondPath : indexPath, bytes.data(), kFromStart,
-                                      static_cast<int64_t>(e.offset), bytes.size());
+      const size_t got = ReadFilePart(e.second ? p->secondPath : p->indexPath, bytes.data(),
+                                      kFromStart, static_cast<int64_t>(e.offset), bytes.size());
       if (got != bytes.size()) bytes.clear();
     }
     c.readable = !bytes.empty();
@@ -353,12 +398,32 @@ void CConvFileMake::VoiceStage() {
     c.status =
         c.readable ? ReadVoiceEntry(bytes.data(), bytes.size(), &sound) : SoundStatus::kDamaged;
     bytes = {};
-    if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, target);
+    if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, p->target);
     return c;
-  };
+  });
+  return plan;
+}
+
+void CConvFileMake::VoiceStage(VoicePlan& plan, OrderedWorkers& workers) {
+  if (!plan.indexProblem.empty()) {
+    Skip("AdvData\\voice.dat", plan.indexProblem);
+    return;
+  }
+  const uint32_t n = static_cast<uint32_t>(plan.entries.size());
+  total_ += static_cast<int>(n);
+  const std::string packName = "data\\voice.mlz";
+  std::unique_ptr<PackOutput> pack;
+  if (services_.openPack) pack = services_.openPack(OutputPath(packName), n);
+  if (!pack) {
+    Fail(packName, "pack could not be created");
+    processed_ += static_cast<int>(n);
+    workers.Drop(*plan.stage);
+    return;
+  }
+  const char* extension = params_.encoder == 1 ? ".ogg" : ".mp3";
   bool writeOk = true;
-  const std::function<void(size_t, Converted &&)> deliver = [&](size_t i, Converted&& c) {
-    const Entry& e = entries[i];
+  workers.Deliver<VoicePlan::Converted>(*plan.stage, [&](size_t i, VoicePlan::Converted&& c) {
+    const VoicePlan::Entry& e = plan.entries[i];
     ++processed_;
     if (!c.isSound) {
       writeOk &= pack->Add("", nullptr, 0, false);
@@ -375,8 +440,7 @@ void CConvFileMake::VoiceStage() {
     const std::string member = "VOICE\\" + ReplaceExtension(e.name, extension);
     writeOk &= pack->Add(member, c.encoded.data(), c.encoded.size(), false);
     if (!c.encoded.empty()) ++report_.voices;
-  };
-  RunInOrder<Converted>(entries.size(), params_.workers, convert, deliver);
+  });
   if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
 }
 

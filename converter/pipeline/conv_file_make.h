@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "converter/pipeline/source_scan.h"
 
 namespace ferrule {
+
+class OrderedWorkers;
 
 struct JobProgress {
   int processed = 0;
@@ -64,11 +67,21 @@ class CConvFileMake : public CWinThreadMaster {
   static std::string EffectName(int number, int encoder);
 
  private:
+  // Each stage is planned and its items queued for the workers first, then
+  // delivered: its outputs written and its report and progress kept, in
+  // the order of the stages.
+  struct PackPlan;
+  struct SoundPlan;
+  struct VoicePlan;
+
   void CreateFolders();
   void CopyGameData();
-  void PackStage();
-  void SoundStage(bool music);
-  void VoiceStage();
+  std::unique_ptr<PackPlan> QueuePack(OrderedWorkers& workers);
+  void PackStage(PackPlan& plan, OrderedWorkers& workers);
+  std::unique_ptr<SoundPlan> QueueSounds(bool music, OrderedWorkers& workers);
+  void SoundStage(SoundPlan& plan, OrderedWorkers& workers);
+  std::unique_ptr<VoicePlan> QueueVoices(OrderedWorkers& workers);
+  void VoiceStage(VoicePlan& plan, OrderedWorkers& workers);
 
   void SetCurrent(const std::string& name);
   void Skip(const std::string& name, const std::string& reason);

@@ -324,6 +324,49 @@ TEST(ConversionJob, WorkersDoNotChangeTheOutput) {
   }
 }
 
+// A pack that cannot be created is reported and its stage given up; the
+// stages queued behind it still run to the end, whatever the worker count.
+TEST(ConversionJob, PackThatCannotBeCreatedLeavesTheOtherStages) {
+  testing::TempFolder source;
+  testing::BuildSmallGame(source);
+  const struct {
+    const char* refused;  // as reported
+    const char* refusedPath;
+    const char* kept;
+  } cases[] = {
+      {"data\\grpack_v.mlz", "/data/grpack_v.mlz", "/data/voice.mlz"},
+      {"data\\voice.mlz", "/data/voice.mlz", "/data/grpack_v.mlz"},
+  };
+  for (const auto& c : cases) {
+    for (int workers : {1, 2}) {
+      SCOPED_TRACE(std::string(c.refused) + " workers " + std::to_string(workers));
+      testing::TempFolder output;
+      Recorder r;
+      ConversionServices services = RecordingServices(&r);
+      const std::string refusedPath = output.path() + c.refusedPath;
+      services.openPack = [&, open = services.openPack](const std::string& path, uint32_t n) {
+        return path == refusedPath ? nullptr : open(path, n);
+      };
+      JobParams p = Params(source.path(), output.path());
+      p.workers = workers;
+      CConvFileMake job(p, NameRules{{"hin"}, {}}, std::move(services));
+      job.Start();
+      job.Wait();
+      ASSERT_TRUE(job.Done());
+      const JobReport& report = job.Report();
+      ASSERT_EQ(report.failures.size(), 1u);
+      EXPECT_EQ(report.failures[0].name, c.refused);
+      EXPECT_EQ(report.failures[0].reason, "pack could not be created");
+      EXPECT_EQ(r.packs.count(refusedPath), 0u);
+      EXPECT_TRUE(r.finished[output.path() + c.kept]);
+      EXPECT_EQ(report.music, 1);
+      EXPECT_EQ(report.effects, 1);
+      const JobProgress progress = job.Progress();
+      EXPECT_EQ(progress.processed, progress.total);
+    }
+  }
+}
+
 // The game's "gamedata.cfg" decides which names are character sprites, and is
 // copied into the data folder, where the player reads it.
 TEST(ConversionJob, GameDataOverridesSetTheRulesAndTravel) {
