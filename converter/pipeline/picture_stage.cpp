@@ -18,17 +18,12 @@ RawPicture ToWorkingPicture(TqzPicture&& picture) {
     return out;
   }
   out.channels = 3;
-  // Indices beyond the palette give black. Each colour is kept in 4 bytes
-  // and written as 4, the fourth byte overwritten by the next pixel; the
-  // last is written as 3.
+  // Indices beyond the palette give black.
   uint32_t colours[256] = {};
   const size_t entries = std::min<size_t>(picture.palette.size() / 3, 256);
   for (size_t i = 0; i < entries; ++i) std::memcpy(&colours[i], &picture.palette[i * 3], 3);
-  const size_t count = picture.pixels.size();
-  out.pixels.resize(count * 3);
-  uint8_t* d = out.pixels.data();
-  for (size_t i = 0; i + 1 < count; ++i) std::memcpy(d + i * 3, &colours[picture.pixels[i]], 4);
-  if (count > 0) std::memcpy(d + (count - 1) * 3, &colours[picture.pixels[count - 1]], 3);
+  out.pixels.resize(picture.pixels.size() * 3);
+  ExpandPaletteIndices(picture.pixels.data(), picture.pixels.size(), colours, out.pixels.data());
   return out;
 }
 

@@ -154,9 +154,21 @@ size_t RingLz77Decode(uint8_t* dst, size_t dstSize, const uint8_t* src, size_t s
     done += n;
     if (distance >= n) {
       std::memcpy(to, from, n);
-    } else {
+    } else if (n <= 16) {
       // Byte by byte: the copy overlaps the bytes it produces.
       for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+      // The copy repeats its last distance bytes over and over (a run of
+      // pixels, mostly). Once a whole number of repeats is written, the rest
+      // continues from the copy's own start, so it goes on in pieces that
+      // double, none of which overlaps what it reads.
+      std::memcpy(to, from, distance);
+      size_t written = distance;
+      while (written < n) {
+        const size_t piece = written < n - written ? written : n - written;
+        std::memcpy(to + written, to, piece);
+        written += piece;
+      }
     }
   }
   return done;

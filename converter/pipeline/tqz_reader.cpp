@@ -60,6 +60,68 @@ struct ByteCursor {
   }
 };
 
+#if defined(__SSE2__)
+__m128i Load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+void Store16(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+#endif
+
+// row[i] = a[i] + d[i]; the row overlaps neither the row above nor the data.
+void AddRows(uint8_t* row, const uint8_t* a, const uint8_t* d, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) Store16(row + i, _mm_add_epi8(Load16(a + i), Load16(d + i)));
+#endif
+  for (; i < n; ++i) row[i] = static_cast<uint8_t>(a[i] + d[i]);
+}
+
+// row[i] = row[i - b] + d[i] after a verbatim first pixel: a running sum per
+// channel. Byte by byte each sum waits for the one before it; a vector of
+// whole pixels is summed within itself in two shifted adds (one, then two
+// pixels over), which needs no earlier result, and only the sum carried in
+// from the left joins the chain.
+void AddLeft(uint8_t* row, const uint8_t* d, size_t rowBytes, size_t b) {
+  std::memcpy(row, d, b);
+  size_t i = b;
+#if defined(__SSE2__)
+  if (b == 4) {
+    uint32_t first;
+    std::memcpy(&first, row, 4);
+    __m128i carry = _mm_set1_epi32(static_cast<int>(first));
+    for (; i + 16 <= rowBytes; i += 16) {
+      __m128i x = Load16(d + i);
+      x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+      x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+      Store16(row + i, _mm_add_epi8(x, carry));
+      carry = _mm_add_epi8(carry, _mm_shuffle_epi32(x, 0xFF));
+    }
+  } else if (b == 3) {
+    // Four pixels a step in the low 12 bytes; the 4 bytes above them are
+    // stored as well but rewritten by the next step or the tail.
+    const __m128i twelve = _mm_setr_epi32(-1, -1, -1, 0);
+    const __m128i three = _mm_setr_epi32(0xFFFFFF, 0, 0, 0);
+    const auto spread = [&](__m128i pixel) {  // one pixel into all four
+      pixel = _mm_or_si128(pixel, _mm_slli_si128(pixel, 3));
+      return _mm_or_si128(pixel, _mm_slli_si128(pixel, 6));
+    };
+    uint32_t first = 0;
+    std::memcpy(&first, row, 3);
+    __m128i carry = spread(_mm_cvtsi32_si128(static_cast<int>(first)));
+    for (; i + 16 <= rowBytes; i += 12) {
+      __m128i x = _mm_and_si128(Load16(d + i), twelve);
+      x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+      x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+      Store16(row + i, _mm_add_epi8(x, carry));
+      carry = _mm_add_epi8(carry, spread(_mm_and_si128(_mm_srli_si128(x, 9), three)));
+    }
+  }
+#endif
+  for (; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i - b] + d[i]);
+}
+
 // Rebuilds one filtered row. above is the previous output row; for the first
 // row it is a zeroed row, so filters 1 to 3 there add nothing.
 bool UnfilterRow(ByteCursor& in, uint8_t filter, uint8_t* row, const uint8_t* above, size_t width,
@@ -70,19 +132,18 @@ bool UnfilterRow(ByteCursor& in, uint8_t filter, uint8_t* row, const uint8_t* ab
     if (!d) return false;
     switch (filter) {
       case 0:
-        std::memcpy(row, d, b);
-        for (size_t i = b; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i - b] + d[i]);
+        AddLeft(row, d, rowBytes, b);
         break;
       case 1:
-        for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(above[i] + d[i]);
+        AddRows(row, above, d, rowBytes);
         break;
       case 2:
         std::memcpy(row, d, b);
-        for (size_t i = b; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(above[i - b] + d[i]);
+        AddRows(row + b, above, d + b, rowBytes - b);
         break;
       case 3: {
         const size_t last = rowBytes - b;
-        for (size_t i = 0; i < last; ++i) row[i] = static_cast<uint8_t>(above[i + b] + d[i]);
+        AddRows(row, above + b, d, last);
         std::memcpy(row + last, d + last, b);
         break;
       }
@@ -135,8 +196,6 @@ TqzStatus DecodeVariant2(const uint8_t* data, size_t size, uint32_t width, uint3
   if (mode > 1) {
     out->bitsPerPixel = 24;
     // An index beyond the palette gives black rather than a read past it.
-    // Each colour is kept in 4 bytes and written as 4, the fourth byte
-    // overwritten by the next pixel; the last of a row is written as 3.
     uint32_t colours[256] = {};
     for (uint32_t i = 0; i < std::min<uint32_t>(mode, 256); ++i) {
       std::memcpy(&colours[i], &palette[i * 3], 3);
@@ -146,9 +205,7 @@ TqzStatus DecodeVariant2(const uint8_t* data, size_t size, uint32_t width, uint3
     for (uint32_t y = 0; y < height; ++y) {
       const uint8_t* idx = in.Span(indexStride);
       if (!idx) return TqzStatus::kTruncated;
-      uint8_t* row = &out->pixels[size_t{y} * width * 3];
-      for (uint32_t x = 0; x + 1 < width; ++x) std::memcpy(row + x * 3, &colours[idx[x]], 4);
-      std::memcpy(row + (width - 1) * 3, &colours[idx[width - 1]], 3);
+      ExpandPaletteIndices(idx, width, colours, &out->pixels[size_t{y} * width * 3]);
     }
     return TqzStatus::kOk;
   }
@@ -212,6 +269,24 @@ TqzStatus DecodeVariant1(const uint8_t* data, size_t size, uint32_t width, uint3
 }
 
 }  // namespace
+
+void ExpandPaletteIndices(const uint8_t* indices, size_t count, const uint32_t colours[256],
+                          uint8_t* out) {
+  // Four pixels, 12 bytes, go out as one 8-byte and one 4-byte store: the
+  // colours' zero top bytes leave room for their neighbours when shifted.
+  size_t x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const uint64_t c0 = colours[indices[x]];
+    const uint64_t c1 = colours[indices[x + 1]];
+    const uint64_t c2 = colours[indices[x + 2]];
+    const uint32_t c3 = colours[indices[x + 3]];
+    const uint64_t low = c0 | c1 << 24 | c2 << 48;
+    const uint32_t high = static_cast<uint32_t>(c2 >> 16) | c3 << 8;
+    std::memcpy(out + x * 3, &low, 8);
+    std::memcpy(out + x * 3 + 8, &high, 4);
+  }
+  for (; x < count; ++x) std::memcpy(out + x * 3, &colours[indices[x]], 3);
+}
 
 const char* TqzStatusText(TqzStatus status) {
   switch (status) {

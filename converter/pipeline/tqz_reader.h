@@ -37,4 +37,9 @@ constexpr uint64_t kTqzMaxPixels = 32ull * 1024 * 1024;
 
 TqzStatus DecodeTqz(const uint8_t* data, size_t size, TqzPicture* out);
 
+// Writes count pixels of 3 bytes, each the colour its index picks. A colour
+// holds blue, green and red in its low three bytes and 0 in the top byte.
+void ExpandPaletteIndices(const uint8_t* indices, size_t count, const uint32_t colours[256],
+                          uint8_t* out);
+
 }  // namespace ferrule

@@ -139,6 +139,92 @@ TEST(TqzVariant2, PaletteRowsArePaddedToFourBytes) {
   EXPECT_EQ(pic.pixels, expected);
 }
 
+// Rows long enough for the decoder's whole-vector steps, every filter in
+// turn, against a byte-by-byte rebuild; widths around the step sizes leave
+// tails of every length.
+TEST(TqzVariant2, WideRowsMatchAPlainRebuild) {
+  std::mt19937 rng(5);
+  for (uint32_t mode : {0u, 1u}) {
+    const size_t b = mode == 0 ? 3 : 4;
+    for (uint16_t width : {1, 2, 3, 5, 6, 7, 9, 21, 64, 101}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " width " << width);
+      const uint16_t height = 12;
+      const size_t rowBytes = width * b;
+      Bytes rows, expected(rowBytes * height);
+      for (uint16_t y = 0; y < height; ++y) {
+        const uint8_t filter = static_cast<uint8_t>((y + width) % 5);
+        uint8_t* row = &expected[y * rowBytes];
+        const uint8_t* above = y > 0 ? row - rowBytes : nullptr;
+        const auto up = [&](size_t i) { return above ? above[i] : 0; };
+        rows.push_back(filter);
+        if (filter == 4) {
+          // Each channel plane in runs: a value, then for a run the value
+          // again and the count of further copies.
+          for (size_t c = 0; c < b; ++c) {
+            for (size_t x = 0; x < width;) {
+              const uint8_t v = static_cast<uint8_t>(rng() % 3 * 100);
+              const size_t run = std::min<size_t>(width - x, 1 + rng() % 9);
+              rows.push_back(v);
+              if (run > 1) rows.insert(rows.end(), {v, static_cast<uint8_t>(run - 1)});
+              for (size_t k = 0; k < run; ++k) row[(x + k) * b + c] = v;
+              x += run;
+              // A different value next, or it would read as a run.
+              if (x < width) {
+                const uint8_t w = static_cast<uint8_t>(v + 1);
+                rows.push_back(w);
+                row[x++ * b + c] = w;
+              }
+            }
+          }
+          continue;
+        }
+        for (size_t i = 0; i < rowBytes; ++i) {
+          const uint8_t d = static_cast<uint8_t>(rng());
+          rows.push_back(d);
+          uint8_t base = 0;
+          if (filter == 0 && i >= b) base = row[i - b];
+          if (filter == 1) base = up(i);
+          if (filter == 2 && i >= b) base = up(i - b);
+          if (filter == 3 && i + b < rowBytes) base = up(i + b);
+          row[i] = static_cast<uint8_t>(base + d);
+        }
+      }
+      if (mode == 1) {
+        for (size_t i = 0; i < expected.size(); i += 4) {  // (inverted alpha, blue, green, red)
+          const uint8_t a = expected[i];
+          std::copy(&expected[i + 1], &expected[i + 4], &expected[i]);
+          expected[i + 3] = static_cast<uint8_t>(255 - a);
+        }
+      }
+      const TqzPicture pic = MustDecode(Variant2(width, height, mode, {}, rows));
+      EXPECT_EQ(pic.pixels, expected);
+    }
+  }
+}
+
+// Palette rows of widths around the four-pixel step; indices past the
+// palette's 5 entries give black.
+TEST(TqzVariant2, PaletteRowsOfAnyWidth) {
+  const Bytes palette = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (uint16_t width : {1, 4, 5, 7, 8, 13}) {
+    SCOPED_TRACE(width);
+    const size_t stride = (width + 3) & ~3;
+    Bytes rows, expected;
+    for (int y = 0; y < 3; ++y) {
+      for (size_t x = 0; x < stride; ++x) {
+        const uint8_t index = static_cast<uint8_t>((x * 7 + y * 3) % 9 == 8 ? 200 : (x + y) % 5);
+        rows.push_back(index);
+        if (x >= width) continue;
+        for (int k = 0; k < 3; ++k) {
+          expected.push_back(index < 5 ? palette[index * 3 + k] : 0);
+        }
+      }
+    }
+    const TqzPicture pic = MustDecode(Variant2(width, 3, 5, palette, rows));
+    EXPECT_EQ(pic.pixels, expected);
+  }
+}
+
 // Variant 1: ring LZ77 tokens.
 struct TokenCase {
   const char* name;
