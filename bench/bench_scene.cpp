@@ -2,13 +2,14 @@
 // a full-screen crossfade capture at alpha 128 and three sprites with alpha,
 // composed and presented; against a plain copy of the 614,400-byte back
 // buffer in the same run. The "ratio" counter is the frame's time over the
-// copy's (thread CPU time, so that waiting for a core does not count).
+// copy's, both in wall time (the frame may use a second thread).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <cstring>
 #include <vector>
 
+#include "player/core/row_worker.h"
 #include "player/imaging/image_slots.h"
 #include "player/scene/composition.h"
 #include "player/scene/presenter.h"
@@ -16,20 +17,26 @@
 
 namespace {
 
-double ThreadNs() {
+double WallNs() {
   timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
 // Presented onto the default emulated panel: 640 x 480 landscape, RGB565.
 struct FrameFixture {
   std::vector<uint16_t> panel = std::vector<uint16_t>(640 * 480);
+  std::unique_ptr<RowWorker> worker;
   Presenter presenter;
   Scene scene;
   uint32_t errors = 0;
 
-  FrameFixture() {
+  // With a row worker, as the engine sets one up on a machine with two cores.
+  explicit FrameFixture(bool twoThreads) {
+    if (twoThreads) {
+      worker = std::make_unique<RowWorker>();
+      presenter.rows = scene.rows = worker.get();
+    }
     FrameBufferInfo info;
     info.pixelFormat = kPixelFormatRgb565;
     info.bitsPerPixel = 16;
@@ -96,9 +103,9 @@ template <class F>
 double BestNs(int batches, int reps, F&& f) {
   double best = 0;
   for (int k = 0; k < batches; ++k) {
-    const double t0 = ThreadNs();
+    const double t0 = WallNs();
     for (int i = 0; i < reps; ++i) f();
-    const double t = (ThreadNs() - t0) / reps;
+    const double t = (WallNs() - t0) / reps;
     if (k == 0 || t < best) best = t;
   }
   return best;
@@ -127,7 +134,7 @@ void BM_BackBufferCopy(benchmark::State& state) {
 }
 
 void BM_FullFrame(benchmark::State& state) {
-  FrameFixture f;
+  FrameFixture f(state.range(0) == 2);
   double best = 0;
   for (auto _ : state) {
     const double t = BestNs(1, 20, [&] { f.Frame(); });
@@ -137,9 +144,29 @@ void BM_FullFrame(benchmark::State& state) {
   state.counters["ratio"] = best / CopyNs();
 }
 
+// Frames 5 ms apart, as in a game running at its frame rate: the row worker
+// has gone to sleep before each frame, so its wake-up is in the figure.
+void BM_FullFramePaced(benchmark::State& state) {
+  FrameFixture f(state.range(0) == 2);
+  double best = 0;
+  for (auto _ : state) {
+    double batch = 0;
+    for (int i = 0; i < 20; ++i) {
+      const timespec pause{0, 5000000};
+      nanosleep(&pause, nullptr);
+      const double t0 = WallNs();
+      f.Frame();
+      batch += WallNs() - t0;
+    }
+    if (best == 0 || batch / 20 < best) best = batch / 20;
+    benchmark::DoNotOptimize(f.panel.data());
+  }
+  state.counters["ratio"] = best / CopyNs();
+}
+
 // The same frame without the presentation, to see composition alone.
 void BM_ComposeOnly(benchmark::State& state) {
-  FrameFixture f;
+  FrameFixture f(state.range(0) == 2);
   double best = 0;
   for (auto _ : state) {
     const double t = BestNs(1, 20, [&] {
@@ -157,8 +184,10 @@ void BM_ComposeOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BackBufferCopy);
-// An iteration is a batch of 20 frames; the ratio is the best batch's.
-BENCHMARK(BM_FullFrame)->Iterations(50);
-BENCHMARK(BM_ComposeOnly)->Iterations(50);
+// An iteration is a batch of 20 frames; the ratio is the best batch's. With
+// one thread, and with the row worker the engine uses on two cores.
+BENCHMARK(BM_FullFrame)->ArgName("threads")->Arg(1)->Arg(2)->Iterations(50);
+BENCHMARK(BM_FullFramePaced)->ArgName("threads")->Arg(1)->Arg(2)->Iterations(10);
+BENCHMARK(BM_ComposeOnly)->ArgName("threads")->Arg(1)->Arg(2)->Iterations(50);
 
 BENCHMARK_MAIN();

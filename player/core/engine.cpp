@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "player/core/screen_size.h"
 
@@ -19,6 +20,10 @@ Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
       platform_(platform),
       hooks_(hooks ? std::move(hooks) : std::make_unique<EngineHooks>()),
       persistence_(persistence ? std::move(persistence) : std::make_unique<PersistenceHooks>()) {
+  if (std::thread::hardware_concurrency() > 1) {
+    rowWorker = std::make_unique<RowWorker>();
+    presenter->rows = rowWorker.get();
+  }
   platform_.GetDefaultKeys(defaultKeys);
   uint16_t codes[kDefaultKeyCount];
   for (int i = 0; i < kDefaultKeyCount; ++i) codes[i] = defaultKeys[i].code;

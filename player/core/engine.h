@@ -16,6 +16,7 @@
 #include "player/core/input.h"
 #include "player/platform/platform.h"
 #include "player/resources/data_paths.h"
+#include "player/core/row_worker.h"
 #include "player/scene/presenter.h"
 
 // ErrorFlags bits.
@@ -73,6 +74,9 @@ class Engine {
 
   // --- State (declared in the order the design lists it) ---------------------
   FrameTimer frameTimer;
+  // Draws and copies the lower half of large redraws on a second core; none
+  // on a machine with one. Outlives the presenter and the subsystems.
+  std::unique_ptr<RowWorker> rowWorker;
   std::unique_ptr<Presenter> presenter;
   DataPaths paths;
   InputState input;

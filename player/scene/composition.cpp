@@ -1,5 +1,6 @@
 #include "player/scene/composition.h"
 
+#include "player/core/row_worker.h"
 #include "player/imaging/blitters.h"
 #include "player/scene/scene.h"
 
@@ -19,12 +20,10 @@ ScaledDraw ToScaledDraw(const DrawItem& item) {
   return d;
 }
 
-void DrawWipeItem(Scene& scene, const DrawItem& item, const PixelRect& clip) {
-  if (!scene.wipe) return;
-  if (ScreenWipeOver(*scene.wipe, scene.now)) {
-    scene.wipe.reset();
-    return;
-  }
+// Reads the scene only: the two halves of a large redraw may draw it at once
+// (a finished wipe was let go before the drawing started).
+void DrawWipeItem(const Scene& scene, const DrawItem& item, const PixelRect& clip) {
+  if (!scene.wipe || ScreenWipeOver(*scene.wipe, scene.now)) return;
   const Image* captured = scene.images.Get(item.imageSlot);
   if (captured == nullptr) return;
   DrawScreenWipe(*scene.wipe, *captured, scene.backBuffer, clip, scene.now);
@@ -32,7 +31,7 @@ void DrawWipeItem(Scene& scene, const DrawItem& item, const PixelRect& clip) {
 
 }  // namespace
 
-void DrawItemClipped(Scene& scene, const DrawItem& item, const PixelRect& clip) {
+void DrawItemClipped(const Scene& scene, const DrawItem& item, const PixelRect& clip) {
   const Surface& dst = scene.backBuffer;
   if (item.kind == kItemImage) {
     if (item.special == kSpecialDrawWipe) {
@@ -72,14 +71,22 @@ void DrawItemClipped(Scene& scene, const DrawItem& item, const PixelRect& clip) 
 
 void ComposeDirtyRects(Scene& scene) {
   if (scene.backBuffer.pixels == nullptr) return;
-  if (scene.wipe) AdvanceScreenWipe(*scene.wipe, scene.now);
+  if (scene.wipe) {
+    AdvanceScreenWipe(*scene.wipe, scene.now);
+    if (ScreenWipeOver(*scene.wipe, scene.now)) scene.wipe.reset();
+  }
   for (const DirtyRect& d : scene.dirty.rects) {
     if (d.flag != kDirtyCompose) continue;
     const PixelRect clip = Intersect(d.rect, scene.backBuffer.Bounds());
     if (clip.IsEmpty()) continue;
-    if (scene.clearBeforeCompose) ClearRect(scene.backBuffer, clip);
-    for (const DrawItem* item = scene.DrawList(); item != nullptr; item = item->next) {
-      DrawItemClipped(scene, *item, clip);
-    }
+    // Every item is drawn clipped to the rows at hand, so the upper and lower
+    // rows can be drawn at the same time and give the same picture.
+    ForRows(scene.rows, clip.top, clip.bottom, clip.Width(), [&](int32_t top, int32_t bottom) {
+      const PixelRect part{clip.left, top, clip.right, bottom};
+      if (scene.clearBeforeCompose) ClearRect(scene.backBuffer, part);
+      for (const DrawItem* item = scene.DrawList(); item != nullptr; item = item->next) {
+        DrawItemClipped(scene, *item, part);
+      }
+    });
   }
 }

@@ -8,7 +8,7 @@ struct DrawItem;
 struct Scene;
 
 // Draws one item clipped to clip.
-void DrawItemClipped(Scene& scene, const DrawItem& item, const PixelRect& clip);
+void DrawItemClipped(const Scene& scene, const DrawItem& item, const PixelRect& clip);
 // Composes every rectangle flagged for composition: cleared to black first
 // when the scene's clear-before-compose flag is set, then the draw list from
 // priority 127 to 0. The message window is drawn afterwards by its owner.

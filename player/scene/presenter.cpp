@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "player/core/row_worker.h"
+
 Presenter::Presenter()
     : backBuffer(new uint16_t[static_cast<size_t>(kBackBufferWidth) * kBackBufferHeight]()) {}
 
@@ -109,7 +111,11 @@ void Present(const Presenter& presenter, const PresentRect* rects, size_t count)
   if (!presenter.HasDisplay()) return;
   const Clip clip = ViewClip(presenter.display);
   for (size_t i = 0; i < count; ++i) {
-    CopyRect(presenter, clip, rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
+    const PresentRect& r = rects[i];
+    // Rows go to distinct panel pixels, so the halves can be copied at once.
+    ForRows(presenter.rows, r.top, r.bottom, r.right - r.left, [&](int32_t top, int32_t bottom) {
+      CopyRect(presenter, clip, r.left, top, r.right, bottom);
+    });
   }
 }
 
@@ -117,7 +123,8 @@ void PresentWhole(const Presenter& presenter, int32_t shakeX, int32_t shakeY) {
   if (!presenter.HasDisplay()) return;
   const Clip clip = ViewClip(presenter.display);
   if (shakeX == 0 && shakeY == 0) {
-    CopyRect(presenter, clip, 0, 0, kBackBufferWidth, kBackBufferHeight);
+    const PresentRect whole{0, 0, kBackBufferWidth, kBackBufferHeight};
+    Present(presenter, &whole, 1);
     return;
   }
   // Screen pixel (x, y) shows back-buffer pixel (x - shakeX, y - shakeY); the

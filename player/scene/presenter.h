@@ -32,11 +32,14 @@ struct PresentRect {
   int32_t bottom = 0;
 };
 
+class RowWorker;
+
 struct Presenter {
   Presenter();
   // kBackBufferWidth x kBackBufferHeight values, rows top to bottom.
   std::unique_ptr<uint16_t[]> backBuffer;
   DisplayProperties display;
+  RowWorker* rows = nullptr;  // a second thread for large copies, if any (not owned)
   bool HasDisplay() const { return display.address != nullptr; }
 };
 

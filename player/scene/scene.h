@@ -16,6 +16,8 @@
 #include "player/scene/screen_effects.h"
 #include "player/scene/screen_wipe.h"
 
+class RowWorker;
+
 constexpr int32_t kLayerSlotCount = 512;
 constexpr int32_t kPriorityCount = 128;
 
@@ -34,6 +36,7 @@ struct Scene {
   bool smoothScaling = false;  // LINER_MODE
   uint32_t now = 0;            // the frame time
   std::minstd_rand random{1};  // the shatter's angles and speeds
+  RowWorker* rows = nullptr;   // a second thread for large redraws, if any (not owned)
 
   Scene() { ResetPriorityBuckets(); }
   Scene(const Scene&) = delete;

@@ -15,6 +15,7 @@ void AttachSceneToEngine(Scene& scene, Engine& engine) {
                       kBackBufferHeight};
   scene.dirty.width = kBackBufferWidth;
   scene.dirty.height = kBackBufferHeight;
+  scene.rows = engine.rowWorker.get();
   // The shatter's random angles and speeds: seeded from the clock at start
   // (the headless clock makes a run repeat exactly).
   scene.random.seed(engine.platform().Milliseconds());
