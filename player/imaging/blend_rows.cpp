@@ -67,6 +67,39 @@ inline void BlendSpan(uint16_t* __restrict d, const uint16_t* __restrict s, int3
   for (int32_t i = 0; i < n; ++i) d[i] = Blend565(d[i], s[i], inv, c);
 }
 
+// Without vector loops: runs of 32 pixels whose alpha bytes are all 0 are
+// passed over; at full draw weight, runs whose alpha bytes are all at least
+// 252 are copied (below it, blended with the draw weight alone).
+VELVIN_KERNEL void BlendRowAlphaRuns(uint16_t* __restrict d, const uint16_t* __restrict s,
+                                     const uint8_t* __restrict a, int32_t n, uint32_t drawWeight) {
+  constexpr int32_t kRun = 32;
+  int32_t i = 0;
+  for (; i + kRun <= n; i += kRun) {
+    uint64_t any = 0, all = ~uint64_t{0};
+    for (int32_t k = 0; k < kRun; k += 8) {
+      uint64_t v;
+      std::memcpy(&v, a + i + k, 8);
+      any |= v;
+      all &= v;
+    }
+    if (any == 0) continue;
+    if ((all & 0xFCFCFCFCFCFCFCFCull) == 0xFCFCFCFCFCFCFCFCull) {
+      if (drawWeight == 64) {
+        std::memcpy(d + i, s + i, kRun * 2);
+      } else {
+        BlendSpan(d + i, s + i, kRun, drawWeight);
+      }
+      continue;
+    }
+    BlendRowAlphaSpan(d + i, s + i, a + i, kRun, drawWeight);
+  }
+  BlendRowAlphaSpan(d + i, s + i, a + i, n - i, drawWeight);
+}
+
+VELVIN_KERNEL void BlendRowSpan(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n,
+                                uint32_t weight) {
+  BlendSpan(d, s, n, weight);
+}
 
 // The vector loops of the processor's widest instruction set, chosen once.
 struct VectorLoops {
@@ -74,18 +107,20 @@ struct VectorLoops {
   int32_t (*blendAlpha)(uint16_t*, const uint16_t*, const uint8_t*, int32_t, uint32_t) = nullptr;
 };
 
-const VectorLoops& Loops() {
-  static const VectorLoops loops = [] {
-    VectorLoops l;
+VectorLoops FindVectorLoops() {
+  VectorLoops l;
 #if VELVIN_BLEND_X86
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-      l.blend = BlendRowAvx2;
-      l.blendAlpha = BlendRowAlphaAvx2;
-    }
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) {
+    l.blend = BlendRowAvx2;
+    l.blendAlpha = BlendRowAlphaAvx2;
+  }
 #endif
-    return l;
-  }();
+  return l;
+}
+
+VectorLoops& Loops() {
+  static VectorLoops loops = FindVectorLoops();
   return loops;
 }
 
@@ -94,9 +129,12 @@ const VectorLoops& Loops() {
 void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
                    const uint8_t* __restrict a, int32_t n, uint32_t drawWeight) {
   if (drawWeight == 0 || n <= 0) return;
-  int32_t done = 0;
-  if (Loops().blendAlpha) done = Loops().blendAlpha(d, s, a, n, drawWeight);
-  BlendRowAlphaSpan(d + done, s + done, a + done, n - done, drawWeight);
+  const int32_t done = Loops().blendAlpha ? Loops().blendAlpha(d, s, a, n, drawWeight) : 0;
+  if (done < n) BlendRowAlphaRuns(d + done, s + done, a + done, n - done, drawWeight);
+}
+
+void UseBlendVectorLoops(bool on) {
+  Loops() = on ? FindVectorLoops() : VectorLoops{};
 }
 
 void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint32_t weight) {
@@ -105,9 +143,8 @@ void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, u
     std::memcpy(d, s, static_cast<size_t>(n) * 2);
     return;
   }
-  int32_t done = 0;
-  if (Loops().blend) done = Loops().blend(d, s, n, weight);
-  BlendSpan(d + done, s + done, n - done, weight);
+  const int32_t done = Loops().blend ? Loops().blend(d, s, n, weight) : 0;
+  if (done < n) BlendRowSpan(d + done, s + done, n - done, weight);
 }
 
 VELVIN_KERNEL void AddRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,

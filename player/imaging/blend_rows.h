@@ -16,6 +16,10 @@
 // the other, with edges between.
 void BlendRowAlpha(uint16_t* __restrict d, const uint16_t* __restrict s,
                    const uint8_t* __restrict a, int32_t n, uint32_t drawWeight);
+// Turns the vector loops (used where the processor has them) off or back on,
+// so that tests can check the plain loops on any processor. Not for use while
+// other threads draw.
+void UseBlendVectorLoops(bool on);
 // Blends s over d with one weight c (0-64).
 void BlendRow(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint32_t weight);
 // Adds s, scaled per pixel by f / 256, to d with each widened channel

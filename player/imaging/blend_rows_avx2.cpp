@@ -52,8 +52,7 @@ int32_t BlendRowAvx2(uint16_t* d, const uint16_t* s, int32_t n, uint32_t c) {
   return blend_kernels::BlendRowVectors<Avx2Lanes>(d, s, n, c);
 }
 
-int32_t BlendRowAlphaAvx2(uint16_t* d, const uint16_t* s, const uint8_t* a, int32_t n,
-                          uint32_t w) {
+int32_t BlendRowAlphaAvx2(uint16_t* d, const uint16_t* s, const uint8_t* a, int32_t n, uint32_t w) {
   return blend_kernels::BlendRowAlphaVectors<Avx2Lanes>(d, s, a, n, w);
 }
 

@@ -15,6 +15,5 @@
 // Weight c 1-63.
 int32_t BlendRowAvx2(uint16_t* d, const uint16_t* s, int32_t n, uint32_t c);
 // Draw weight w 0-64.
-int32_t BlendRowAlphaAvx2(uint16_t* d, const uint16_t* s, const uint8_t* a, int32_t n,
-                          uint32_t w);
+int32_t BlendRowAlphaAvx2(uint16_t* d, const uint16_t* s, const uint8_t* a, int32_t n, uint32_t w);
 #endif

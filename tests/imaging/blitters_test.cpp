@@ -1,5 +1,4 @@
 #include "player/imaging/blitters.h"
-#include "player/imaging/blend_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "player/imaging/blend_rows.h"
 #include "player/imaging/image_ops.h"
 #include "player/imaging/pixel_ops.h"
 
@@ -162,7 +162,8 @@ TEST(Blitters, RowsMatchThePerPixelRules) {
 // (i & 31, (i >> 5) & 31) and blue ((i >> 2) & 31, (i >> 7) & 31), so 4096
 // pixels hold each pair of each channel. Alpha comes in 16-pixel blocks that
 // are clear, opaque (252-255) or mixed. The row lengths leave tails of every
-// kind and rows shorter than a vector; a guard after the row must stay.
+// kind and rows shorter than a vector; a guard after the row must stay. Both
+// with the processor's vector loops and with the plain ones.
 TEST(BlendRows, MatchThePerChannelBlendForEveryWeightAndChannelPair) {
   constexpr int32_t kPairs = 4096, kGuard = 40;
   std::vector<uint16_t> dst(kPairs + kGuard), src(kPairs + kGuard);
@@ -176,23 +177,28 @@ TEST(BlendRows, MatchThePerChannelBlendForEveryWeightAndChannelPair) {
                                     : block == 1 ? 252 + (k & 3)
                                                  : (k * 37 + block) & 255);
   }
-  for (int32_t n : {kPairs, kPairs - 5, kPairs - 16, 33, 17, 16, 15, 1, 0}) {
-    for (uint32_t c = 0; c <= 64; ++c) {
-      std::vector<uint16_t> got = dst;
-      BlendRow(got.data(), src.data(), n, c);
-      for (int32_t i = 0; i < kPairs + kGuard; ++i) {
-        const uint16_t want = i >= n ? dst[i] : c == 64 ? src[i] : RefBlend6(dst[i], src[i], c);
-        ASSERT_EQ(got[i], want) << "BlendRow n=" << n << " c=" << c << " i=" << i;
-      }
-      got = dst;
-      BlendRowAlpha(got.data(), src.data(), alpha.data(), n, c);
-      for (int32_t i = 0; i < kPairs + kGuard; ++i) {
-        const uint16_t want = i >= n ? dst[i] : PutAlphaPixel(dst[i], src[i], alpha[i], c * 4);
-        ASSERT_EQ(got[i], want) << "BlendRowAlpha n=" << n << " w=" << c << " i=" << i
-                                << " a=" << int{alpha[i]};
+  for (bool vectors : {true, false}) {
+    UseBlendVectorLoops(vectors);
+    for (int32_t n : {kPairs, kPairs - 5, kPairs - 16, 33, 17, 16, 15, 1, 0}) {
+      for (uint32_t c = 0; c <= 64; ++c) {
+        std::vector<uint16_t> got = dst;
+        BlendRow(got.data(), src.data(), n, c);
+        for (int32_t i = 0; i < kPairs + kGuard; ++i) {
+          const uint16_t want = i >= n ? dst[i] : c == 64 ? src[i] : RefBlend6(dst[i], src[i], c);
+          ASSERT_EQ(got[i], want) << "BlendRow n=" << n << " c=" << c << " i=" << i << " vectors "
+                                  << vectors;
+        }
+        got = dst;
+        BlendRowAlpha(got.data(), src.data(), alpha.data(), n, c);
+        for (int32_t i = 0; i < kPairs + kGuard; ++i) {
+          const uint16_t want = i >= n ? dst[i] : PutAlphaPixel(dst[i], src[i], alpha[i], c * 4);
+          ASSERT_EQ(got[i], want) << "BlendRowAlpha n=" << n << " w=" << c << " i=" << i
+                                  << " a=" << int{alpha[i]} << " vectors " << vectors;
+        }
       }
     }
   }
+  UseBlendVectorLoops(true);
 }
 
 TEST(Blitters, FillRowsMatchThePerPixelRules) {
