@@ -34,7 +34,9 @@ RawPicture ScaleForTarget(RawPicture picture, const PictureTreatment& treatment,
       return ScaleKeyCoverage(picture, s);
     case ScalerChoice::kWithAlpha: {
       RawPicture scaled = ScaleWithAlpha(std::move(picture), s);
-      return treatment.trim ? TrimSprite(scaled, s) : scaled;
+      // Not a conditional expression: its untrimmed arm would copy.
+      if (treatment.trim) return TrimSprite(scaled, s);
+      return scaled;
     }
     case ScalerChoice::kKeyedAverage:
       break;

@@ -637,8 +637,25 @@ RawPicture ScaleKeyCoverage(const RawPicture& in, uint32_t percent) {
 
 RawPicture ScaleWithAlpha(RawPicture src, uint32_t percent) {
   if (src.channels != 4) return {};
-  for (size_t i = 0; i + 3 < src.pixels.size(); i += 4) {
-    uint8_t* p = &src.pixels[i];
+  // Key colour that is not fully opaque loses its colour, so that it does
+  // not tint its neighbours.
+  uint8_t* const px = src.pixels.data();
+  const size_t size = src.pixels.size() & ~size_t{3};
+  size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i key = _mm_set1_epi32(0x00FF00FF);  // blue 255, green 0, red 255
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(v, colour), key);
+    const __m128i solid = _mm_cmpeq_epi32(_mm_and_si128(v, opaque), opaque);
+    const __m128i clear = _mm_and_si128(_mm_andnot_si128(solid, keyed), colour);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_andnot_si128(clear, v));
+  }
+#endif
+  for (; i < size; i += 4) {
+    uint8_t* p = px + i;
     if (IsKey(p) && p[3] != 255) p[0] = p[1] = p[2] = 0;
   }
   return Scale<Mode::kPlain, 4, 4, Mode::kPlain>(src, percent);

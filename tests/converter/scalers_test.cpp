@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 
 namespace ferrule {
 namespace {
@@ -24,7 +25,7 @@ bool IsKey(const uint8_t* p) {
 enum class Kind { kKeyed, kCoverage, kPlain };
 
 // One pass written out from the description, pixel by pixel, with no tables.
-std::vector<uint8_t> ReferencePass(const std::vector<uint8_t>& src, uint32_t inLen, uint32_t lines,
+std::vector<uint8_t> ReferencePass(std::span<const uint8_t> src, uint32_t inLen, uint32_t lines,
                                    bool alongRows, uint32_t inCh, uint32_t outCh, Kind kind,
                                    uint32_t outLen) {
   std::vector<uint8_t> dst(size_t{outLen} * lines * outCh);
@@ -71,7 +72,8 @@ RawPicture Reference(const RawPicture& in, uint32_t percent, Kind rowKind, Kind 
   out.width = w2;
   out.height = h2;
   out.channels = outCh;
-  out.pixels = ReferencePass(mid, in.height, w2, false, outCh, outCh, colKind, h2);
+  const auto pixels = ReferencePass(mid, in.height, w2, false, outCh, outCh, colKind, h2);
+  out.pixels.assign(pixels.begin(), pixels.end());
   return out;
 }
 
@@ -82,7 +84,11 @@ RawPicture Noise(uint32_t w, uint32_t h, uint32_t ch, std::mt19937& rng) {
     uint8_t* px = &p.pixels[i * ch];
     for (uint32_t c = 0; c < ch; ++c) px[c] = static_cast<uint8_t>(byte(rng));
     if (coin(rng) == 0) px[0] = 255, px[1] = 0, px[2] = 255;  // key patches
-    if (ch == 4 && coin(rng) == 1) px[3] = 0;
+    // Clear and opaque alpha, each in a quarter of the pixels: opaque key
+    // colour keeps its colour, any other key colour loses it.
+    const int alpha = ch == 4 ? coin(rng) : -1;
+    if (alpha == 1) px[3] = 0;
+    if (alpha == 2) px[3] = 255;
   }
   return p;
 }
