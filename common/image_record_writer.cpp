@@ -1,6 +1,11 @@
 #include "common/image_record_writer.h"
 
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/image_record.h"
 #include "common/lzss.h"
@@ -30,6 +35,30 @@ uint16_t Rgb565(const uint8_t* bgr) {
   return static_cast<uint16_t>((bgr[2] >> 3) << 11 | (bgr[1] >> 2) << 5 | (bgr[0] >> 3));
 }
 
+// The alpha of count 4-byte pixels, nonzero alpha with its two low bits set
+// (as it is stored).
+void AlphaPlane(const uint8_t* pixels, size_t count, uint8_t* plane) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_set1_epi8(3);
+  for (; i + 16 <= count; i += 16) {
+    __m128i a[4];
+    for (int k = 0; k < 4; ++k) {
+      a[k] = _mm_srli_epi32(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + (i + 4 * k) * 4)), 24);
+    }
+    const __m128i v = _mm_packus_epi16(_mm_packs_epi32(a[0], a[1]), _mm_packs_epi32(a[2], a[3]));
+    const __m128i set = _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + i), _mm_or_si128(v, set));
+  }
+#endif
+  for (; i < count; ++i) {
+    const uint8_t a = pixels[i * 4 + 3];
+    plane[i] = a != 0 ? static_cast<uint8_t>(a | 3) : 0;
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> MakeImageRecord(const PictureView& pic, int qualityType, int16_t trim,
@@ -56,20 +85,20 @@ std::vector<uint8_t> MakeImageRecord(const PictureView& pic, int qualityType, in
     std::memcpy(h, "RBP7", 4);
     PutU32(h + 4, withAlpha ? kRecordJbpAlpha : kRecordJbp);
     PutU32(h + 28, static_cast<uint32_t>(payload.size()));
-    out.insert(out.end(), payload.begin(), payload.end());
-    if (withAlpha) {
-      // Nonzero alpha is stored with its two low bits set.
-      std::vector<uint8_t> plane(count);
-      for (size_t i = 0; i < count; ++i) {
-        uint8_t a = pic.pixels[i * 4 + 3];
-        plane[i] = a != 0 ? static_cast<uint8_t>(a | 3) : 0;
-      }
-      std::vector<uint8_t> packed(LzssEncodeBound(count));
-      size_t n = LzssEncode(packed.data(), plane.data(), count);
-      h = out.data();
-      PutU32(h + 32, static_cast<uint32_t>(n));
-      out.insert(out.end(), packed.begin(), packed.begin() + static_cast<long>(n));
+    if (!withAlpha) {
+      out.insert(out.end(), payload.begin(), payload.end());
+      return out;
     }
+    // The plane and its packed form are written in full before they are
+    // read, so they are not cleared first.
+    const auto plane = std::make_unique_for_overwrite<uint8_t[]>(count);
+    AlphaPlane(pic.pixels, count, plane.get());
+    const auto packed = std::make_unique_for_overwrite<uint8_t[]>(LzssEncodeBound(count));
+    const size_t n = LzssEncode(packed.get(), plane.get(), count);
+    PutU32(h + 32, static_cast<uint32_t>(n));
+    out.reserve(out.size() + payload.size() + n);
+    out.insert(out.end(), payload.begin(), payload.end());
+    out.insert(out.end(), packed.get(), packed.get() + n);
     return out;
   }
 

@@ -48,20 +48,18 @@ struct Code {
   std::vector<uint8_t> path;  // every step, for codes longer than 32
 };
 
-// Appends bits in the payload's order: the first bit goes to bit 0 of the
-// first 32-bit little-endian word, which is bit 0 of its first byte.
+// Writes bits in the payload's order: the first bit goes to bit 0 of the
+// first 32-bit little-endian word, which is bit 0 of its first byte. The
+// caller sizes the output exactly (see StreamBytes).
 class BitWriter {
  public:
-  explicit BitWriter(size_t expectedBytes) { bytes_.reserve(expectedBytes + 8); }
+  explicit BitWriter(uint8_t* out) : out_(out) {}
   // n <= 32 bits, the first in bit 0.
   void Put(uint64_t bits, int n) {
     acc_ |= bits << count_;
     count_ += n;
     if (count_ >= 32) {
-      const uint32_t word = static_cast<uint32_t>(acc_);
-      const uint8_t b[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
-                            static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
-      bytes_.insert(bytes_.end(), b, b + 4);
+      PutWord(static_cast<uint32_t>(acc_));
       acc_ >>= 32;
       count_ -= 32;
     }
@@ -84,20 +82,32 @@ class BitWriter {
     }
     for (uint8_t b : code.path) Put(b, 1);
   }
-  // Completes the last 32-bit word with zero bits.
-  std::vector<uint8_t> Finish() {
-    for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0, acc_ >>= 8) {
-      bytes_.push_back(static_cast<uint8_t>(acc_));
-    }
-    while (bytes_.size() % 4 != 0) bytes_.push_back(0);
-    return std::move(bytes_);
+  // Completes the last 32-bit word with zero bits; returns the end.
+  uint8_t* Finish() {
+    if (count_ > 0) PutWord(static_cast<uint32_t>(acc_));
+    count_ = 0;
+    acc_ = 0;
+    return out_;
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  void PutWord(uint32_t word) {
+    out_[0] = static_cast<uint8_t>(word);
+    out_[1] = static_cast<uint8_t>(word >> 8);
+    out_[2] = static_cast<uint8_t>(word >> 16);
+    out_[3] = static_cast<uint8_t>(word >> 24);
+    out_ += 4;
+  }
+
+  uint8_t* out_;
   uint64_t acc_ = 0;
   int count_ = 0;
 };
+
+// The bytes of a stream of the given bits: whole 32-bit words.
+size_t StreamBytes(uint64_t bits) {
+  return static_cast<size_t>((bits + 31) / 32 * 4);
+}
 
 // Code of every leaf.
 std::vector<Code> TreeCodes(const uint32_t* counts, int n) {
@@ -358,6 +368,8 @@ std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
   std::vector<DcToken> dcTokens(blockCount);
   std::unique_ptr<JbpAcToken[]> acTokens(new JbpAcToken[blockCount * kMaxAcTokensPerBlock]);
   size_t acCount = 0;
+  uint64_t dcValueBits = 0;
+  uint64_t acValueBits = 0;
   int16_t previous = 0;
   for (size_t b = 0; b < blockCount; ++b) {
     const int16_t* block = c.blocks.data() + b * 64;
@@ -368,28 +380,27 @@ std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
     int s = JbpCategory(d);
     dcTokens[b] = {static_cast<uint8_t>(s), ValueBits(d, s)};
     ++dcCounts[s];
+    dcValueBits += static_cast<unsigned>(s);
     AcTokens(block, [&](const JbpAcToken& t) {
       acTokens[acCount++] = t;
       ++acCounts[t.symbol];
+      acValueBits += t.bitCount;
     });
   }
 
-  // Pass 2: the streams.
+  // Pass 2: the streams, written straight into the payload, whose size the
+  // counts and code lengths give in advance.
   const auto dcCodes = TreeCodes(dcCounts, kJbpDcSymbols);
   const auto acCodes = TreeCodes(acCounts, kJbpAcSymbols);
-  BitWriter dcWriter(blockCount);
-  for (const DcToken& t : dcTokens) {
-    dcWriter.PutCodeAndValue(dcCodes[t.category], t.bits, t.category);
-  }
-  BitWriter acWriter(acCount * 2);
-  for (const JbpAcToken& t : std::span(acTokens.get(), acCount)) {
-    acWriter.PutCodeAndValue(acCodes[t.symbol], t.bits, t.bitCount);
-  }
-  std::vector<uint8_t> dcStream = dcWriter.Finish();
-  std::vector<uint8_t> acStream = acWriter.Finish();
+  uint64_t dcBits = dcValueBits;
+  uint64_t acBits = acValueBits;
+  for (int i = 0; i < kJbpDcSymbols; ++i) dcBits += uint64_t{dcCounts[i]} * dcCodes[i].length;
+  for (int i = 0; i < kJbpAcSymbols; ++i) acBits += uint64_t{acCounts[i]} * acCodes[i].length;
+  const size_t dcBytes = StreamBytes(dcBits);
+  const size_t acBytes = StreamBytes(acBits);
 
   std::vector<uint8_t> out;
-  out.reserve(kJbpHeaderSize + 64 + 1100 + 128 + dcStream.size() + acStream.size());
+  out.reserve(kJbpHeaderSize + 64 + 1100 + 128 + dcBytes + acBytes);
   out.insert(out.end(), {'J', 'B', 'P', '1'});
   PutU32(out, kJbpHeaderSize);
   PutU32(out, kJbpFlagsWritten);
@@ -400,16 +411,25 @@ std::vector<uint8_t> JbpEncodeCoefficients(const JbpCoefficients& c) {
   out.push_back(static_cast<uint8_t>(c.height >> 8));
   PutU32(out, 24);
   PutU32(out, 0);
-  PutU32(out, static_cast<uint32_t>(dcStream.size()));
-  PutU32(out, static_cast<uint32_t>(acStream.size()));
+  PutU32(out, static_cast<uint32_t>(dcBytes));
+  PutU32(out, static_cast<uint32_t>(acBytes));
   PutU32(out, 0);
   PutU32(out, 0);
   for (uint32_t n : dcCounts) PutU32(out, n);
   PutPackedCounts(out, acCounts);
   out.insert(out.end(), c.quant[0], c.quant[0] + 64);
   out.insert(out.end(), c.quant[1], c.quant[1] + 64);
-  out.insert(out.end(), dcStream.begin(), dcStream.end());
-  out.insert(out.end(), acStream.begin(), acStream.end());
+  const size_t dcAt = out.size();
+  out.resize(dcAt + dcBytes + acBytes);
+  BitWriter dcWriter(out.data() + dcAt);
+  for (const DcToken& t : dcTokens) {
+    dcWriter.PutCodeAndValue(dcCodes[t.category], t.bits, t.category);
+  }
+  BitWriter acWriter(dcWriter.Finish());
+  for (const JbpAcToken& t : std::span(acTokens.get(), acCount)) {
+    acWriter.PutCodeAndValue(acCodes[t.symbol], t.bits, t.bitCount);
+  }
+  acWriter.Finish();
   return out;
 }
 
