@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/pipeline/pixel_bytes.h"
+
 namespace ferrule {
 
 struct RawPicture {
   uint32_t width = 0;
   uint32_t height = 0;
   uint32_t channels = 3;  // 3 or 4
-  std::vector<uint8_t> pixels;
+  PixelBytes pixels;
   // Size on the 800 x 600 screen carried into the record, and the columns
   // the sprite trim removed from each side.
   uint32_t virtualWidth = 0;

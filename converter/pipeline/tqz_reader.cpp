@@ -212,7 +212,7 @@ TqzStatus DecodeVariant2(const uint8_t* data, size_t size, uint32_t width, uint3
 
   out->bitsPerPixel = static_cast<uint32_t>(b * 8);
   const size_t rowBytes = size_t{width} * b;
-  out->pixels.assign(rowBytes * height, 0);
+  out->pixels.resize(rowBytes * height);  // every row is written below
   std::vector<uint8_t> zeroRow(rowBytes, 0);
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t filter = in.Take();
@@ -261,7 +261,7 @@ TqzStatus DecodeVariant1(const uint8_t* data, size_t size, uint32_t width, uint3
   const size_t b = entries != 0 ? 1 : 3;
   out->bitsPerPixel = static_cast<uint32_t>(b * 8);
   const size_t total = size_t{width} * height * b;
-  out->pixels.assign(total, 0);
+  out->pixels.resize(total);  // written in full, or the picture fails
   if (RingLz77Decode(out->pixels.data(), total, data + pos, size - pos) != total) {
     return TqzStatus::kTruncated;
   }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/pipeline/pixel_bytes.h"
+
 namespace ferrule {
 
 // A decoded picture: rows top to bottom, exactly width x bytes-per-pixel long,
@@ -17,7 +19,7 @@ struct TqzPicture {
   uint32_t height = 0;
   uint32_t bitsPerPixel = 0;  // 24, 32, or 8 with palette
   bool hasAlpha = false;      // exactly when the colour mode is 1
-  std::vector<uint8_t> pixels;
+  PixelBytes pixels;
   std::vector<uint8_t> palette;  // 3 bytes per entry
 };
 
