@@ -133,52 +133,54 @@ void BM_BackBufferCopy(benchmark::State& state) {
   state.counters["ratio"] = 1.0;
 }
 
-void BM_FullFrame(benchmark::State& state) {
-  FrameFixture f(state.range(0) == 2);
+// Runs batch() (which returns a time per frame) once per iteration and sets
+// the ratio from the best.
+template <class F>
+void ReportBestBatch(benchmark::State& state, F&& batch) {
   double best = 0;
   for (auto _ : state) {
-    const double t = BestNs(1, 20, [&] { f.Frame(); });
+    const double t = batch();
     if (best == 0 || t < best) best = t;
-    benchmark::DoNotOptimize(f.panel.data());
   }
   state.counters["ratio"] = best / CopyNs();
+}
+
+void BM_FullFrame(benchmark::State& state) {
+  FrameFixture f(state.range(0) == 2);
+  ReportBestBatch(state, [&] { return BestNs(1, 20, [&] { f.Frame(); }); });
+  benchmark::DoNotOptimize(f.panel.data());
 }
 
 // Frames 5 ms apart, as in a game running at its frame rate: the row worker
 // has gone to sleep before each frame, so its wake-up is in the figure.
 void BM_FullFramePaced(benchmark::State& state) {
   FrameFixture f(state.range(0) == 2);
-  double best = 0;
-  for (auto _ : state) {
-    double batch = 0;
+  ReportBestBatch(state, [&] {
+    double total = 0;
     for (int i = 0; i < 20; ++i) {
       const timespec pause{0, 5000000};
       nanosleep(&pause, nullptr);
       const double t0 = WallNs();
       f.Frame();
-      batch += WallNs() - t0;
+      total += WallNs() - t0;
     }
-    if (best == 0 || batch / 20 < best) best = batch / 20;
-    benchmark::DoNotOptimize(f.panel.data());
-  }
-  state.counters["ratio"] = best / CopyNs();
+    return total / 20;
+  });
+  benchmark::DoNotOptimize(f.panel.data());
 }
 
 // The same frame without the presentation, to see composition alone.
 void BM_ComposeOnly(benchmark::State& state) {
   FrameFixture f(state.range(0) == 2);
-  double best = 0;
-  for (auto _ : state) {
-    const double t = BestNs(1, 20, [&] {
+  ReportBestBatch(state, [&] {
+    return BestNs(1, 20, [&] {
       RequestRedraw(f.scene.dirty, 0, 0, 800, 600);
       RunLayerPass(f.scene, 500);
       ComposeDirtyRects(f.scene);
       ClearDirtyRects(f.scene.dirty);
     });
-    if (best == 0 || t < best) best = t;
-    benchmark::DoNotOptimize(f.presenter.backBuffer.get());
-  }
-  state.counters["ratio"] = best / CopyNs();
+  });
+  benchmark::DoNotOptimize(f.presenter.backBuffer.get());
 }
 
 }  // namespace
