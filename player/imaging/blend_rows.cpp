@@ -5,8 +5,9 @@
 #include "player/imaging/blend_simd.h"
 
 // Each kernel is built twice, for AVX2 and for the base instruction set; the
-// loader picks the one the processor runs.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// loader picks the one the processor runs. Not under the thread sanitizer,
+// whose instrumented choosers would run before its runtime is up.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define VELVIN_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define VELVIN_KERNEL
