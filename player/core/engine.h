@@ -17,6 +17,7 @@
 #include "player/platform/platform.h"
 #include "player/resources/data_paths.h"
 #include "player/core/row_worker.h"
+#include "player/persist/settings.h"
 #include "player/scene/presenter.h"
 
 // ErrorFlags bits.
@@ -82,6 +83,7 @@ class Engine {
   InputState input;
   KeyMap keyMap;
   InputSettings inputSettings;
+  Settings settings;
   int32_t active = 1;
   uint32_t frameTime = 0;
   std::string moduleDirectory;  // host path with its trailing '/'
