@@ -24,6 +24,7 @@ Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
     rowWorker = std::make_unique<RowWorker>();
     presenter->rows = rowWorker.get();
   }
+  messageFont.SetEngine(&platform_.Fonts());
   platform_.GetDefaultKeys(defaultKeys);
   uint16_t codes[kDefaultKeyCount];
   for (int i = 0; i < kDefaultKeyCount; ++i) codes[i] = defaultKeys[i].code;

@@ -19,6 +19,7 @@
 #include "player/core/row_worker.h"
 #include "player/persist/settings.h"
 #include "player/scene/presenter.h"
+#include "player/text/font.h"
 
 // ErrorFlags bits.
 constexpr uint32_t kErrorImageSlotRange = 0x00800000;  // an image slot above 255 was addressed
@@ -94,6 +95,10 @@ class Engine {
   uint32_t errorFlags = 0;
   int32_t mode = kModeTitle;
   int32_t subState = 0;
+  // The message font (made through the platform's font engine) and the
+  // fonts the reader may choose from.
+  MessageFont messageFont;
+  FontList fontList;
 
  private:
   Platform& platform_;

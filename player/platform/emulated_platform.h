@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "player/platform/freetype_font_engine.h"
 #include "player/platform/input_script.h"
 #include "player/platform/platform.h"
 #include "player/platform/platform_options.h"
@@ -57,6 +58,9 @@ class EmulatedPlatform : public Platform {
   std::string ProgramFolder() override { return options_.home; }
   std::unique_ptr<DynamicLibrary> LoadLibrary(const std::string& pathOrName) override;
 
+  // FreeType over fontconfig, started on the first font asked for.
+  FontEngine& Fonts() override { return fonts_; }
+
   // Writes the screenshots asked for at the end of the run.
   void Finish();
 
@@ -103,6 +107,7 @@ class EmulatedPlatform : public Platform {
   bool PollUndeferred(PlatformEvent* event);
 
   SingleInstance instance_;
+  FreeTypeFontEngine fonts_;
   std::deque<PlatformEvent> deferred_;  // stylus events waiting for the next tick
   uint32_t deferredAt_ = 0;             // the tick they were held back in
   int64_t lastDownAt_ = -1;             // the tick of the last stylus press delivered

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "player/platform/font_engine.h"
+
 // The raw frame buffer as the panel reports it: signed byte distances between
 // neighbouring pixels along a row (xStride) and between rows (yStride).
 struct FrameBufferInfo {
@@ -153,4 +155,8 @@ class Platform {
   // Loads a shared library by host path, or by bare name through the system's
   // library search; nullptr when it cannot be loaded.
   virtual std::unique_ptr<DynamicLibrary> LoadLibrary(const std::string& pathOrName) = 0;
+
+  // --- Fonts -------------------------------------------------------------------
+  // The font engine; it lives as long as the platform.
+  virtual FontEngine& Fonts() = 0;
 };
