@@ -259,7 +259,7 @@ bool ApplyGameDataOverrides(const std::string& cfgPath, GameData* d) {
   ApplyCodes("SPRITE_CODES", cfgPath, &d->spriteCodes);
   ApplyCodes("THUMBNAIL_CODES", cfgPath, &d->thumbnailCodes);
   ApplyMap(cfgPath, d);
-  ProfileDiscard();
+  ProfileDiscard(cfgPath.c_str());
   return true;
 }
 

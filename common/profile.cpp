@@ -1,41 +1,56 @@
 #include "common/profile.h"
 
+#include <sys/stat.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/host_path.h"
 #include "common/sjis_string.h"
 
 namespace {
 
-// The one cached file. Lines are kept whole, without their line ends, so that
+// One cached file. Lines are kept whole, without their line ends, so that
 // writing the file back never cuts a line that was longer than the engine
 // reads.
 struct ProfileCache {
-  bool loaded = false;
-  std::string path;
   std::vector<std::string> lines;
   size_t length = 0;
+  // Something is at the path but could not be read: the file is never
+  // replaced, whatever is set, so that a passing fault (permissions, a bad
+  // sector, a network folder gone away) never costs the user their settings.
+  bool unreadable = false;
+  // A set changed a line: only then does a flush write the file.
+  bool changed = false;
 };
 
-ProfileCache& Cache() {
-  static ProfileCache cache;
-  return cache;
+// Every file read since its last flush or discard, by the path given. Each
+// keeps its own unsaved changes, so reading one file never drops another's.
+std::map<std::string, ProfileCache>& Caches() {
+  static std::map<std::string, ProfileCache> caches;
+  return caches;
 }
 
 constexpr size_t kTokenMax = 512;
 
-// Makes sure path is the cached file. Another file's unsaved changes are
-// dropped, as the callers flush before they switch files.
+bool SomethingAt(const std::string& path) {
+  struct stat st;
+  return ::lstat(ResolveHostPath(path).c_str(), &st) == 0;
+}
+
+// Makes sure path is cached, loading it on first use.
 ProfileCache& Use(const char* path) {
-  ProfileCache& c = Cache();
-  if (c.loaded && c.path == path) return c;
-  c = ProfileCache{};
-  c.loaded = true;
-  c.path = path;
+  auto [it, added] = Caches().try_emplace(path);
+  ProfileCache& c = it->second;
+  if (!added) return c;
   size_t size = 0;
   auto data = LoadFile(path, &size);
-  if (!data) return c;
+  if (!data) {
+    c.unreadable = SomethingAt(path);
+    return c;
+  }
   c.length = size;
   // CR LF ends a line; a bare CR or a bare LF does too.
   std::string line;
@@ -51,6 +66,19 @@ ProfileCache& Use(const char* path) {
   }
   if (!line.empty()) c.lines.push_back(line);
   return c;
+}
+
+// Writes one cache back when it changed; false when it had to be written and
+// was not.
+bool Write(const std::string& path, const ProfileCache& c) {
+  if (!c.changed) return true;
+  if (c.unreadable) return false;
+  std::string text;
+  for (const std::string& line : c.lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return WriteFileAtomic(path, text.data(), text.size());
 }
 
 bool IsSection(const std::string& line) {
@@ -131,32 +159,43 @@ int ProfileSetString(const char* section, const char* key, const char* value, co
   if (sectionLine == c.lines.size()) {
     c.lines.push_back(std::string("[") + section + "]");
     c.lines.push_back(newLine);
+    c.changed = true;
     return 1;
   }
   std::string k;
   for (size_t i = sectionLine + 1; i < c.lines.size() && !IsSection(c.lines[i]); ++i) {
     if (KeyOf(c.lines[i], &k) && EqualNoCase(k.c_str(), key)) {
-      c.lines[i] = newLine;
+      if (c.lines[i] != newLine) {
+        c.lines[i] = newLine;
+        c.changed = true;
+      }
       return 1;
     }
   }
   c.lines.insert(c.lines.begin() + static_cast<std::ptrdiff_t>(sectionLine) + 1, newLine);
+  c.changed = true;
   return 1;
 }
 
 bool ProfileFlush() {
-  ProfileCache& c = Cache();
-  if (!c.loaded) return true;
-  std::string text;
-  for (const std::string& line : c.lines) {
-    text += line;
-    text += "\r\n";
-  }
-  bool ok = WriteFileAtomic(c.path, text.data(), text.size());
-  c = ProfileCache{};
+  bool ok = true;
+  for (const auto& [path, cache] : Caches()) ok = Write(path, cache) && ok;
+  Caches().clear();
+  return ok;
+}
+
+bool ProfileFlush(const char* path) {
+  auto it = Caches().find(path);
+  if (it == Caches().end()) return true;
+  const bool ok = Write(it->first, it->second);
+  Caches().erase(it);
   return ok;
 }
 
 void ProfileDiscard() {
-  Cache() = ProfileCache{};
+  Caches().clear();
+}
+
+void ProfileDiscard(const char* path) {
+  Caches().erase(path);
 }

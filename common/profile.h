@@ -1,6 +1,8 @@
 // The profile-file engine: "[section]" lines and "key=value" lines, CR LF line
-// ends. One file is cached at a time; values set reach the disk only through
-// ProfileFlush, which replaces the file atomically. Paths are host paths.
+// ends. Each file is read once and cached until it is flushed or discarded;
+// values set reach the disk only through ProfileFlush, which replaces the file
+// atomically and only when a value really changed. A file that is there but
+// cannot be read is never replaced. Paths are host paths.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +15,12 @@ int32_t ProfileGetInt(const char* section, const char* key, int32_t defaultValue
 size_t ProfileGetString(const char* section, const char* key, const char* defaultValue, char* dst,
                         size_t maxLength, const char* path);
 int ProfileSetString(const char* section, const char* key, const char* value, const char* path);
-// Writes the cached file back and drops the cache. Returns false when the file
-// could not be written (the old file is then left as it was).
+// Writes every cached file that was changed back and drops the caches.
+// Returns false when a changed file could not be written, or was there but
+// unreadable when it was read (the old file is then left as it was).
 bool ProfileFlush();
-// Drops the cache without writing.
+// The same for one file.
+bool ProfileFlush(const char* path);
+// Drops the caches (or one file's) without writing.
 void ProfileDiscard();
+void ProfileDiscard(const char* path);

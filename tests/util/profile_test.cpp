@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -94,12 +97,96 @@ TEST_F(Profile, LongLinesSurviveARoundTrip) {
   EXPECT_EQ(Read(), "[A]\r\nOTHER=1\r\nKEY=" + longValue + "\r\n");
 }
 
-TEST_F(Profile, SwitchingFilesDropsTheCachedOne) {
+TEST_F(Profile, EachFileKeepsItsOwnEdits) {
+  // Reading the game data between the settings' edits must not lose them.
+  const std::string other = root_ + "/gamedata.cfg";
+  std::ofstream(other, std::ios::binary) << "[SCENES]\r\nCOUNT=3\r\n";
   ProfileSetString("A", "X", "1", path_.c_str());
-  std::string other = root_ + "/other.cfg";
+  EXPECT_EQ(ProfileGetInt("SCENES", "COUNT", 0, other.c_str()), 3);
   EXPECT_EQ(ProfileGetInt("A", "X", 7, other.c_str()), 7);
-  EXPECT_EQ(ProfileGetInt("A", "X", 7, path_.c_str()), 7);  // never flushed
+  ProfileDiscard(other.c_str());
+  ProfileSetString("A", "Y", "2", path_.c_str());
+  EXPECT_EQ(ProfileGetInt("A", "X", 7, path_.c_str()), 1);
+  ProfileSetString("SCENES", "COUNT", "4", other.c_str());
+  // Flushing one file leaves the other cached with its edits.
+  ASSERT_TRUE(ProfileFlush(path_.c_str()));
+  EXPECT_EQ(Read(), "[A]\r\nY=2\r\nX=1\r\n");
+  EXPECT_EQ(ProfileGetInt("SCENES", "COUNT", 0, other.c_str()), 4);
+  ASSERT_TRUE(ProfileFlush());
+  std::ifstream in(other, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "[SCENES]\r\nCOUNT=4\r\n");
+}
+
+TEST_F(Profile, AFileIsWrittenOnlyWhenAValueChanged) {
+  // Read only, the missing file is not created (no empty file after a first
+  // run); set to what it holds, the file keeps its bytes (bare LF included)
+  // and its inode; a real change writes it.
+  EXPECT_EQ(ProfileGetInt("A", "X", 7, path_.c_str()), 7);
+  ASSERT_TRUE(ProfileFlush());
   EXPECT_FALSE(fs::exists(path_));
+
+  const std::string text = "[A]\nX=1\n; a note\n[B]\nY=two\n";
+  Write(text);
+  struct stat before {};
+  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+  ProfileSetString("a", "X", "1", path_.c_str());
+  ProfileSetString("B", "Y", "two", path_.c_str());
+  ASSERT_TRUE(ProfileFlush());
+  struct stat after {};
+  ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(Read(), text);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  ProfileSetString("A", "X", "2", path_.c_str());
+  ASSERT_TRUE(ProfileFlush());
+  EXPECT_EQ(Read(), "[A]\r\nX=2\r\n; a note\r\n[B]\r\nY=two\r\n");
+}
+
+TEST_F(Profile, AFileThatCannotBeReadIsNeverReplaced) {
+  // Something is at the path but cannot be read as a file: it must survive
+  // the exit whatever was set, and the flush says it was not written.
+  struct Case {
+    const char* what;
+    bool needsUnprivileged;  // permissions do not stop the superuser
+    std::function<void(const std::string&)> make;
+    std::function<bool(const std::string&)> intact;
+  };
+  const std::string target = root_ + "/unmounted/velvin.cfg";
+  const Case cases[] = {
+      {"no read permission", true,
+       [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << "[A]\r\nX=5\r\n";
+         fs::permissions(p, fs::perms::owner_write);
+       },
+       [&](const std::string& p) {
+         fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+         std::ifstream in(p, std::ios::binary);
+         std::stringstream ss;
+         ss << in.rdbuf();
+         return ss.str() == "[A]\r\nX=5\r\n";
+       }},
+      {"a link to a drive that is gone",
+       false, [&](const std::string& p) { fs::create_symlink(target, p); },
+       [&](const std::string& p) {
+         return fs::is_symlink(p) && fs::read_symlink(p) == target;
+       }},
+      {"a named pipe", false,
+       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       [](const std::string& p) { return fs::is_fifo(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsUnprivileged && ::geteuid() == 0) continue;
+    fs::remove(path_);
+    c.make(path_);
+    EXPECT_EQ(ProfileGetInt("A", "X", 7, path_.c_str()), 7);
+    ProfileSetString("A", "X", "1", path_.c_str());
+    EXPECT_FALSE(ProfileFlush());
+    EXPECT_TRUE(c.intact(path_));
+    fs::remove(path_);
+  }
 }
 
 TEST_F(Profile, FailedFlushKeepsTheOldFile) {
