@@ -144,6 +144,30 @@ TEST(MesDisassembler, ListingReassemblesToTheSameBytes) {
   EXPECT_EQ(l.instructions[28].listing, "Text \"「クォート\\\"」\"");
 }
 
+// Strings whose bytes are not one-to-one Shift-JIS text: the listing must keep
+// them byte for byte, as plain strings and as shifted text.
+TEST(MesDisassembler, StringsThatAreNotTextReassembleToTheSameBytes) {
+  const std::vector<Bytes> strings = {
+      {'b', 'g', 0xEE, 'i', 'g'},  // a lead byte whose trail names no character
+      {0xED, 0x40},                // a character that code page 932 holds twice...
+      {0x87, 0x90},                // ...in another of its doubled rows
+      {0x81, 0x7F},                // a lead byte before a byte that cannot trail
+      {'a', 0x82},                 // a lead byte at the end
+  };
+  for (const uint8_t code : {uint8_t{0x30}, uint8_t{0x4C}}) {
+    for (const Bytes& text : strings) {
+      Bytes file = {0, 0, 0, 0, code};
+      file.insert(file.end(), text.begin(), text.end());
+      file.push_back(0);
+      MesListing l = DisassembleMes(file.data(), file.size());
+      ASSERT_TRUE(l.ok) << l.error;
+      MesAssembly again = AssembleMes(MesListingText(l));
+      ASSERT_TRUE(again.ok) << again.error << "\n" << MesListingText(l);
+      EXPECT_EQ(again.bytes, file) << MesListingText(l);
+    }
+  }
+}
+
 TEST(MesDisassembler, WalkFailsOnDamagedStreams) {
   const std::vector<Bytes> damaged = {
       {0, 0},                                   // head cut short

@@ -17,10 +17,12 @@ uint16_t ReadU16(const uint8_t* p) {
 }
 
 // A string operand quoted for the assembler: UTF-8 where the bytes are valid
-// Shift-JIS text, \xNN for every byte otherwise.
+// Shift-JIS text that converts back to the same bytes, \xNN for every byte
+// otherwise. Code page 932 holds some characters twice (the NEC-selected rows
+// 0xED-0xEE repeat the 0xFA-0xFC rows), and the way back picks one of them.
 std::string Quote(const std::string& sjis) {
-  std::string utf8;
-  bool plain = SjisToUtf8Strict(sjis, &utf8);
+  std::string utf8, back;
+  bool plain = SjisToUtf8Strict(sjis, &utf8) && Utf8ToSjisStrict(utf8, &back) && back == sjis;
   for (unsigned char c : sjis) plain = plain && c >= 0x20 && c != 0x7F;
   std::string out = "\"";
   if (plain) {
