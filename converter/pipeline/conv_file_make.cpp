@@ -15,6 +15,7 @@
 #include "converter/pipeline/game_sound.h"
 #include "converter/pipeline/ordered_workers.h"
 #include "converter/pipeline/picture_stage.h"
+#include "converter/pipeline/voice_index.h"
 
 namespace ferrule {
 
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kMusicCount = 76;
 constexpr int kEffectCount = 242;
-constexpr size_t kVoiceIndexEntry = 64;
-constexpr size_t kVoiceNameBytes = 60;
 
 uint32_t Get32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -311,12 +310,7 @@ void CConvFileMake::SoundStage(SoundPlan& plan, OrderedWorkers& workers) {
 }
 
 struct CConvFileMake::VoicePlan {
-  struct Entry {
-    std::string name;
-    bool second;
-    uint64_t offset;
-    uint64_t end;
-  };
+  using Entry = VoiceIndexEntry;
   struct Converted {
     bool isSound = false;
     bool readable = false;
@@ -345,8 +339,7 @@ std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWork
     return plan;
   }
   uint32_t n = Get32(countBytes);
-  // The index must fit its file.
-  if (firstSize < 4 || n > static_cast<uint64_t>(firstSize - 4) / kVoiceIndexEntry) {
+  if (!VoiceIndexFits(n, firstSize)) {
     plan->indexProblem = "voice index larger than its file";
     return plan;
   }
@@ -356,26 +349,9 @@ std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWork
     return plan;
   }
 
-  std::vector<VoicePlan::Entry>& entries = plan->entries;
-  entries.resize(n);
-  std::vector<uint64_t> starts[2];
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t* e = &index[i * kVoiceIndexEntry];
-    const size_t len = strnlen(reinterpret_cast<const char*>(e), kVoiceNameBytes);
-    entries[i].name.assign(reinterpret_cast<const char*>(e), len);
-    const uint32_t offset = Get32(e + kVoiceNameBytes);
-    entries[i].second = offset & 1;
-    entries[i].offset = offset & ~1u;
-    starts[entries[i].second].push_back(entries[i].offset);
-  }
-  // An entry runs to the next entry of its file, or to the end of the file.
-  for (auto& s : starts) std::sort(s.begin(), s.end());
-  for (VoicePlan::Entry& e : entries) {
-    const auto& s = starts[e.second];
-    const uint64_t fileEnd = static_cast<uint64_t>(e.second ? secondSize : firstSize);
-    const auto next = std::upper_bound(s.begin(), s.end(), e.offset);
-    e.end = next == s.end() ? fileEnd : std::min<uint64_t>(*next, fileEnd);
-  }
+  plan->entries = ParseVoiceIndex(index.data(), n, static_cast<uint64_t>(firstSize),
+                                  static_cast<uint64_t>(secondSize));
+  const std::vector<VoicePlan::Entry>& entries = plan->entries;
 
   plan->target =
       MakeAudioTarget(params_.encoder, params_.voiceBitRateIndex, params_.voiceRateIndex, false);
