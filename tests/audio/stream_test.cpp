@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "player/audio/mp3_stream.h"
@@ -45,6 +46,12 @@ bool HasSound(const std::vector<uint8_t>& pcm) {
     if (v > 1000 || v < -1000) return true;
   }
   return false;
+}
+
+std::unique_ptr<uint8_t[]> ExactCopy(const std::vector<uint8_t>& bytes) {
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
+  if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
+  return copy;
 }
 
 TEST(PluginLoader, LoadsBothFromTheGivenFolderAndKeepsTheVersionText) {
@@ -334,15 +341,19 @@ TEST(StreamDamage, CorruptAndTruncatedFilesEndOrPlaySilence) {
   for (const Damage& d : damages) {
     for (const bool loop : {false, true}) {
       SCOPED_TRACE(std::string(d.name) + (loop ? " looping" : ""));
-      const std::vector<uint8_t> badMp3 = d.apply(mp3);
+      // Copied to an exactly sized buffer: a cut vector keeps its capacity,
+      // in which the address sanitizer would not see a read past the end.
+      const std::vector<uint8_t> cutMp3 = d.apply(mp3);
+      const std::unique_ptr<uint8_t[]> badMp3 = ExactCopy(cutMp3);
       Mp3Stream m(Plugins().mp3());
-      m.OpenMemory(badMp3.data(), badMp3.size());
+      m.OpenMemory(badMp3.get(), cutMp3.size());
       const size_t mp3Limit = 4 * 22050 * 2;
       EXPECT_LE(ReadAll(m, 5120, loop, mp3Limit).size(), mp3Limit + 5120);
 
-      const std::vector<uint8_t> badOgg = d.apply(ogg);
+      const std::vector<uint8_t> cutOgg = d.apply(ogg);
+      const std::unique_ptr<uint8_t[]> badOgg = ExactCopy(cutOgg);
       OggStream o(Plugins().ogg());
-      o.OpenMemory(badOgg.data(), badOgg.size());
+      o.OpenMemory(badOgg.get(), cutOgg.size());
       EXPECT_LE(ReadAll(o, 5120, loop, mp3Limit).size(), mp3Limit + 5120);
     }
   }

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -358,9 +360,13 @@ TEST(TqzDamaged, IsRejectedWithoutReadingOutOfBounds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // An exact-size heap copy: a vector's spare capacity would hide a read
+    // just past the end from the address sanitizer.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[c.file.size()]);
+    std::memcpy(exact.get(), c.file.data(), c.file.size());
     TqzPicture pic;
     pic.width = 99;
-    EXPECT_EQ(DecodeTqz(c.file.data(), c.file.size(), &pic), c.status);
+    EXPECT_EQ(DecodeTqz(exact.get(), c.file.size(), &pic), c.status);
     EXPECT_TRUE(pic.pixels.empty());
     EXPECT_EQ(pic.width, 0u);
   }

@@ -230,7 +230,9 @@ TEST(ImageRecord, DamagedRecordsStayInBounds) {
   std::mt19937 rng(11);
   for (const auto& good : records) {
     auto decode = [](const std::vector<uint8_t>& bytes) {
-      std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() + 1]);
+      // Exactly as long as the record (none at all when it is empty), so a
+      // read even one byte past the end is caught.
+      std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
       if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
       Image img;
       DecodeImageRecordBytes(img, copy.get(), bytes.size(), nullptr, nullptr);

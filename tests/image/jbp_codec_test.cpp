@@ -183,8 +183,8 @@ TEST(JbpDecoder, DamagedPayloadsStayInBounds) {
   auto pic = MakePicture(Pattern::kPhoto, 40, 24);
   const std::vector<uint8_t> good = MakeJbp1({pic.bytes.data(), 40, 24, 24}, 90);
   auto decodeCopy = [](std::vector<uint8_t> bytes) {
-    // An exact-size heap copy, so a read past the end is caught.
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() + 1]);
+    // An exact-size heap copy, so a read even one byte past the end is caught.
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
     std::memcpy(copy.get(), bytes.data(), bytes.size());
     JbpDecoder dec;
     if (!JbpOpen(dec, copy.get(), bytes.size())) return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -480,8 +481,13 @@ namespace {
 
 // Positions and rectangles at the ends of the integer range draw nothing and
 // do not overflow (the undefined-behaviour sanitizer watches the sums).
+// Positions and source corners at the ends of the 32-bit range put every
+// picture pixel far off the surface: arithmetic that wraps would bring them
+// back on (kMax - kMin wraps to -1, one pixel left of the surface). A fill of
+// such a rectangle covers exactly its part on the surface.
 TEST(Blitters, ExtremeNumbersDrawNothing) {
   constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  static constexpr uint16_t kGround = 0x1234;
   Image img = MakeImage(4, 4, kImageRgb565Alpha, 0xFFFF, 255);
   struct Case {
     int32_t x, y;
@@ -491,18 +497,39 @@ TEST(Blitters, ExtremeNumbersDrawNothing) {
       {kMin, kMin, {0, 0, 4, 4}},
       {0, 0, {kMin, kMin, kMax, kMax}},
       {kMax, 0, {kMin, 0, kMax, 4}},
+      {0, kMax, {0, kMin, 4, kMax}},
   };
   for (const auto& c : cases) {
-    Canvas canvas(8, 8);
-    DrawImage(img, canvas.surface(), c.x, c.y, c.src, 256);
-    DrawImageAdd(img, canvas.surface(), c.x, c.y, c.src, 256);
-    DrawImageScaled(img, canvas.surface(), {c.src, c.x, c.y, kMax, kMin, 32767, 32767}, true,
-                    canvas.surface().Bounds());
-    FillColor(canvas.surface(), c.src, 0xFFFFFF, 128);
+    SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y << " src " << c.src.left << ","
+                                    << c.src.top << "-" << c.src.right << "," << c.src.bottom);
+    // Each draw on a fresh canvas, which it must leave as it was.
+    auto drawsNothing = [](const char* what, const auto& draw) {
+      Canvas canvas(8, 8, kGround);
+      draw(canvas.surface());
+      EXPECT_EQ(std::count(canvas.px.begin(), canvas.px.end(), kGround), 64) << what;
+    };
+    drawsNothing("DrawImage", [&](const Surface& s) { DrawImage(img, s, c.x, c.y, c.src, 256); });
+    drawsNothing("DrawImageAdd",
+                 [&](const Surface& s) { DrawImageAdd(img, s, c.x, c.y, c.src, 256); });
+    for (bool smooth : {false, true}) {
+      drawsNothing(smooth ? "DrawImageScaled smooth" : "DrawImageScaled", [&](const Surface& s) {
+        DrawImageScaled(img, s, {c.src, c.x, c.y, kMax, kMin, 32767, 32767}, smooth, s.Bounds());
+      });
+    }
     Image dst = MakeImage(4, 4, kImageRgb565, 0);
     OverlayImage(dst, img, c.x, c.y, c.src.left, c.src.top, kMax, kMax);
+    for (uint32_t i = 0; i < 16; ++i) ASSERT_EQ(dst.pixels[i], 0) << "OverlayImage, pixel " << i;
+
+    Canvas canvas(8, 8, kGround);
+    FillColor(canvas.surface(), c.src, 0xFFFFFF, 256);
+    const PixelRect on = Intersect(c.src, canvas.surface().Bounds());
+    for (int32_t y = 0; y < canvas.h; ++y) {
+      for (int32_t x = 0; x < canvas.w; ++x) {
+        const bool inside = x >= on.left && x < on.right && y >= on.top && y < on.bottom;
+        ASSERT_EQ(canvas.at(x, y), inside ? 0xFFFF : kGround) << "FillColor at " << x << "," << y;
+      }
+    }
   }
-  SUCCEED();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "player/imaging/pixel_ops.h"
 #include "scene_harness.h"
 
@@ -199,38 +201,77 @@ TEST(Layers, FadeOutEndsWithRemovalAndRedraw) {
 
 namespace {
 
-// Script values out of every sensible range: composition neither crashes nor
-// writes outside the back buffer (the sanitizers watch the reads and writes).
+// Script values out of every sensible range compose the picture they mean
+// (a white picture in front of a blue colour layer placed with the same
+// values), without reading or writing outside the back buffer (the
+// sanitizers watch), and a layer that moves or goes leaves nothing of itself
+// behind. Script values are held within +-2^24 virtual pixels.
 TEST(Layers, OutOfRangeValuesComposeSafely) {
+  constexpr PixelRect kNone{};
+  constexpr PixelRect kAll{0, 0, 640, 480};
   struct Case {
     const char* name;
     int32_t sx, sy, sw, sh, x, y, ax, ay, scaleX, scaleY;
+    PixelRect white, blue;  // what the first frame shows (white in front)
   } cases[] = {
-      {"source past the picture", 700, 500, 400, 400, 0, 0, 0, 0, 1000, 1000},
-      {"huge source size", 0, 0, 2000000000, 2000000000, 0, 0, 0, 0, 1000, 1000},
-      {"far away", 0, 0, -1, -1, 2000000000, -2000000000, 0, 0, 1000, 1000},
-      {"huge anchor", 0, 0, -1, -1, 0, 0, 2000000000, 2000000000, 1000, 1000},
-      {"huge scale", 0, 0, -1, -1, 400, 300, 100, 100, 32767, 32767},
-      {"tiny scale", 0, 0, -1, -1, 400, 300, 100, 100, 1, 1},
-      {"negative scale", 0, 0, -1, -1, 400, 300, 100, 100, -500, 700},
+      {"source past the picture", 700, 500, 400, 400, 0, 0, 0, 0, 1000, 1000, kNone,
+       {0, 0, 320, 320}},
+      {"huge source size", 0, 0, 2000000000, 2000000000, 0, 0, 0, 0, 1000, 1000,
+       {0, 0, 160, 160}, kAll},
+      {"far away", 0, 0, -1, -1, 2000000000, -2000000000, 0, 0, 1000, 1000, kNone, kNone},
+      // A size of -1 makes a colour layer of one pixel.
+      {"huge anchor", 0, 0, -1, -1, 0, 0, 2000000000, 2000000000, 1000, 1000, kNone,
+       {0, 0, 1, 1}},
+      {"huge scale", 0, 0, -1, -1, 400, 300, 100, 100, 32767, 32767, kAll, kNone},
+      {"tiny scale", 0, 0, -1, -1, 400, 300, 100, 100, 1, 1, kNone, {320, 240, 321, 241}},
+      {"negative scale", 0, 0, -1, -1, 400, 300, 100, 100, -500, 700, kNone,
+       {320, 240, 321, 241}},
       {"huge everything", 0, 0, 2000000000, 2000000000, 2000000000, 2000000000, -2000000000,
-       -2000000000, 32767, 32767},
+       -2000000000, 32767, 32767, kNone, kNone},
+  };
+  auto in = [](const PixelRect& r, int32_t x, int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+  };
+  // The first pixel that differs from the picture expect(x, y) gives.
+  auto firstWrong = [](const SceneHarness& h, const auto& expect) -> std::string {
+    for (int32_t y = 0; y < 480; ++y) {
+      for (int32_t x = 0; x < 640; ++x) {
+        const uint16_t want = expect(x, y);
+        if (h.At(x, y) != want) {
+          return testing::PrintToString(h.At(x, y)) + " at " + std::to_string(x) + "," +
+                 std::to_string(y) + " instead of " + testing::PrintToString(want);
+        }
+      }
+    }
+    return "";
   };
   for (const auto& c : cases) {
     for (bool smooth : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (smooth ? ", smooth" : ""));
       SceneHarness h;
       h.scene.smoothScaling = smooth;
       h.Solid(10, 200, 200, 0xFFFF, 255);
       Layer* l = CreateImageLayer(h.scene, 3, 10, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.ax, c.ay, 1);
       SetLayerScale(*l, c.scaleX, c.scaleY);
-      CreateColorLayer(h.scene, 4, c.x, c.y, c.sw, c.sh, 0xFFFFFF, 2);
+      CreateColorLayer(h.scene, 4, c.x, c.y, c.sw, c.sh, 0x0000FF, 2);
       RequestRedraw(h.scene.dirty, 0, 0, 800, 600);
       h.Frame(0);
+      const auto shown = [&](int32_t x, int32_t y) -> uint16_t {
+        return in(c.white, x, y) ? 0xFFFF : in(c.blue, x, y) ? 0x001F : 0;
+      };
+      EXPECT_EQ(firstWrong(h, shown), "") << "first frame";
+      // Moved: white only where the layer now is, the blue unchanged.
       SetLayerPosition(*l, 0, 0);
       h.Frame(16);
+      const auto moved = [&](int32_t x, int32_t y) -> uint16_t {
+        if (h.At(x, y) == 0xFFFF && in(l->area, x, y)) return 0xFFFF;
+        return in(c.blue, x, y) ? 0x001F : 0;
+      };
+      EXPECT_EQ(firstWrong(h, moved), "") << "after the move";
       FreeAllLayers(h.scene);
       h.Frame(32);
-      SUCCEED() << c.name;
+      const auto black = [](int32_t, int32_t) -> uint16_t { return 0; };
+      EXPECT_EQ(firstWrong(h, black), "") << "after freeing";
     }
   }
 }
