@@ -13,7 +13,7 @@ using FontId = int32_t;
 
 struct FontDescription {
   std::string face;         // Shift-JIS face name; empty asks for the default
-  int32_t height = 0;       // pixels of the character cell, top to bottom
+  int32_t height = 0;       // pixels of the character cell, top to bottom; 0 the usual
   int32_t weight = 400;     // 0 (any) or 100 (thin) to 900 (heavy)
   bool fixedPitch = true;
 };

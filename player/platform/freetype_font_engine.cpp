@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int32_t kDefaultHeight = 16;
+
 // Two characters every Japanese face has: a kana and a common kanji.
 constexpr FcChar32 kJapaneseProbes[] = {0x3042, 0x6F22};
 
@@ -225,11 +227,13 @@ bool FreeTypeFontEngine::Start() {
 }
 
 FontId FreeTypeFontEngine::CreateFont(const FontDescription& description) {
-  if (description.height <= 0 || !Start()) return 0;
+  if (!Start()) return 0;
   const int32_t resolution = state_->Resolve(description);
   if (resolution < 0) return 0;
   const FontId id = state_->nextId++;
-  state_->fonts[id] = {resolution, description.height};
+  // A font asked for without a height (a face chosen before any text was
+  // drawn) gets the system's usual one.
+  state_->fonts[id] = {resolution, description.height > 0 ? description.height : kDefaultHeight};
   return id;
 }
 
