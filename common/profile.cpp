@@ -22,8 +22,11 @@ struct ProfileCache {
   // replaced, whatever is set, so that a passing fault (permissions, a bad
   // sector, a network folder gone away) never costs the user their settings.
   bool unreadable = false;
-  // A set changed a line: only then does a flush write the file.
+  // A set changed a line: only then does a flush write the file, and only
+  // when the lines differ from those read (a value set and set back again
+  // leaves the file alone).
   bool changed = false;
+  std::vector<std::string> original;
 };
 
 // Every file read since its last flush or discard, by the path given. Each
@@ -65,13 +68,14 @@ ProfileCache& Use(const char* path) {
     }
   }
   if (!line.empty()) c.lines.push_back(line);
+  c.original = c.lines;
   return c;
 }
 
 // Writes one cache back when it changed; false when it had to be written and
 // was not.
 bool Write(const std::string& path, const ProfileCache& c) {
-  if (!c.changed) return true;
+  if (!c.changed || (c.lines == c.original && !c.unreadable)) return true;
   if (c.unreadable) return false;
   std::string text;
   for (const std::string& line : c.lines) {

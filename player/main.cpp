@@ -13,6 +13,7 @@
 #include "player/core/player_hooks.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/platform/sdl/sdl_platform.h"
+#include "player/platform/termination_signal.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     }
     platform = std::move(sdl);
   }
+  // Ctrl+C or a kill in the terminal ends the run like the close button.
+  CatchTerminationSignals();
   if (!platform->LoadInputScript(&error)) {
     return Fail("input script " + line.inputScriptPath + ": " + error);
   }

@@ -96,13 +96,18 @@ void Engine::HandleEvent(const PlatformEvent& event) {
       hooks_->OnCommand(*this, event.key & 0xFFFF);
       break;
     case PlatformEventType::kClose:
-      // The sound output closes for good before the window goes.
-      hooks_->CloseSound(*this);
-      DestroyWindow();
+      CloseWindow();
       break;
     case PlatformEventType::kNone:
       break;
   }
+}
+
+void Engine::CloseWindow() {
+  if (windowDestroyed_) return;
+  // The sound output closes for good before the window goes.
+  hooks_->CloseSound(*this);
+  DestroyWindow();
 }
 
 void Engine::DestroyWindow() {

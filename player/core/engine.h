@@ -30,6 +30,8 @@ constexpr int32_t kModeTitle = 0;
 constexpr int32_t kModeScript = 99;
 constexpr int32_t kModeClosing = 999;
 
+class SoundManager;
+
 using ModeHandler = std::function<void(Engine&)>;
 
 class Engine {
@@ -56,6 +58,10 @@ class Engine {
   // Destroys the window: the destroy message follows at once (system data and
   // configuration written, quit posted with code 0).
   void DestroyWindow();
+  // What the window's close message does (the close button, the quit
+  // command, a frame limit, a termination signal): the sound output closes
+  // for good, then the window is destroyed.
+  void CloseWindow();
   void PostQuit(int32_t code);
   bool QuitPosted() const { return quitPosted_; }
 
@@ -85,6 +91,8 @@ class Engine {
   KeyMap keyMap;
   InputSettings inputSettings;
   Settings settings;
+  // The sound system, once the subsystems are up; none without sound.
+  SoundManager* sound = nullptr;
   int32_t active = 1;
   uint32_t frameTime = 0;
   std::string moduleDirectory;  // host path with its trailing '/'

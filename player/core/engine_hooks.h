@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Engine;
+enum SettingKey : int32_t;  // player/persist/settings.h
 
 class EngineHooks {
  public:
@@ -18,6 +19,11 @@ class EngineHooks {
   // Opens the menu; true when it opened now (false when already open).
   virtual bool OpenMenu(Engine&) { return false; }
   virtual void MenuFrame(Engine&) {}
+  // Builds the menu tree at start-up, once the font list is known.
+  virtual void BuildMenu(Engine&) {}
+  // Shows a setting's value in the menu (a tick, or one item of a radio run);
+  // called by the configuration pass for every setting it reads.
+  virtual void MarkSetting(Engine&, SettingKey, int32_t) {}
 
   // Movie.
   virtual bool MoviePlaying(Engine&) { return false; }
@@ -54,12 +60,13 @@ class EngineHooks {
 // Settings and system data. The configuration file itself is read and
 // written back by the profile routines; these fill the settings from it and
 // put them back. The writes happen on the way out (the destroy message),
-// whatever ended the program.
+// whatever ended the program. The configuration's defaults do the real work
+// (LoadSettings and SaveSettings, player/persist/configuration.h).
 class PersistenceHooks {
  public:
   virtual ~PersistenceHooks() = default;
-  virtual void ReadConfiguration(Engine&) {}
+  virtual void ReadConfiguration(Engine&);
   virtual void ReadSystemData(Engine&) {}
   virtual void WriteSystemData(Engine&) {}
-  virtual void WriteConfiguration(Engine&) {}
+  virtual void WriteConfiguration(Engine&);
 };

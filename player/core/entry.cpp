@@ -24,16 +24,6 @@ bool DefaultFindData(Engine& engine, std::string* where) {
   return FileExists(engine.paths.imagePack) != 0;
 }
 
-void ReadKeyNames(Engine& engine) {
-  for (int32_t key = 0; key < kLogicalKeyCount; ++key) {
-    char value[31] = {};
-    if (ProfileGetString(kKeyConfigSection, kKeyConfigNames[key], "", value, 30,
-                         engine.paths.configFile.c_str()) > 0) {
-      SetKeyFromConfig(&engine.keyMap, key, value);
-    }
-  }
-}
-
 }  // namespace
 
 int32_t RunPlayer(Platform& platform, const EntryServices& services) {
@@ -77,7 +67,6 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
 
   // Engine initialisation.
   engine->frameTimer.Start(platform.Milliseconds(), 16);
-  engine->persistence().ReadConfiguration(*engine);
   std::string dataFolder;
   const bool found = services.findData ? services.findData(*engine, &dataFolder)
                                        : DefaultFindData(*engine, &dataFolder);
@@ -90,7 +79,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   }
   int32_t code = 0;
   if (started) {
-    ReadKeyNames(*engine);
+    engine->persistence().ReadConfiguration(*engine);
     engine->persistence().ReadSystemData(*engine);
     engine->mode = kModeTitle;
     engine->subState = 0;

@@ -1,8 +1,9 @@
 #include "player/core/player_hooks.h"
 
-bool PlayerHooks::InitialiseSubsystems(Engine&) {
-  // Until the configuration pass chooses the quality, output opens at the
-  // higher rate (falling back to 22050 Hz when the device refuses it).
-  audio_.Open(44100);
+#include "player/core/engine.h"
+
+bool PlayerHooks::InitialiseSubsystems(Engine& engine) {
+  // The configuration pass opens the output at the rate it asks for.
+  if (audio_.ok()) engine.sound = &audio_.sound();
   return true;
 }

@@ -70,3 +70,53 @@ struct Settings {
   // MESSAGE_FONT_NAME as read (Shift-JIS), for the font list to look up.
   char messageFontName[kFontNameMax + 1] = {};
 };
+
+// The settings the popup menu shows, for the marks the configuration pass
+// asks of it (EngineHooks::MarkSetting). CHAR_VOICE_USE_nn is
+// kSettingCharVoiceUse01 + nn - 1.
+enum SettingKey : int32_t {
+  kSettingPcm = 0,
+  kSettingMasterVol,
+  kSettingMusicVol,
+  kSettingSaoundQuality,  // the value: 1 when 44100 Hz output is open
+  kSettingOggUseLevel,
+  kSettingVoicePlay,
+  kSettingVoiceVol,
+  kSettingVoiceCutMode,
+  kSettingSePlay,
+  kSettingSeVol,
+  kSettingMovVol,
+  kSettingVgaQuality,
+  kSettingEffectUse,
+  kSettingAntialiasLevel,
+  kSettingTransparency,
+  kSettingMessageSpeed,
+  kSettingReadSkip,
+  kSettingLockSkip,
+  kSettingMessageSadow,
+  kSettingMessageAuto,
+  kSettingMessageAutoBase,
+  kSettingMessageAutoOne,
+  kSettingTextCutMode,
+  kSettingWindowTrans,
+  kSettingVoiceAutolock,
+  kSettingMesLogStart,
+  kSettingSacraMode,
+  kSettingMapAnimeUse,
+  kSettingLinerMode,
+  kSettingKeyCenCtrl,
+  kSettingKetCurMode,
+  kSettingKetDoubleClick,
+  kSettingDispFreeMode,
+  kSettingManaVoiceCut,
+  kSettingManaFullCut,
+  kSettingMascotVoice,
+  kSettingSaveMascotIcon,
+  kSettingCharVoiceUse01,
+  kSettingCgModeChar = kSettingCharVoiceUse01 + kCharVoiceCount,
+  kSettingCgModePage,
+  kSettingEvModeChar,
+  kSettingEvModePage,
+  kSettingMessageFont,  // the value: the font's index in the font list
+  kSettingKeyCount
+};

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "player/platform/key_codes.h"
+#include "player/platform/termination_signal.h"
 
 namespace {
 
@@ -177,6 +178,10 @@ bool EmulatedPlatform::PollEvent(PlatformEvent* event) {
 }
 
 bool EmulatedPlatform::PollUndeferred(PlatformEvent* event) {
+  if (TakeTerminationRequest()) {
+    *event = PlatformEvent{PlatformEventType::kClose, 0, 0, 0};
+    return true;
+  }
   while (nextScripted_ < script_.size() && script_[nextScripted_].frame <= framesDone_) {
     const ScriptedEvent& s = script_[nextScripted_++];
     int32_t px = 0, py = 0;

@@ -123,21 +123,71 @@ TEST_F(ProgramTest, BothBuildsRunHeadlessAndWriteUprightScreenshots) {
   }
 }
 
-TEST_F(ProgramTest, HeadlessRunRecordsItsSoundOutput) {
+TEST_F(ProgramTest, HeadlessRunRecordsItsSoundOutputAtTheConfiguredRate) {
   AddDataFolder();
-  const std::string wav = home_ + "out.wav";
-  std::string err;
-  EXPECT_EQ(Run("velvin", "--headless --frames 60 --home " + home_ + " --audio-out " + wav, &err),
-            0)
-      << err;
-  std::ifstream in(wav, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GE(bytes.size(), 44u) << err;
-  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
-  // Sixty 16 ms frames of output at 44100 Hz stereo, give or take the three
-  // buffers queued ahead.
-  EXPECT_GT(bytes.size(), 44u + 44100u * 4u / 2u);
+  struct Case {
+    const char* configuration;
+    uint32_t rate;
+  } cases[] = {{nullptr, 22050}, {"[MUSIC_CONFIG]\r\nSAOUND_QUALITY=1\r\n", 44100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    std::remove((home_ + "velvin.cfg").c_str());
+    if (c.configuration) std::ofstream(home_ + "velvin.cfg", std::ios::binary) << c.configuration;
+    const std::string wav = home_ + "out.wav";
+    std::string err;
+    EXPECT_EQ(
+        Run("velvin", "--headless --frames 60 --home " + home_ + " --audio-out " + wav, &err), 0)
+        << err;
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 44u) << err;
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    uint32_t rate = 0;
+    for (int i = 3; i >= 0; --i) rate = rate << 8 | static_cast<uint8_t>(bytes[24 + i]);
+    EXPECT_EQ(rate, c.rate);
+    // Sixty 16 ms frames of output, give or take the three buffers queued
+    // ahead.
+    EXPECT_GT(bytes.size(), 44u + c.rate * 4u / 2u);
+  }
+}
+
+TEST_F(ProgramTest, EveryWayAUserEndsTheRunWritesTheConfiguration) {
+  // The frame limit stands for the close button; the signals are a Ctrl+C
+  // and a kill in the terminal. Each ends the run normally, with a
+  // configuration file made from nothing.
+  AddDataFolder();
+  for (int signal : {0, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    fs::remove(home_ + "velvin.cfg");
+    int code = -1;
+    if (signal == 0) {
+      code = Run("velvin", "--headless --frames 3 --home " + home_);
+    } else {
+      const pid_t player = fork();
+      ASSERT_GE(player, 0);
+      if (player == 0) {
+        const std::string command = "exec " + kBin + "/velvin --headless --home " + home_ +
+                                    " >/dev/null 2>/dev/null";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      // Its id in the lock file: the handlers are in place by then.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (Slurp(home_ + "velvin.lock") != std::to_string(player) + "\n" &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      kill(player, signal);
+      int status = 0;
+      waitpid(player, &status, 0);
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    EXPECT_EQ(code, 0);
+    const std::string cfg = Slurp(home_ + "velvin.cfg");
+    EXPECT_EQ(cfg.compare(0, 16, "[MUSIC_CONFIG]\r\n"), 0) << cfg;
+    EXPECT_NE(cfg.find("[MESSAGE_CONFIG]\r\n"), std::string::npos);
+  }
 }
 
 TEST_F(ProgramTest, ASecondStartCallsTheFirstToTheFrontAndEnds) {
