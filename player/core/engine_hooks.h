@@ -52,8 +52,10 @@ class EngineHooks {
   virtual bool QuickSave(Engine&) { return false; }
   virtual bool QuickLoad(Engine&) { return false; }
 
-  // Start-up after the configuration has been read: fonts, popup menu,
-  // settings. False ends the program.
+  // Start-up once the data folder is known, before the configuration pass
+  // (PersistenceHooks::ReadConfiguration) applies the settings to the
+  // subsystems: the sound system and whatever else must exist by then.
+  // False ends the program.
   virtual bool InitialiseSubsystems(Engine&) { return true; }
 };
 
