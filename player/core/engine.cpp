@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "player/core/screen_size.h"
+#include "player/script/script_state.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr size_t kRedrawListLimit = 256;
 Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
                std::unique_ptr<PersistenceHooks> persistence)
     : presenter(std::make_unique<Presenter>()),
+      script(std::make_unique<ScriptState>()),
       platform_(platform),
       hooks_(hooks ? std::move(hooks) : std::make_unique<EngineHooks>()),
       persistence_(persistence ? std::move(persistence) : std::make_unique<PersistenceHooks>()) {

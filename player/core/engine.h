@@ -31,6 +31,7 @@ constexpr int32_t kModeScript = 99;
 constexpr int32_t kModeClosing = 999;
 
 class SoundManager;
+struct ScriptState;
 
 using ModeHandler = std::function<void(Engine&)>;
 
@@ -107,6 +108,8 @@ class Engine {
   // fonts the reader may choose from.
   MessageFont messageFont;
   FontList fontList;
+  // The script, its variables and the system data records (player/script).
+  std::unique_ptr<ScriptState> script;
 
  private:
   Platform& platform_;

@@ -6,6 +6,7 @@
 #include "common/profile.h"
 #include "player/core/screen_size.h"
 #include "player/resources/data_paths.h"
+#include "player/script/interpreter.h"
 
 const char* const kWindowCreateFailed = "ウィンドウの作成に失敗しました。";
 const char* const kDisplayOpenFailed = "GAPIライブラリのロードに失敗しました";
@@ -83,6 +84,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
     engine->persistence().ReadSystemData(*engine);
     engine->mode = kModeTitle;
     engine->subState = 0;
+    InstallScriptEngine(*engine);
     if (services.prepare) services.prepare(*engine);
     code = engine->RunMessageLoop();
   } else {
