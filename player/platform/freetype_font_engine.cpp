@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int32_t kDefaultHeight = 16;
+// Far above any text on a 640 x 480 screen, supersampled; a glyph this high
+// already takes FreeType half a megabyte.
+constexpr int32_t kMaxHeight = 2048;
 
 // Two characters every Japanese face has: a kana and a common kanji.
 constexpr FcChar32 kJapaneseProbes[] = {0x3042, 0x6F22};
@@ -227,7 +230,7 @@ bool FreeTypeFontEngine::Start() {
 }
 
 FontId FreeTypeFontEngine::CreateFont(const FontDescription& description) {
-  if (!Start()) return 0;
+  if (description.height > kMaxHeight || !Start()) return 0;
   const int32_t resolution = state_->Resolve(description);
   if (resolution < 0) return 0;
   const FontId id = state_->nextId++;

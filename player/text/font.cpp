@@ -136,7 +136,9 @@ void MessageFont::SetEngine(FontEngine* engine) {
 const GlyphCoverage* MessageFont::Coverage(GlyphBitmap& bitmap, uint16_t character, int32_t size,
                                            int32_t factor) {
   factor = std::clamp(factor, 1, kMaxSupersampling);
-  if (size <= 0) return nullptr;
+  // No cell is larger than the glyph bitmap; a size beyond it (a damaged
+  // record) draws nothing rather than asking the engine for a giant font.
+  if (size <= 0 || size > kGlyphBitmapSize) return nullptr;
   const GlyphCoverage* hit =
       cache_.Find(GlyphCache::Key(character, size, factor, faceId_, weightIndex_));
   if (hit) return hit;
@@ -206,17 +208,22 @@ void DrawString(Image& image, const char* text, int32_t size, int32_t spacing, u
   if (!image.pixels || !text) return;
   const int32_t l = ToTargetX(size);
   if (l <= 0) return;
-  int32_t tx = ToTargetX(x);
+  // 64-bit pen: any spacing a caller passes must not wrap it.
+  int64_t tx = ToTargetX(x);
   const int32_t ty = ToTargetY(y);
-  const int32_t step = ToTargetX(spacing);
+  const int64_t step = ToTargetX(spacing);
+  const auto width = static_cast<int64_t>(image.width);
   const uint16_t k = ToRgb565((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
   for (const char* p = text; *p != '\0';) {
     const bool wide = IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0';
     const uint16_t character = CellCharacter(p);
     p += wide ? 2 : 1;
-    if (const GlyphCoverage* c = get(character, l)) {
-      if (shadow) BlendIntoImage(image, *c, tx + 1, ty + 1, 0);
-      BlendIntoImage(image, *c, tx, ty, k);
+    if (tx > -l - 1 && tx < width) {
+      if (const GlyphCoverage* c = get(character, l)) {
+        const auto px = static_cast<int32_t>(tx);
+        if (shadow) BlendIntoImage(image, *c, px + 1, ty + 1, 0);
+        BlendIntoImage(image, *c, px, ty, k);
+      }
     }
     tx += (wide ? l : l / 2) + step;
   }
@@ -246,6 +253,7 @@ void DrawTextIntoImageFixedFace(MessageFont& font, GlyphBitmap& bitmap, Image& i
   static GlyphCoverage blank;
   DrawString(image, text, size, spacing, rgb, x, y, shadow,
              [&](uint16_t character, int32_t l) -> const GlyphCoverage* {
+               if (l > kGlyphBitmapSize) return nullptr;
                const uint64_t key = GlyphCache::Key(character, l, factor, face, weightIndex);
                if (const GlyphCoverage* hit = cache.Find(key)) return hit;
                if (!made) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/image.h"
@@ -41,8 +42,8 @@ GlyphCell Cell(const char* sjisChar, int32_t size, int32_t x, int32_t y, uint32_
   c.color = color;
   c.left = static_cast<int16_t>(x);
   c.top = static_cast<int16_t>(y);
-  c.right = static_cast<int16_t>(x + size + 1);
-  c.bottom = static_cast<int16_t>(y + size + 1);
+  c.right = static_cast<int16_t>(int64_t{x} + size + 1);
+  c.bottom = static_cast<int16_t>(int64_t{y} + size + 1);
   return c;
 }
 
@@ -301,6 +302,19 @@ TEST(RenderCell, CellsAtTheEdgeOfTheBufferAreClipped) {
   RenderCell(font, bitmap, large.surface(), big, 4, false);
   for (int32_t y = 64; y < 120; ++y)
     for (int32_t x = 0; x < 120; ++x) ASSERT_EQ(large.at(x, y), 0) << x << "," << y;
+  // Sizes no cell can have (a damaged record) draw nothing and make no font.
+  const int32_t height = font.height();
+  for (int32_t size : {0, -5, 257, 100000, INT32_MAX}) {
+    GlyphCell odd = Cell(Sjis("国").c_str(), size, 0, 0, 0xFFFFFF);
+    Back b(20, 20, 7);
+    RenderCell(font, bitmap, b.surface(), odd, 4, true);
+    for (uint16_t p : b.px) ASSERT_EQ(p, 7) << size;
+    EXPECT_EQ(odd.drawState, 0);
+  }
+  EXPECT_EQ(font.height(), height);
+  FontDescription giant;
+  giant.height = 1 << 20;
+  EXPECT_EQ(RealEngine().CreateFont(giant), 0);
 }
 
 // --- The glyph cache --------------------------------------------------------------
@@ -472,6 +486,18 @@ TEST(DrawTextIntoImage, LevelsReachTheAlphaPlaneAndTheColour) {
   // Drawing over the edge of the picture stays inside it.
   DrawTextIntoImage(font, bitmap, p.image, Sjis("国国").c_str(), 28, 0, 0xFFFFFF, 220, 30, 4, true);
   DrawTextIntoImage(font, bitmap, p.image, Sjis("国").c_str(), 28, 0, 0xFFFFFF, -20, -20, 4, true);
+  // Positions and spacings no screen uses neither wrap the pen nor reach
+  // outside the picture (the sanitizers watch); sizes beyond a cell draw nothing.
+  const std::vector<uint16_t> before = p.pixels();
+  const std::string many = Sjis("国国国国国国国国国国国国");
+  for (auto [x, y, spacing] : {std::tuple{INT32_MIN, 0, 0}, std::tuple{INT32_MIN, 0, INT32_MIN},
+                               std::tuple{0, INT32_MIN, 0},
+                               std::tuple{INT32_MAX, INT32_MAX, INT32_MAX},
+                               std::tuple{300, 0, INT32_MIN}}) {
+    DrawTextIntoImage(font, bitmap, p.image, many.c_str(), 28, spacing, 0xFFFFFF, x, y, 4, true);
+  }
+  DrawTextIntoImage(font, bitmap, p.image, many.c_str(), 400, 0, 0xFFFFFF, 0, 0, 4, true);
+  EXPECT_EQ(p.pixels(), before);
 }
 
 TEST(DrawTextIntoImage, FixedFaceDrawsTheDefaultFaceAndLeavesTheMessageFont) {
