@@ -526,22 +526,9 @@ TEST(DrawTextIntoImage, FixedFaceDrawsTheDefaultFaceAndLeavesTheMessageFont) {
 
 // --- The menu writer ------------------------------------------------------------------
 
-TEST(MenuText, LandscapePixelsLandTurnedInThePortraitBufferAndTheDisplay) {
+TEST(MenuText, LandscapePixelsLandTurnedInThePortraitBufferAndOnBothPanels) {
   const std::string text = Sjis("セーブ Save");
-  std::vector<uint16_t> buffer(kPortraitWidth * kPortraitHeight, 0x0001);
-  std::vector<uint16_t> panel(kPortraitWidth * kPortraitHeight, 0x0001);
-  DisplayProperties display;
-  display.width = kPortraitWidth;
-  display.height = kPortraitHeight;
-  display.xStep = 2;
-  display.yStep = kPortraitWidth * 2;
-  display.bitsPerPixel = 16;
-  display.address = reinterpret_cast<uint8_t*>(panel.data());
-  MenuTextWriter writer(RealEngine(), display);
-  EXPECT_EQ(writer.height(), 12);
-  DrawMenuText(writer, buffer.data(), text.c_str(), 100, 50, 200, 0);
-  DrawMenuText(writer, nullptr, text.c_str(), 100, 50, 200, 0);
-  EXPECT_EQ(buffer, panel);
+  const int32_t x0 = 100, y0 = 50;
 
   // The landscape picture: every pixel of the writer's characters, in grey
   // 200 (red and blue 25, green 50), and nothing else.
@@ -551,8 +538,8 @@ TEST(MenuText, LandscapePixelsLandTurnedInThePortraitBufferAndTheDisplay) {
   d.height = 12;
   d.weight = 400;
   const FontId font = RealEngine().CreateFont(d);
-  std::vector<uint16_t> expected(kPortraitWidth * kPortraitHeight, 0x0001);
-  int32_t x = 100;
+  std::vector<uint16_t> landscape(640 * 480, 0x0001);
+  int32_t x = x0;
   for (size_t i = 0; i < text.size();) {
     const uint16_t ch = CellCharacter(text.c_str() + i);
     const bool wide = (ch >> 8) != 0;
@@ -561,13 +548,46 @@ TEST(MenuText, LandscapePixelsLandTurnedInThePortraitBufferAndTheDisplay) {
     const int32_t width = wide ? 12 : 6;
     for (int32_t r = 0; r < 12; ++r)
       for (int32_t c = 0; c < width; ++c)
-        if ((bits[r * 4 + (c >> 3)] >> (7 - (c & 7))) & 1)
-          expected[(639 - (x + c)) * 480 + (50 + r)] = grey;
+        if ((bits[r * 4 + (c >> 3)] >> (7 - (c & 7))) & 1) landscape[(y0 + r) * 640 + x + c] = grey;
     x += width;
     i += wide ? 2 : 1;
   }
   RealEngine().DeleteFont(font);
-  EXPECT_EQ(buffer, expected);
+  std::vector<uint16_t> portrait(480 * 640);
+  for (int32_t ly = 0; ly < 480; ++ly)
+    for (int32_t lx = 0; lx < 640; ++lx) portrait[(639 - lx) * 480 + ly] = landscape[ly * 640 + lx];
+
+  // Into a portrait buffer.
+  std::vector<uint16_t> buffer(480 * 640, 0x0001);
+  {
+    MenuTextWriter writer(RealEngine(), DisplayProperties{});
+    EXPECT_EQ(writer.height(), 12);
+    DrawMenuText(writer, buffer.data(), text.c_str(), x0, y0, 200, 0);
+  }
+  EXPECT_EQ(buffer, portrait);
+
+  // Into the frame memory of a portrait and of a landscape panel: each shows
+  // the picture upright.
+  struct Panel {
+    int32_t width, height;
+    const std::vector<uint16_t>* expected;
+  } panels[] = {{480, 640, &portrait}, {640, 480, &landscape}};
+  for (const Panel& p : panels) {
+    std::vector<uint16_t> memory(480 * 640, 0x0001);
+    FrameBufferInfo info;
+    info.pixelFormat = kPixelFormatRgb565;
+    info.bitsPerPixel = 16;
+    info.address = reinterpret_cast<uint8_t*>(memory.data());
+    info.width = p.width;
+    info.height = p.height;
+    info.xStride = 2;
+    info.yStride = p.width * 2;
+    DisplayProperties display;
+    ASSERT_TRUE(ReadDisplayProperties(info, &display));
+    MenuTextWriter writer(RealEngine(), display);
+    DrawMenuText(writer, nullptr, text.c_str(), x0, y0, 200, 0);
+    EXPECT_EQ(memory, *p.expected) << p.width << " x " << p.height;
+  }
 }
 
 TEST(MenuText, HeightChangesRemakeTheFontAndEdgesClip) {
