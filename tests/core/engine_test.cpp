@@ -10,6 +10,7 @@
 
 #include "player/core/entry.h"
 #include "player/platform/key_codes.h"
+#include "player/platform/termination_signal.h"
 #include "test_support.h"
 
 namespace {
@@ -86,15 +87,39 @@ TEST(Engine, ErrorFlagsEndTheProgramAfterThatFrameWithEverythingWritten) {
   }
 }
 
-TEST(Engine, CloseWritesOnceAndClosesTheSound) {
-  TempFolder home;
-  ProbePlatform platform(Options(home, -1, "4 close\n"));
-  PlayerRun run(platform, nullptr);
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(platform.FramesDone(), 4u);
-  EXPECT_EQ(run.log.soundCloses, 1);
-  EXPECT_EQ(run.log.systemDataWrites, 1);
-  EXPECT_EQ(run.log.configurationWrites, 1);
+TEST(Engine, EveryCloseWritesOnceAndClosesTheSound) {
+  // The window's close message, the menu's quit command (which closes the
+  // window from a frame, twice here) and a terminal's signal end the run
+  // the same way.
+  struct Case {
+    const char* what;
+    const char* script;
+    std::function<void(Engine&)> atFourthFrame;
+  } cases[] = {
+      {"close message", "4 close\n", nullptr},
+      {"quit command", "",
+       [](Engine& e) {
+         e.CloseWindow();
+         e.CloseWindow();
+       }},
+      {"termination signal", "", [](Engine&) { RequestTermination(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder home;
+    ProbePlatform platform(Options(home, 100, c.script));
+    PlayerRun run(platform, [&](Engine& engine) {
+      if (!c.atFourthFrame) return;
+      engine.SetModeHandler(kModeTitle, [&, calls = 0](Engine& e) mutable {
+        if (++calls == 4) c.atFourthFrame(e);
+      });
+    });
+    EXPECT_EQ(run.code, 0);
+    EXPECT_LE(platform.FramesDone(), 5u);
+    EXPECT_EQ(run.log.soundCloses, 1);
+    EXPECT_EQ(run.log.systemDataWrites, 1);
+    EXPECT_EQ(run.log.configurationWrites, 1);
+  }
 }
 
 TEST(Engine, DeactivationPausesAndReactivationRedrawsEverything) {
