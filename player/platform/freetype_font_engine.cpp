@@ -28,7 +28,11 @@ constexpr FcChar32 kJapaneseProbes[] = {0x3042, 0x6F22};
 // in proportion for other steps.
 int32_t EmboldenStrength(int32_t em26, int32_t wanted, int32_t have) {
   if (wanted <= have + 100) return 0;
-  return static_cast<int32_t>(static_cast<int64_t>(em26) * (wanted - have) / (300 * 24));
+  // Past bold the strokes of dense kanji would run together at text sizes:
+  // steps beyond 300 count half.
+  const int32_t step = wanted - have;
+  const int32_t counted = step <= 300 ? step : 300 + (step - 300) / 2;
+  return static_cast<int32_t>(static_cast<int64_t>(em26) * counted / (300 * 24));
 }
 
 bool CoversJapanese(FcPattern* font) {
