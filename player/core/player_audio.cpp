@@ -19,10 +19,6 @@ PlayerAudio::~PlayerAudio() {
   sound_.reset();
 }
 
-void PlayerAudio::Open(int rate) {
-  if (device_ && !closed_) sound_->OpenOutput(rate);
-}
-
 void PlayerAudio::Pause() {
   if (device_ && !closed_) sound_->SuspendOutput();
 }

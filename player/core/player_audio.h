@@ -24,8 +24,6 @@ class PlayerAudio {
   DecoderPlugins& plugins() { return plugins_; }
   SoundManager& sound() { return *sound_; }
 
-  // Opens the output at the configured rate (44100 falls back to 22050).
-  void Open(int rate);
   void Pause();
   void Resume();
   // Closes the output for good and completes the recording.
