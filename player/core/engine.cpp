@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "player/core/screen_size.h"
+#include "player/imaging/screen_units.h"
 #include "player/script/script_state.h"
 
 namespace {
@@ -49,23 +49,19 @@ void Engine::SetModeHandler(int32_t modeNumber, ModeHandler handler) {
 }
 
 void Engine::RequestRedraw(int32_t x, int32_t y, int32_t width, int32_t height) {
-  PresentRect r;
-  r.left = VirtualToTargetX(x);
-  r.top = VirtualToTargetY(y);
-  r.right = r.left + VirtualToTargetX(width);
-  r.bottom = r.top + VirtualToTargetY(height);
-  AddRedrawTarget(r);
+  const PixelRect r = VirtualToTargetRect(x, y, width, height);
+  AddRedrawTarget(PresentRect{r.left, r.top, r.right, r.bottom});
 }
 
 void Engine::AddRedrawTarget(const PresentRect& rect) {
   PresentRect r = rect;
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
-  r.right = std::min(r.right, g_screen.targetWidth);
-  r.bottom = std::min(r.bottom, g_screen.targetHeight);
+  r.right = std::min(r.right, kTargetWidth);
+  r.bottom = std::min(r.bottom, kTargetHeight);
   if (r.left >= r.right || r.top >= r.bottom) return;
   if (redraw_.size() >= kRedrawListLimit) {
-    redraw_.assign(1, PresentRect{0, 0, g_screen.targetWidth, g_screen.targetHeight});
+    redraw_.assign(1, PresentRect{0, 0, kTargetWidth, kTargetHeight});
     return;
   }
   redraw_.push_back(r);
@@ -153,7 +149,7 @@ void Engine::Reactivate() {
   platform_.ResumeDisplay();
   hooks_->ResumeSound(*this);
   platform_.ShowWindow();
-  AddRedrawTarget(PresentRect{0, 0, g_screen.targetWidth, g_screen.targetHeight});
+  AddRedrawTarget(PresentRect{0, 0, kTargetWidth, kTargetHeight});
 }
 
 void Engine::RunLoopPass() {
@@ -198,7 +194,7 @@ int32_t Engine::FrameStep() {
       input.counts[kCountC] = 0;
       input.counts[kCountRight] = 0;
       hooks_->StopMovie(*this);
-      RequestRedraw(0, 0, g_screen.virtualWidth, g_screen.virtualHeight);
+      RequestRedraw(0, 0, kVirtualWidth, kVirtualHeight);
     } else {
       hooks_->MovieStep(*this);
     }
@@ -224,7 +220,7 @@ int32_t Engine::FrameStep() {
   DispatchMode();
 
   if (hooks_->MoviePlaying(*this)) {
-    RequestRedraw(0, 0, g_screen.virtualWidth, g_screen.virtualHeight);
+    RequestRedraw(0, 0, kVirtualWidth, kVirtualHeight);
     platform_.FrameDone();
     return 1;
   }

@@ -4,7 +4,7 @@
 
 #include "common/file_io.h"
 #include "common/profile.h"
-#include "player/core/screen_size.h"
+#include "player/imaging/screen_units.h"
 #include "player/resources/data_paths.h"
 #include "player/script/interpreter.h"
 
@@ -20,7 +20,7 @@ constexpr const char* kInitialCaption = "Temblor汎用システム";
 constexpr const char* kCaption = "Velvinia";
 
 bool DefaultFindData(Engine& engine, std::string* where) {
-  ResolveDataFolder(engine.paths, engine.paths.configFile, GraphicsPackName(g_screen.targetWidth));
+  ResolveDataFolder(engine.paths, engine.paths.configFile, GraphicsPackName(kTargetWidth));
   *where = engine.paths.dataFolder;
   return FileExists(engine.paths.imagePack) != 0;
 }
@@ -28,8 +28,6 @@ bool DefaultFindData(Engine& engine, std::string* where) {
 }  // namespace
 
 int32_t RunPlayer(Platform& platform, const EntryServices& services) {
-  g_screen = ScreenSizes{800, 600, 640, 480};
-
   auto engine =
       std::make_unique<Engine>(platform, services.makeHooks ? services.makeHooks() : nullptr,
                                services.makePersistence ? services.makePersistence() : nullptr);

@@ -1,7 +1,7 @@
 #include "player/core/input.h"
 
 #include "player/core/engine.h"
-#include "player/core/screen_size.h"
+#include "player/imaging/screen_units.h"
 
 const char* const kKeyConfigSection = "KEY_CONFIG";
 const char* const kKeyConfigNames[kLogicalKeyCount] = {
@@ -208,7 +208,7 @@ namespace {
 
 void StoreStylus(Engine& engine, int32_t x, int32_t y) {
   ScreenToTarget(engine.platform().ScreenWidth(), engine.platform().ScreenHeight(),
-                 g_screen.targetWidth, g_screen.targetHeight, x, y, &engine.input.stylusX,
+                 kTargetWidth, kTargetHeight, x, y, &engine.input.stylusX,
                  &engine.input.stylusY);
 }
 
@@ -264,12 +264,9 @@ void ClearFrameInput(Engine& engine) {
 }
 
 int32_t TapInRect(const Engine& engine, int32_t x, int32_t y, int32_t width, int32_t height) {
-  const int32_t left = VirtualToTargetX(x);
-  const int32_t top = VirtualToTargetY(y);
-  const int32_t right = left + VirtualToTargetX(width);
-  const int32_t bottom = top + VirtualToTargetY(height);
+  const PixelRect r = VirtualToTargetRect(x, y, width, height);
   const int32_t sx = engine.input.stylusX, sy = engine.input.stylusY;
-  return sx >= left && sx <= right && sy >= top && sy <= bottom ? 1 : 0;
+  return sx >= r.left && sx <= r.right && sy >= r.top && sy <= r.bottom ? 1 : 0;
 }
 
 bool SkipRequested(const Engine& engine) {

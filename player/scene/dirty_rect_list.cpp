@@ -55,11 +55,6 @@ void AddDirtyRect(DirtyRectList& list, const PixelRect& rect, int32_t flag) {
   list.rects.push_back({r, flag});
 }
 
-PixelRect VirtualToTargetRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-  const int32_t left = ToTargetX(x), top = ToTargetY(y);
-  return {left, top, left + ToTargetX(width), top + ToTargetY(height)};
-}
-
 void RequestRedraw(DirtyRectList& list, int32_t x, int32_t y, int32_t width, int32_t height) {
   AddDirtyRect(list, VirtualToTargetRect(x, y, width, height), kDirtyCompose);
 }

@@ -33,9 +33,6 @@ struct DirtyRectList {
 // are removed; overlapping ones are removed and the new one grows to their
 // union. Rectangles passed before it grew are not compared again.
 void AddDirtyRect(DirtyRectList& list, const PixelRect& rect, int32_t flag);
-// Converts a virtual rectangle (x, y, width, height) to target pixels, each
-// product divided separately.
-PixelRect VirtualToTargetRect(int32_t x, int32_t y, int32_t width, int32_t height);
 // Adds the virtual rectangle with kDirtyCompose.
 void RequestRedraw(DirtyRectList& list, int32_t x, int32_t y, int32_t width, int32_t height);
 inline int32_t DirtyRectCount(const DirtyRectList& list) {

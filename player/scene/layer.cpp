@@ -105,8 +105,8 @@ void SetLayerPosition(Layer& layer, int32_t x, int32_t y) {
   y = Coord(y);
   layer.virtualPosX = int64_t{x} * 1000;
   layer.virtualPosY = int64_t{y} * 1000;
-  layer.posX = int64_t{x} * 1000 * kTargetWidth / kVirtualWidth;
-  layer.posY = int64_t{y} * 1000 * kTargetHeight / kVirtualHeight;
+  layer.posX = ToTargetMilliX(x);
+  layer.posY = ToTargetMilliY(y);
   MarkLayerChanged(layer);
 }
 

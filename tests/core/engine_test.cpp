@@ -210,6 +210,33 @@ TEST(Engine, OpenMenuAndPlayingMovieTakeTheFrame) {
   EXPECT_EQ(modeCalls, 0);
 }
 
+// Redraw requests take script values: any of them converts without
+// overflow and is cut to the screen.
+TEST(Engine, RedrawRequestsOfAnySizeAreCutToTheScreen) {
+  HookLog log;
+  HeadlessPlatform platform{PlatformOptions{}};
+  Engine engine(platform, std::make_unique<CountingHooks>(&log));
+  const struct {
+    int32_t x, y, w, h;
+    std::vector<int32_t> rect;  // left, top, right, bottom; none when nothing is left
+  } cases[] = {
+      {101, 101, 101, 101, {80, 80, 160, 160}},
+      {-4000000, -4000000, 8000000, 8000000, {0, 0, 640, 480}},
+      {4000000, 0, 8000000, 600, {}},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, {}},
+      {-1000, 300, INT32_MAX, INT32_MAX, {0, 240, 640, 480}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+    engine.ClearRedrawList();
+    engine.RequestRedraw(c.x, c.y, c.w, c.h);
+    std::vector<int32_t> got;
+    for (const PresentRect& r : engine.RedrawList()) got = {r.left, r.top, r.right, r.bottom};
+    EXPECT_LE(engine.RedrawList().size(), 1u);
+    EXPECT_EQ(got, c.rect);
+  }
+}
+
 TEST(Entry, StartFailuresShowTheirMessageAndEndWithZero) {
   const struct {
     const char* name;

@@ -287,6 +287,11 @@ TEST_F(InputTest, TapInRectIncludesEdgesInTargetPixels) {
       {640, 480, 0, 0, 800, 600, 1},  // right and bottom edges belong to it
       {0, 0, 1, 1, 10, 10, 1},        // (1, 1) truncates to (0, 0)
       {79, 59, 100, 75, 50, 50, 0},
+      // Script values beyond the 32-bit products of the screen sizes.
+      {10, 10, -4000000, -4000000, 8000000, 8000000, 1},
+      {10, 10, 4000000, 4000000, 8000000, 8000000, 0},
+      {639, 479, -2000000000, -2000000000, INT32_MAX, INT32_MAX, 1},
+      {0, 0, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.sx << "," << c.sy);

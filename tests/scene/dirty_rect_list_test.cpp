@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
+
+#include "player/imaging/screen_units.h"
 
 void PrintTo(const DirtyRect& d, std::ostream* os) {
   *os << "(" << d.rect.left << "," << d.rect.top << "," << d.rect.right << "," << d.rect.bottom
@@ -92,6 +95,11 @@ TEST(DirtyRectList, RequestRedrawConvertsVirtualUnits) {
       {0, 0, 800, 600, {0, 0, 640, 480}},
       {799, 0, 1, 1, {639, 0, 639, 0}},  // each product truncated: empty
       {101, 101, 101, 101, {80, 80, 160, 160}},
+      // Script values far beyond the screen convert without overflow; the
+      // far edges stop at the ends of the 32-bit range.
+      {-4000000, 4000000, 8000000, 1, {-3200000, 3200000, 3200000, 3200000}},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {1717986917, 1717986917, INT_MAX, INT_MAX}},
+      {INT_MIN, INT_MIN, INT_MIN, INT_MIN, {-1717986918, -1717986918, INT_MIN, INT_MIN}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(VirtualToTargetRect(c.x, c.y, c.w, c.h), c.expected);
@@ -101,6 +109,10 @@ TEST(DirtyRectList, RequestRedrawConvertsVirtualUnits) {
   list.height = 480;
   RequestRedraw(list, 799, 0, 1, 1);
   EXPECT_EQ(DirtyRectCount(list), 0);
+  RequestRedraw(list, -4000000, -4000000, 8000000, 8000000);
+  ASSERT_EQ(DirtyRectCount(list), 1);
+  EXPECT_EQ(GetDirtyRect(list, 0).rect, (PixelRect{0, 0, 640, 480}));
+  ClearDirtyRects(list);
   RequestRedraw(list, 0, 0, 800, 600);
   ASSERT_EQ(DirtyRectCount(list), 1);
   EXPECT_EQ(GetDirtyRect(list, 0).rect, (PixelRect{0, 0, 640, 480}));
