@@ -8,7 +8,7 @@
 #include "common/host_path.h"
 #include "common/sjis_string.h"
 #include "player/core/engine.h"
-#include "player/core/screen_size.h"
+#include "player/imaging/screen_units.h"
 #include "player/script/commands.h"
 
 namespace {
@@ -223,7 +223,7 @@ void ReturnToTitle(Engine& engine) {
   ClearSceneState(s);
   s.windowShown = 0;
   s.clickMarkShown = 0;
-  engine.RequestRedraw(0, 0, g_screen.virtualWidth, g_screen.virtualHeight);
+  engine.RequestRedraw(0, 0, kVirtualWidth, kVirtualHeight);
   engine.mode = kModeTitle;
   engine.subState = kTitleEntryState;
 }
