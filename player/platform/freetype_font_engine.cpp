@@ -274,7 +274,12 @@ int32_t FreeTypeFontEngine::DrawCharacter(FontId font, uint16_t character, uint8
   FT_GlyphSlot slot = face->glyph;
   FT_Pos advance = slot->advance.x;
   if (strength > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // Widening keeps the outline's left and bottom edges and grows it right
+    // and up; moved down by the strength, the glyph keeps its top-left edges
+    // instead and grows into the free bottom of the cell, so a character
+    // that reaches the top of its cell is not cut.
     FT_Outline_Embolden(&slot->outline, strength);
+    FT_Outline_Translate(&slot->outline, 0, -strength);
     advance += strength;
   }
   if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)

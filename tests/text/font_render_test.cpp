@@ -63,7 +63,7 @@ TEST(FontRender, PageAtLevelsZeroAndThreeWithShadowAndRuby) {
   struct Case {
     int32_t level;
     uint64_t checksum;
-  } cases[] = {{0, 0xbb1e5e5686a3b1aaull}, {3, 0x5bc2247cde79ebdfull}};
+  } cases[] = {{0, 0x828233508cf9ac0full}, {3, 0xbd64e5080e94f627ull}};
   for (const Case& c : cases) {
     std::vector<uint16_t> back(static_cast<size_t>(w) * h);
     for (int32_t y = 0; y < h; ++y)

@@ -155,6 +155,42 @@ TEST(FontEngine, MissingWeightsAreEmboldened) {
   }
 }
 
+TEST(FontEngine, EmboldenedGlyphsKeepTheirTopLeftAndStayInTheCell) {
+  struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  };
+  auto box = [](int32_t weight, const std::string& ch) {
+    FontDescription d;
+    d.face = kDefaultFaceName;
+    d.height = 88;
+    d.weight = weight;
+    const FontId font = RealEngine().CreateFont(d);
+    // Drawn into a larger bitmap, to see whether anything falls outside the cell.
+    std::vector<uint8_t> bits(16 * 128);
+    RealEngine().DrawCharacter(font, CellCharacter(ch.c_str()), bits.data(), 16, 128, 128);
+    RealEngine().DeleteFont(font);
+    Box b;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x)
+        if ((bits[y * 16 + (x >> 3)] >> (7 - (x & 7))) & 1) {
+          b.left = std::min(b.left, x), b.top = std::min(b.top, y);
+          b.right = std::max(b.right, x), b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+  };
+  for (const char* ch : {"「", "」", "国", "響", "g", "W"}) {
+    SCOPED_TRACE(ch);
+    const Box regular = box(400, Sjis(ch)), heavy = box(900, Sjis(ch));
+    EXPECT_NEAR(heavy.left, regular.left, 1);
+    EXPECT_NEAR(heavy.top, regular.top, 1);
+    EXPECT_GT(heavy.right, regular.right);
+    EXPECT_GT(heavy.bottom, regular.bottom);
+    EXPECT_GE(heavy.top, 0);
+    EXPECT_LT(heavy.right, 88);
+    EXPECT_LT(heavy.bottom, 88);
+  }
+}
+
 TEST(FontEngine, CodesThatAreNoCharacterDrawNothing) {
   FontDescription d;
   d.face = kDefaultFaceName;
