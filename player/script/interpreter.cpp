@@ -25,6 +25,7 @@ void ReleaseScript(ScriptState& s) {
   s.stream = nullptr;
   s.streamSize = 0;
   s.labelCache.clear();
+  s.blockCache.clear();
   ++s.loads;
 }
 
@@ -132,14 +133,22 @@ int64_t FindLabel(ScriptState& s, const char* label) {
   return found;
 }
 
-int64_t SkipBlock(const ScriptState& s, uint8_t id, uint32_t position) {
+int64_t SkipBlock(ScriptState& s, uint8_t id, uint32_t position) {
+  const uint64_t key = uint64_t{position} * 256 + id;
+  const auto cached = s.blockCache.find(key);
+  if (cached != s.blockCache.end()) return cached->second;
+  int64_t found = -1;
   for (size_t p = position; p < s.streamSize;) {
     const size_t next = InstructionEnd(s.stream, s.streamSize, p);
     if (next == p) break;
-    if (s.stream[p] == kOpEndIf && s.stream[p + 2] == id) return static_cast<int64_t>(next);
+    if (s.stream[p] == kOpEndIf && s.stream[p + 2] == id) {
+      found = static_cast<int64_t>(next);
+      break;
+    }
     p = next;
   }
-  return -1;
+  s.blockCache.emplace(key, found);
+  return found;
 }
 
 bool JumpToLabel(Engine& engine, const char* label, const char* what) {

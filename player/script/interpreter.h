@@ -29,8 +29,10 @@ int32_t RunScriptStep(Engine& engine);
 int64_t FindLabel(ScriptState& state, const char* label);
 
 // Position just after the first EndIf at or after position whose byte 2 is
-// the id; -1 when there is none before the walk stops.
-int64_t SkipBlock(const ScriptState& state, uint8_t id, uint32_t position);
+// the id; -1 when there is none before the walk stops. Like FindLabel, it
+// keeps its answers for the script in memory, so that a loop through a long
+// block does not walk it every time.
+int64_t SkipBlock(ScriptState& state, uint8_t id, uint32_t position);
 
 // Moves the position to the label, or stops the scene naming what jumped
 // (Goto, a choice, a screen) and returns false.

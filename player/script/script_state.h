@@ -122,6 +122,8 @@ struct ScriptState {
   // Label positions found so far in the script in memory (its bytes never
   // change), so that a Goto loop does not walk the stream every time.
   std::unordered_map<std::string, int64_t> labelCache;
+  // Block skips found so far, by If position * 256 + block id.
+  std::unordered_map<uint64_t, int64_t> blockCache;
 
   uint32_t position = 0;
   uint32_t repeatCount = 0;
