@@ -43,7 +43,8 @@ class FontEngine {
   virtual int32_t DrawCharacter(FontId font, uint16_t character, uint8_t* bits,
                                 int32_t bytesPerRow, int32_t width, int32_t height) = 0;
 
-  // The installed families, each once, in the engine's order.
+  // The installed families, each once, in the engine's order: those that
+  // write Japanese first, fixed-pitch before proportional, then by name.
   virtual std::vector<FontFamily> ListFamilies() = 0;
 
   // The family a font draws with (UTF-8); empty for no font.

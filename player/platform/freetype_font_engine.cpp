@@ -312,12 +312,18 @@ std::vector<FontFamily> FreeTypeFontEngine::ListFamilies() {
   std::vector<FontFamily> out;
   if (!Start()) return out;
   FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_OUTLINE, FC_FONTFORMAT, nullptr);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_OUTLINE, FC_FONTFORMAT,
+                                          FC_CHARSET, FC_SPACING, nullptr);
   FcFontSet* set = FcFontList(state_->config, pattern, objects);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
   if (!set) return out;
-  std::map<std::string, bool> families;
+  struct Seen {
+    bool outline = false;
+    bool japanese = false;
+    bool fixed = false;
+  };
+  std::map<std::string, Seen> families;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* font = set->fonts[i];
     // The family's Japanese name when it has one, else its first.
@@ -340,11 +346,23 @@ std::vector<FontFamily> FreeTypeFontEngine::ListFamilies() {
     const bool outlineFormat =
         format && (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0 ||
                    std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0);
-    bool& entry = families[name];
-    entry = entry || (outline && outlineFormat);
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+    Seen& seen = families[name];
+    seen.outline = seen.outline || (outline && outlineFormat);
+    seen.japanese = seen.japanese || CoversJapanese(font);
+    seen.fixed = seen.fixed || spacing >= FC_DUAL;  // dual: full and half widths
   }
   FcFontSetDestroy(set);
-  for (const auto& [name, outline] : families) out.push_back({name, outline});
+  // Families that write Japanese first, fixed-pitch ones (like the gothic the
+  // text was laid out for) before proportional ones, then by name: the first
+  // entry of the font list is the message face of a reader who chose none.
+  std::vector<std::pair<std::string, Seen>> ordered(families.begin(), families.end());
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    if (a.second.japanese != b.second.japanese) return a.second.japanese;
+    return a.second.fixed && !b.second.fixed;
+  });
+  for (const auto& [name, seen] : ordered) out.push_back({name, seen.outline});
   return out;
 }
 

@@ -740,13 +740,21 @@ TEST(FontList, PreferredNamesComeFromTheConfigurationUpToTheFirstEmpty) {
   }
 }
 
-TEST(FontList, RealFamiliesIncludeTheJapaneseGothicByItsJapaneseName) {
-  FontList list;
-  ASSERT_TRUE(AddPreferredFont(list, "DejaVu Serif"));
-  BuildFontList(list, RealEngine());
-  ASSERT_GE(FontCount(list), 2);
-  EXPECT_STREQ(FontNameAt(list, 0), "DejaVu Serif");
-  EXPECT_GT(FontIndexOf(list, Sjis("IPAゴシック").c_str()), 0);
+TEST(FontList, RealFamiliesPutTheJapaneseGothicFirstUnlessAnotherIsPreferred) {
+  // A reader who chose no font gets the list's first entry as the message
+  // face: the fixed-pitch Japanese gothic, before its proportional sibling
+  // and before every Latin family, however many are installed.
+  FontList plain;
+  BuildFontList(plain, RealEngine());
+  ASSERT_GE(FontCount(plain), 2);
+  EXPECT_STREQ(FontNameAt(plain, 0), Sjis("IPAゴシック").c_str());
+  EXPECT_LT(FontIndexOf(plain, Sjis("IPAゴシック").c_str()), FontIndexOf(plain, Sjis("IPA Pゴシック").c_str()));
+
+  FontList preferred;
+  ASSERT_TRUE(AddPreferredFont(preferred, "DejaVu Serif"));
+  BuildFontList(preferred, RealEngine());
+  EXPECT_STREQ(FontNameAt(preferred, 0), "DejaVu Serif");
+  EXPECT_EQ(FontIndexOf(preferred, Sjis("IPAゴシック").c_str()), 1);
 }
 
 TEST(FontList, MenuLabelsNeverSplitACharacter) {
