@@ -174,6 +174,7 @@ void BM_TimeShares(benchmark::State& state) {
   const ScanResult scan = ScanSource(Game());
   const ConversionServices services = DefaultConversionServices();
   const NameRules rules = LoadNameRules(Game());
+  const std::shared_ptr<const Mp3Library> mp3 = LoadMp3Library();  // as a job does, once
   for (auto _ : state) {
     double decode = 0, inflateOnly = 0, scale = 0, record = 0, jpeg = 0, audioDecode = 0;
     double packing = 0;
@@ -196,7 +197,7 @@ void BM_TimeShares(benchmark::State& state) {
       for (int encoder : {0, 1}) {
         auto t1 = Clock::now();
         benchmark::DoNotOptimize(
-            EncodeSound(src, MakeAudioTarget(encoder, bitRateIndex, 0, stereo)));
+            EncodeSound(src, MakeAudioTarget(encoder, bitRateIndex, 0, stereo, mp3)));
         encode[encoder] += std::chrono::duration<double>(Clock::now() - t1).count();
       }
     };

@@ -6,13 +6,17 @@
 namespace ferrule {
 
 CWinThreadMaster::~CWinThreadMaster() {
-  // A controller that forgot to wait still must not leave a running thread
-  // behind an object that is going away.
-  if (thread_.joinable()) thread_.join();
+  // Only reached with a running thread when a derived class did not stop it
+  // in its own destructor (see the header); better late than a thread left
+  // running behind a freed object.
+  StopAndWait();
 }
 
 void CWinThreadMaster::Start() {
+  if (thread_.joinable()) throw CCtrlFailed{};
   OnBeforeCreate();
+  killFlag_ = 0;
+  ended_.store(false, std::memory_order_release);
   // The thread waits for the release below, so OnCreated runs before any of
   // its work, as with a thread created suspended and then resumed.
   std::promise<void> release;
@@ -43,8 +47,19 @@ void CWinThreadMaster::Wait() {
   }
 }
 
+void CWinThreadMaster::StopAndWait() noexcept {
+  if (!thread_.joinable()) return;
+  RequestStop();
+  try {
+    thread_.join();
+  } catch (const std::system_error&) {
+    // Only a thread joining itself gets here; it cannot wait for its own end.
+    thread_.detach();
+  }
+}
+
 void CWinThreadMaster::KillCheck() const {
-  if (killFlag_ == kKillRequested) throw CExKilledByCtrl{};
+  if (StopRequested()) throw CExKilledByCtrl{};
 }
 
 void CWinThreadMaster::ThreadMain() {
@@ -57,6 +72,7 @@ void CWinThreadMaster::ThreadMain() {
   }
   OnThreadEnd();
   exitCode_ = code;
+  ended_.store(true, std::memory_order_release);
 }
 
 }  // namespace ferrule

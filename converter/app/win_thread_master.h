@@ -1,6 +1,12 @@
 // A worker thread with a controller: the controller starts it and, once its
 // work is over, requests the stop and waits for it. The hooks let a derived
 // class act at each step; all are empty here.
+//
+// Lifetime: a derived class whose Run or hooks use its own members must call
+// StopAndWait() first thing in its destructor. By the time this base's
+// destructor runs, the derived members are gone and the object's virtual
+// functions are this base's own, while the thread may still be using both;
+// the join here is only a last resort.
 #pragma once
 
 #include <atomic>
@@ -24,11 +30,19 @@ class CWinThreadMaster {
   CWinThreadMaster& operator=(const CWinThreadMaster&) = delete;
 
   // Controller side. Start raises CCtrlFailed when the thread cannot be
-  // created; Wait when it cannot be joined.
+  // created (or was started before and not waited for); Wait when it cannot
+  // be joined.
   void Start();
   void RequestStop();
   void Wait();
+  // Requests the stop and waits for the thread; raises nothing, so that
+  // destructors can call it. Does nothing when no thread runs.
+  void StopAndWait() noexcept;
   bool Started() const { return thread_.joinable(); }
+  // True once the thread has finished its work, hooks included, whether Run
+  // returned or was stopped. Safe to ask from any thread.
+  bool Ended() const { return ended_.load(std::memory_order_acquire); }
+  // Valid after Wait.
   int ExitCode() const { return exitCode_; }
 
   // The thread's work; its result is the thread's exit code.
@@ -42,14 +56,19 @@ class CWinThreadMaster {
   virtual void OnCreated(std::thread::id) {}
   virtual void OnThreadBegin() {}
   virtual void OnThreadEnd() {}
-  // Raises CExKilledByCtrl when a stop was requested.
+  // Raises CExKilledByCtrl when a stop was requested. Run may raise it from
+  // anywhere on the worker thread; the thread then ends with exit code -1.
   void KillCheck() const;
+  // The same question without raising, for work that cannot unwind (the
+  // items a job hands to its helper threads).
+  bool StopRequested() const { return killFlag_.load() == kKillRequested; }
 
  private:
   void ThreadMain();
 
   std::thread thread_;
   std::atomic<uint32_t> killFlag_{0};
+  std::atomic<bool> ended_{false};
   int exitCode_ = 0;
 };
 

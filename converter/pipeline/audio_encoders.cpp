@@ -25,15 +25,16 @@ std::mutex g_candidatesLock;
 std::vector<std::string> g_candidates;
 bool g_candidatesSet = false;
 
-// The MP3 library for one sound; unloaded when it goes out of scope.
+}  // namespace
+
 class Mp3Library {
  public:
   ~Mp3Library() {
     if (handle_) dlclose(handle_);
   }
-  static std::unique_ptr<Mp3Library> Load() {
+  static std::unique_ptr<Mp3Library> Load(const std::vector<std::string>& candidates) {
     auto lib = std::unique_ptr<Mp3Library>(new Mp3Library);
-    for (const std::string& path : Mp3LibraryCandidates()) {
+    for (const std::string& path : candidates) {
       lib->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (lib->handle_ && lib->Resolve()) return lib;
       if (lib->handle_) dlclose(lib->handle_);
@@ -70,21 +71,7 @@ class Mp3Library {
   void* handle_ = nullptr;
 };
 
-// The library once found stays loaded for the candidates it was found with.
-// Loading it for every sound costs about as much as encoding a short voice,
-// and the loader does it under a lock of its own, one thread at a time.
-std::shared_ptr<Mp3Library> SharedMp3Library() {
-  static std::mutex lock;
-  static std::shared_ptr<Mp3Library> library;
-  static std::vector<std::string> loadedFor;
-  std::vector<std::string> candidates = Mp3LibraryCandidates();
-  std::lock_guard<std::mutex> guard(lock);
-  if (!library || candidates != loadedFor) {
-    library = Mp3Library::Load();
-    loadedFor = std::move(candidates);
-  }
-  return library;
-}
+namespace {
 
 // The library calls back without a context pointer, on the thread that
 // drives it, so the sound being encoded lives in per-thread variables.
@@ -127,8 +114,10 @@ uint32_t TargetSampleRate(int index) {
 }
 
 std::vector<std::string> Mp3LibraryCandidates() {
-  std::lock_guard<std::mutex> lock(g_candidatesLock);
-  if (g_candidatesSet) return g_candidates;
+  {
+    std::lock_guard<std::mutex> lock(g_candidatesLock);
+    if (g_candidatesSet) return g_candidates;
+  }
   std::vector<std::string> list = {ExecutableFolder() + MPGE_LIBRARY_NAME, MPGE_LIBRARY_NAME};
   const std::string folder = ReadWineRegistryPath("Software\\MarineCat\\GOGO_DLL", "INSTPATH");
   if (!folder.empty()) list.push_back(folder + "/" MPGE_LIBRARY_NAME);
@@ -141,8 +130,13 @@ void SetMp3LibraryCandidates(std::vector<std::string> candidates) {
   g_candidatesSet = true;
 }
 
+std::shared_ptr<const Mp3Library> LoadMp3Library() {
+  return Mp3Library::Load(Mp3LibraryCandidates());
+}
+
 std::string Mp3EncoderVersion() {
-  const std::shared_ptr<Mp3Library> lib = SharedMp3Library();
+  // Loaded for the question and released again.
+  const std::shared_ptr<const Mp3Library> lib = LoadMp3Library();
   if (!lib) return {};
   char text[260] = {};
   uint32_t code = 0;
@@ -156,12 +150,10 @@ std::string OggEncoderVersion() {
   return text;
 }
 
-bool EncodeMp3(const uint8_t* pcm, size_t size, const PcmFormat& format, uint32_t kbps,
-               std::vector<uint8_t>* out) {
+bool EncodeMp3(const Mp3Library* lib, const uint8_t* pcm, size_t size, const PcmFormat& format,
+               uint32_t kbps, std::vector<uint8_t>* out) {
   out->clear();
-  if (size > UINT32_MAX) return false;
-  const std::shared_ptr<Mp3Library> lib = SharedMp3Library();
-  if (!lib) return false;
+  if (!lib || size > UINT32_MAX) return false;
   out->reserve(std::max<size_t>(2097152, size / 2));
   g_readData = pcm;
   g_readLeft = size;

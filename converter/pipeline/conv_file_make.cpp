@@ -11,6 +11,7 @@
 #include "common/format_text.h"
 #include "common/game_data.h"
 #include "common/host_path.h"
+#include "common/pack_reader.h"
 #include "common/sjis_string.h"
 #include "converter/pipeline/game_sound.h"
 #include "converter/pipeline/ordered_workers.h"
@@ -36,6 +37,11 @@ std::string ReplaceExtension(const std::string& name, const char* extension) {
   return name.substr(0, keep) + extension;
 }
 
+// A pack entry's name field holds at most 63 bytes and its terminating NUL.
+// A longer name is left out of the pack instead of failing the whole pack.
+constexpr const char* kNameTooLong = "name of 64 bytes or more does not fit the pack";
+constexpr const char* kNotAdded = "could not be added to the pack";
+
 }  // namespace
 
 void KeepLargeBuffersInHeap() {
@@ -49,7 +55,11 @@ void KeepLargeBuffersInHeap() {
 CConvFileMake::CConvFileMake(JobParams params, NameRules rules, ConversionServices services)
     : params_(std::move(params)), rules_(std::move(rules)), services_(std::move(services)) {}
 
-CConvFileMake::~CConvFileMake() = default;
+CConvFileMake::~CConvFileMake() {
+  // The worker uses every member of the job: it must be gone before the
+  // first of them is destroyed.
+  StopAndWait();
+}
 
 std::string CConvFileMake::PackName(int scalePercent) {
   return scalePercent == 40 ? "data\\grpack.mlz" : "data\\grpack_v.mlz";
@@ -101,6 +111,10 @@ int CConvFileMake::Run() {
   CreateFolders();
   CopyGameData();
   scan_ = ScanSource(params_.sourceFolder);
+  // The MP3 library is searched for once, for every sound of the job: the
+  // search reads the Wine prefix's whole registry file.
+  if (params_.encoder == 0 && (params_.doMusic || params_.doVoices)) mp3_ = LoadMp3Library();
+  KillCheck();
   // The plans hold what the conversions read, so they outlive the workers.
   std::unique_ptr<PackPlan> pack;
   std::unique_ptr<SoundPlan> music;
@@ -172,8 +186,9 @@ std::unique_ptr<CConvFileMake::PackPlan> CConvFileMake::QueuePack(OrderedWorkers
   }
   const PackPlan* p = plan.get();
   plan->stage = workers.Queue<PackPlan::Item>(plan->items.size(), [this, p](size_t i) {
-    const ScanNode& node = *p->items[i];
     PackPlan::Item item;
+    if (StopRequested()) return item;  // never delivered
+    const ScanNode& node = *p->items[i];
     size_t size = 0;
     auto data = LoadFile(SourcePath(node.RelativePath()), &size);
     if (!data) {
@@ -216,19 +231,25 @@ void CConvFileMake::PackStage(PackPlan& plan, OrderedWorkers& workers) {
   ++processed_;
 
   workers.Deliver<PackPlan::Item>(*plan.stage, [&](size_t i, PackPlan::Item&& item) {
+    KillCheck();
     const ScanNode& node = *plan.items[i];
     const bool picture = node.kind == SourceKind::kPicture;
     const std::string member =
         picture ? ReplaceExtension(node.RelativePath(), ".rbp") : node.RelativePath();
     SetCurrent(node.name);
+    if (item.error.empty() && member.size() >= kPackNameSize) item.error = kNameTooLong;
     if (!item.error.empty()) {
       // The entry stays in the table, empty and unnamed, so that the count
       // announced at the start holds.
       Skip(node.RelativePath(), item.error);
       writeOk &= pack->Add("", nullptr, 0, false);
-    } else {
-      writeOk &= pack->Add(member, item.bytes.data(), item.bytes.size(), !picture);
+    } else if (pack->Add(member, item.bytes.data(), item.bytes.size(), !picture)) {
       ++(picture ? report_.pictures : report_.scripts);
+    } else {
+      // Refused (the pack would pass its size limit) or a write that failed;
+      // a failed write also fails the pack at its end.
+      Fail(node.RelativePath(), kNotAdded);
+      writeOk &= pack->Add("", nullptr, 0, false);
     }
     ++processed_;
   });
@@ -256,7 +277,7 @@ std::unique_ptr<CConvFileMake::SoundPlan> CConvFileMake::QueueSounds(bool music,
   auto plan = std::make_unique<SoundPlan>();
   plan->music = music;
   plan->target = MakeAudioTarget(params_.encoder, params_.bgmBitRateIndex, params_.bgmRateIndex,
-                                 params_.bgmStereo != 0);
+                                 params_.bgmStereo != 0, mp3_);
   const int count = music ? kMusicCount : kEffectCount;
   for (int n = 0; n < count; ++n) {
     if (FileExists(SourcePath(plan->SourceName(n)))) plan->numbers.push_back(n);
@@ -264,6 +285,7 @@ std::unique_ptr<CConvFileMake::SoundPlan> CConvFileMake::QueueSounds(bool music,
   const SoundPlan* p = plan.get();
   plan->stage = workers.Queue<SoundPlan::Converted>(p->numbers.size(), [this, p](size_t i) {
     SoundPlan::Converted c;
+    if (StopRequested()) return c;  // never delivered
     size_t size = 0;
     auto data = LoadFile(SourcePath(p->SourceName(p->numbers[i])), &size);
     if (!data) {
@@ -283,6 +305,7 @@ std::unique_ptr<CConvFileMake::SoundPlan> CConvFileMake::QueueSounds(bool music,
 void CConvFileMake::SoundStage(SoundPlan& plan, OrderedWorkers& workers) {
   const bool music = plan.music;
   workers.Deliver<SoundPlan::Converted>(*plan.stage, [&](size_t i, SoundPlan::Converted&& c) {
+    KillCheck();
     const int n = plan.numbers[i];
     const std::string source = plan.SourceName(n);
     ++processed_;
@@ -353,12 +376,13 @@ std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWork
                                   static_cast<uint64_t>(secondSize));
   const std::vector<VoicePlan::Entry>& entries = plan->entries;
 
-  plan->target =
-      MakeAudioTarget(params_.encoder, params_.voiceBitRateIndex, params_.voiceRateIndex, false);
+  plan->target = MakeAudioTarget(params_.encoder, params_.voiceBitRateIndex, params_.voiceRateIndex,
+                                 false, mp3_);
   const VoicePlan* p = plan.get();
-  plan->stage = workers.Queue<VoicePlan::Converted>(entries.size(), [p](size_t i) {
+  plan->stage = workers.Queue<VoicePlan::Converted>(entries.size(), [this, p](size_t i) {
     const VoicePlan::Entry& e = p->entries[i];
     VoicePlan::Converted c;
+    if (StopRequested()) return c;  // never delivered
     const char* dot = FindLastChar(e.name.c_str(), '.');
     c.isSound = dot && EqualNoCase(dot, ".pcm");
     if (!c.isSound) return c;
@@ -399,6 +423,7 @@ void CConvFileMake::VoiceStage(VoicePlan& plan, OrderedWorkers& workers) {
   const char* extension = params_.encoder == 1 ? ".ogg" : ".mp3";
   bool writeOk = true;
   workers.Deliver<VoicePlan::Converted>(*plan.stage, [&](size_t i, VoicePlan::Converted&& c) {
+    KillCheck();
     const VoicePlan::Entry& e = plan.entries[i];
     ++processed_;
     if (!c.isSound) {
@@ -412,10 +437,19 @@ void CConvFileMake::VoiceStage(VoicePlan& plan, OrderedWorkers& workers) {
       writeOk &= pack->Add("", nullptr, 0, false);
       return;
     }
-    if (c.encoded.empty()) Fail(e.name, "the encoder returned no data");
     const std::string member = "VOICE\\" + ReplaceExtension(e.name, extension);
-    writeOk &= pack->Add(member, c.encoded.data(), c.encoded.size(), false);
-    if (!c.encoded.empty()) ++report_.voices;
+    if (member.size() >= kPackNameSize) {
+      Skip(e.name, kNameTooLong);
+      writeOk &= pack->Add("", nullptr, 0, false);
+      return;
+    }
+    if (c.encoded.empty()) Fail(e.name, "the encoder returned no data");
+    if (!pack->Add(member, c.encoded.data(), c.encoded.size(), false)) {
+      Fail(e.name, kNotAdded);
+      writeOk &= pack->Add("", nullptr, 0, false);
+    } else if (!c.encoded.empty()) {
+      ++report_.voices;
+    }
   });
   if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "converter/app/win_thread_master.h"
+#include "converter/pipeline/audio_encoders.h"
 #include "converter/pipeline/conversion_services.h"
 #include "converter/pipeline/job_params.h"
 #include "converter/pipeline/name_rules.h"
@@ -47,9 +48,14 @@ struct JobReport {
 // this when it starts).
 void KeepLargeBuffersInHeap();
 
+// A stop request (RequestStop, or destroying the job) ends the run at the
+// next item handed back: the pack being written is abandoned (its temporary
+// file removed), files already written stay, and the done flag is never set;
+// Ended() tells when the thread is over.
 class CConvFileMake : public CWinThreadMaster {
  public:
   CConvFileMake(JobParams params, NameRules rules, ConversionServices services);
+  // Stops a running job and waits for its thread.
   ~CConvFileMake() override;
 
   int Run() override;
@@ -92,6 +98,7 @@ class CConvFileMake : public CWinThreadMaster {
   JobParams params_;
   NameRules rules_;
   ConversionServices services_;
+  std::shared_ptr<const Mp3Library> mp3_;  // loaded once per job when MP3 is chosen
   ScanResult scan_;
   JobReport report_;
 

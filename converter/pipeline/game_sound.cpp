@@ -151,8 +151,10 @@ SoundStatus ReadVoiceEntry(const uint8_t* data, size_t size, SoundSource* out) {
   return Decoded(inflated.data(), length, h, out);
 }
 
-AudioTarget MakeAudioTarget(int encoder, int bitRateIndex, int rateIndex, bool stereo) {
+AudioTarget MakeAudioTarget(int encoder, int bitRateIndex, int rateIndex, bool stereo,
+                            std::shared_ptr<const Mp3Library> mp3) {
   AudioTarget t;
+  t.mp3 = std::move(mp3);
   t.encoder = encoder;
   t.format = PcmFormat{kWaveFormatPcm, static_cast<uint16_t>(stereo ? 2 : 1),
                        TargetSampleRate(rateIndex), 16};
@@ -190,7 +192,7 @@ std::vector<uint8_t> EncodeSound(const SoundSource& source, const AudioTarget& t
   if (target.encoder == 1) {
     EncodeOgg(pcm.data(), pcm.size(), target.format, target.quality, &encoded);
   } else {
-    EncodeMp3(pcm.data(), pcm.size(), target.format, target.kbps, &encoded);
+    EncodeMp3(target.mp3.get(), pcm.data(), pcm.size(), target.format, target.kbps, &encoded);
   }
   return encoded;
 }

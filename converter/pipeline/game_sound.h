@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "converter/pipeline/audio_encoders.h"
 #include "converter/pipeline/wave_file.h"
 
 namespace ferrule {
@@ -43,9 +45,13 @@ struct AudioTarget {
   PcmFormat format;  // 16-bit PCM at the target rate and channel count
   uint32_t kbps = 64;
   float quality = 0.2f;
+  // The MP3 library the job loaded; without it MP3 encodes give nothing.
+  std::shared_ptr<const Mp3Library> mp3;
 };
 
-AudioTarget MakeAudioTarget(int encoder, int bitRateIndex, int rateIndex, bool stereo);
+// mp3 is the library loaded for the job (unused for OGG).
+AudioTarget MakeAudioTarget(int encoder, int bitRateIndex, int rateIndex, bool stereo,
+                            std::shared_ptr<const Mp3Library> mp3 = nullptr);
 
 // The PCM the encoder gets: converted to the target format only when rate,
 // channels or sample width differ. adapted reports whether a conversion ran.

@@ -229,8 +229,8 @@ TEST(Encoders, OutputDecodesWithTheTargetFormat) {
       ASSERT_TRUE(EncodeOgg(pcm.data(), pcm.size(), c.format, OggQuality(3), &encoded));
       ASSERT_TRUE(testing::DecodeOgg(encoded, &sound));
     } else {
-      ASSERT_TRUE(EncodeMp3(pcm.data(), pcm.size(), c.format, Mp3BitRate(3, c.format.channels > 1),
-                            &encoded));
+      ASSERT_TRUE(EncodeMp3(LoadMp3Library().get(), pcm.data(), pcm.size(), c.format,
+                            Mp3BitRate(3, c.format.channels > 1), &encoded));
       ASSERT_TRUE(testing::DecodeMp3(encoded, &sound));
     }
     EXPECT_EQ(sound.rate, static_cast<long>(c.format.sampleRate));
@@ -247,7 +247,9 @@ TEST(Encoders, MissingMp3LibraryGivesNoBytes) {
   SetMp3LibraryCandidates({"/nonexistent/gogo.dll"});
   const Bytes pcm = Tone16(22050, 1, 0.1, 100, 0);
   Bytes encoded = {1};
-  EXPECT_FALSE(EncodeMp3(pcm.data(), pcm.size(), {1, 1, 22050, 16}, 32, &encoded));
+  EXPECT_EQ(LoadMp3Library(), nullptr);
+  EXPECT_FALSE(
+      EncodeMp3(LoadMp3Library().get(), pcm.data(), pcm.size(), {1, 1, 22050, 16}, 32, &encoded));
   EXPECT_TRUE(encoded.empty());
   EXPECT_TRUE(Mp3EncoderVersion().empty());
   SetMp3LibraryCandidates(saved);

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+#include "common/pack_reader.h"
 #include "converter/pipeline/conv_file_make.h"
 #include "converter/pipeline/game_rules.h"
 #include "source_fixture.h"
@@ -403,6 +408,161 @@ TEST(ConversionJob, GameDataOverridesSetTheRulesAndTravel) {
       EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
     }
   }
+}
+
+// A pack entry's name holds at most 63 bytes. A member whose name is longer
+// (a picture under a deep folder, a long voice name) is left out and named,
+// and everything else still reaches a finished pack; the counts hold only
+// what was added. Names of exactly 63 bytes still fit.
+TEST(ConversionJob, OverlongMemberNameLosesOnlyThatMember) {
+  testing::TempFolder source;
+  testing::BuildSmallGame(source);
+  const std::string fits = "AdvData\\grp\\" + std::string(45, 'f') + "\\p.TQZ";     // 63 as .rbp
+  const std::string tooLong = "AdvData\\grp\\" + std::string(46, 'g') + "\\p.TQZ";  // 64
+  const std::string deep = "AdvData\\grp\\" + std::string(48, 'h') + "\\bg01.TQZ";  // 69
+  for (const std::string& name : {fits, tooLong, deep}) {
+    source.Write(name, testing::SolidTqz(16, 16, {1, 2, 3}));
+  }
+  // Voices "VOICE\" + 57 bytes fits, + 58 does not.
+  const std::string voiceFits = std::string(53, 'a') + ".pcm";
+  const std::string voiceTooLong = std::string(54, 'b') + ".pcm";
+  const Bytes sound = testing::PlainGameSound(1, 22050, 2000);
+  Bytes index(4, 0);
+  index[0] = 2;
+  for (uint32_t i = 0; i < 2; ++i) {
+    Bytes e(64, 0);
+    const std::string& n = i == 0 ? voiceFits : voiceTooLong;
+    std::memcpy(e.data(), n.data(), n.size());
+    const uint32_t offset = static_cast<uint32_t>(4 + 2 * 64 + i * sound.size());
+    std::memcpy(&e[60], &offset, 4);
+    index.insert(index.end(), e.begin(), e.end());
+  }
+  for (int i = 0; i < 2; ++i) index.insert(index.end(), sound.begin(), sound.end());
+  source.Write("AdvData\\voice.dat", index);
+
+  testing::TempFolder output;
+  JobParams p = Params(source.path(), output.path());
+  p.doMusic = 0;
+  p.workers = 2;
+  CConvFileMake job(p, NameRules{{"hin"}, {}}, DefaultConversionServices());
+  job.Start();
+  job.Wait();
+  ASSERT_TRUE(job.Done());
+  const JobReport& report = job.Report();
+  EXPECT_TRUE(report.failures.empty());
+  EXPECT_EQ(report.pictures, 5);  // the small game's four and the 63-byte one
+  EXPECT_EQ(report.scripts, 3);
+  EXPECT_EQ(report.voices, 1);
+  std::vector<std::string> skipped;
+  for (const auto& item : report.skipped) {
+    if (item.reason.find("64 bytes") != std::string::npos) skipped.push_back(item.name);
+  }
+  EXPECT_EQ(skipped, (std::vector<std::string>{tooLong, deep, voiceTooLong}));
+
+  const struct {
+    const char* pack;
+    size_t entries;
+    size_t named;  // the others are the empty entries of left-out members
+    std::vector<std::string> present;
+  } packs[] = {
+      {"/data/grpack_v.mlz",
+       12,
+       9,
+       {"chip.rbp", "bg\\bg01.rbp", "world.MAP",
+        "AdvData\\grp\\" + std::string(45, 'f') + "\\p.rbp"}},
+      {"/data/voice.mlz", 2, 1, {"VOICE\\" + std::string(53, 'a') + ".mp3"}},
+  };
+  for (const auto& c : packs) {
+    SCOPED_TRACE(c.pack);
+    PackReader reader;
+    ASSERT_TRUE(reader.Open(output.path() + c.pack)) << reader.error();
+    EXPECT_EQ(reader.entries().size(), c.entries);
+    for (const std::string& name : c.present) {
+      const PackEntry* e = reader.Find(name.c_str());
+      ASSERT_NE(e, nullptr) << name;
+      EXPECT_NE(PackReadEntry(reader, *e), nullptr) << name;
+    }
+    size_t named = 0;
+    for (const PackEntry& e : reader.entries()) named += e.name[0] != '\0';
+    EXPECT_EQ(named, c.named);
+  }
+}
+
+// A source with enough pictures that the job is still at work when it is
+// stopped.
+void AddManyPictures(const testing::TempFolder& source, int count) {
+  for (int i = 0; i < count; ++i) {
+    source.Write("many\\p" + std::to_string(i) + ".tqz",
+                 testing::SolidTqz(160, 120, {static_cast<uint8_t>(i), 90, 200}));
+  }
+}
+
+// Destroying a job whose thread still runs stops the thread and waits for it
+// before any of the job's members goes: the thread sanitizer and the address
+// sanitizer see no access to a destroyed job, and the pack being written is
+// either finished whole or not there at all, with no temporary file left.
+TEST(JobLifetime, DestroyingARunningJobStopsItFirst) {
+  testing::TempFolder source;
+  testing::BuildSmallGame(source);
+  AddManyPictures(source, 40);
+  for (int delayMs : {0, 1, 5, 20, 80}) {
+    SCOPED_TRACE(delayMs);
+    testing::TempFolder output;
+    {
+      JobParams p = Params(source.path(), output.path());
+      p.workers = 3;
+      CConvFileMake job(p, NameRules{{"hin"}, {}}, DefaultConversionServices());
+      job.Start();
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    }
+    for (const auto& f : std::filesystem::directory_iterator(output.path() + "/data")) {
+      EXPECT_EQ(f.path().filename().string().find(".part"), std::string::npos) << f.path();
+    }
+    const std::string pack = output.path() + "/data/grpack_v.mlz";
+    if (std::filesystem::exists(pack)) {
+      PackReader reader;
+      EXPECT_TRUE(reader.Open(pack)) << reader.error();
+    }
+  }
+}
+
+// A stop request ends the run at the next item: the pack is given up
+// unfinished, the later stages never start, the done flag stays clear and the
+// thread reports its end. The third picture holds its worker until the stop
+// has been requested.
+TEST(JobLifetime, StopRequestEndsTheRunEarly) {
+  testing::TempFolder source, output;
+  testing::BuildSmallGame(source);
+  AddManyPictures(source, 20);
+  Recorder r;
+  ConversionServices services = RecordingServices(&r);
+  std::atomic<int> calls{0};
+  std::promise<void> reached, released;
+  std::shared_future<void> release = released.get_future().share();
+  services.makeImageRecord = [&, make = services.makeImageRecord](const RawPicture& picture,
+                                                                  int quality) {
+    if (++calls == 3) {
+      reached.set_value();
+      release.wait();
+    }
+    return make(picture, quality);
+  };
+  JobParams p = Params(source.path(), output.path());
+  p.workers = 2;
+  CConvFileMake job(p, NameRules{{"hin"}, {}}, std::move(services));
+  job.Start();
+  reached.get_future().wait();
+  job.RequestStop();
+  released.set_value();
+  job.Wait();
+  EXPECT_TRUE(job.Ended());
+  EXPECT_FALSE(job.Done());
+  EXPECT_EQ(job.ExitCode(), -1);
+  const std::string pack = output.path() + "/data/grpack_v.mlz";
+  EXPECT_FALSE(r.finished[pack]);
+  EXPECT_LT(r.packs[pack].size(), 5u);
+  EXPECT_EQ(r.packs.count(output.path() + "/data/voice.mlz"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(output.path() + "/data/bgm/000.mp3"));
 }
 
 // The same through the project's own record and pack writers: the graphics

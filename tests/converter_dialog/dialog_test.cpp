@@ -156,6 +156,40 @@ TEST_F(DialogTest, RunsAJobAndClearsTheStatus) {
   std::filesystem::current_path(cwd);
 }
 
+// Closing the window while a conversion runs stops the conversion; the window
+// stays until the worker is gone and then closes, and the pack that was being
+// written is abandoned whole.
+TEST_F(DialogTest, ClosingWhileAJobRunsStopsItBeforeTheWindowGoes) {
+  testing::TempFolder game, output;
+  testing::BuildSmallGame(game);
+  for (int i = 0; i < 150; ++i) {
+    game.Write("many\\p" + std::to_string(i) + ".tqz",
+               testing::SolidTqz(400, 300, {static_cast<uint8_t>(i), 90, 200}));
+  }
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(output.path());
+  CFerruleDlg dialog;
+  dialog.Show();
+  dialog.SetSourceFolder(game.path());
+  dialog.Start();
+  ASSERT_TRUE(dialog.Running());
+  dialog.Close();
+  EXPECT_TRUE(dialog.Closing());
+  EXPECT_TRUE(dialog.IsShown());
+  for (int i = 0; i < 600 && dialog.Running(); ++i) {
+    EXPECT_TRUE(dialog.IsShown());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dialog.Tick();
+  }
+  EXPECT_FALSE(dialog.Running());
+  EXPECT_FALSE(dialog.IsShown());
+  EXPECT_FALSE(std::filesystem::exists(output.path() + "/data/grpack_v.mlz"));
+  for (const auto& f : std::filesystem::directory_iterator(output.path() + "/data")) {
+    EXPECT_EQ(f.path().filename().string().find(".part"), std::string::npos) << f.path();
+  }
+  std::filesystem::current_path(cwd);
+}
+
 }  // namespace
 }  // namespace ferrule
 #else

@@ -106,10 +106,7 @@ CFerruleDlg::CFerruleDlg()
 
 CFerruleDlg::~CFerruleDlg() {
   timer_.Stop();
-  if (job_) {
-    job_->Wait();
-    job_.reset();
-  }
+  job_.reset();  // stops a job still running and waits for it
 }
 
 void CFerruleDlg::Build() {
@@ -188,6 +185,7 @@ void CFerruleDlg::Build() {
   }
   Bind(wxEVT_CHECKBOX, &CFerruleDlg::OnStereo, this, kIdStereo);
   Bind(wxEVT_TIMER, &CFerruleDlg::OnTimer, this, kIdProgressTimer);
+  Bind(wxEVT_CLOSE_WINDOW, &CFerruleDlg::OnClose, this);
 }
 
 void CFerruleDlg::AddSystemMenu() {
@@ -325,21 +323,43 @@ void CFerruleDlg::Start() {
   Refresh();
 }
 
+void CFerruleDlg::OnClose(wxCloseEvent& event) {
+  if (!job_) {
+    event.Skip();  // the dialog's own handling ends it
+    return;
+  }
+  // Closing stops the conversion. The window stays until the worker has let
+  // go of the files it writes; the next tick that finds it ended closes it.
+  closing_ = true;
+  job_->RequestStop();
+  if (event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  EndJob();
+  event.Skip();
+}
+
+void CFerruleDlg::EndJob() {
+  status_->SetLabel(wxEmptyString);
+  job_->RequestStop();
+  job_->Wait();
+  job_.reset();
+  start_->Enable(true);
+}
+
 void CFerruleDlg::Tick() {
   if (!job_) return;
   const JobProgress p = job_->Progress();
-  if (!p.done) {
+  if (!p.done && !job_->Ended()) {
     char line[512];
     FormatText(line, sizeof line, "%d / %d", p.processed, p.total);
     status_->SetLabel(U("変換データ数：") + U(line) + U(" (") +
                       U(SjisToUtf8(p.currentName).c_str()) + U(")"));
     return;
   }
-  status_->SetLabel(wxEmptyString);
-  job_->RequestStop();
-  job_->Wait();
-  job_.reset();
-  start_->Enable(true);
+  EndJob();
+  if (closing_) Close();
 }
 
 // The application does nothing but run the window modally and end with it.

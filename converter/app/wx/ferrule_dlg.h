@@ -78,6 +78,8 @@ class CFerruleDlg : public wxDialog {
 
   // One tick of the progress timer.
   void Tick();
+  // True from a close request made while a job ran until the window closes.
+  bool Closing() const { return closing_; }
 
  private:
   void Build();
@@ -89,6 +91,8 @@ class CFerruleDlg : public wxDialog {
   void OnStereo(wxCommandEvent&) { stereo_ = stereo_ ? 0 : 1; }
   void OnTimer(wxTimerEvent&) { Tick(); }
   void OnContextMenu(wxContextMenuEvent&) { PopupMenu(systemMenu_.get()); }
+  void OnClose(wxCloseEvent& event);
+  void EndJob();
 
   CWinEdit* folder_ = nullptr;
   wxButton* start_ = nullptr;
@@ -120,6 +124,7 @@ class CFerruleDlg : public wxDialog {
   int qualityIndex_ = 1;
   int stereo_ = 1;
   bool mp3Present_ = false;
+  bool closing_ = false;
   std::unique_ptr<CConvFileMake> job_;
 };
 
