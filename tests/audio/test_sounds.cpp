@@ -2,7 +2,6 @@
 
 #include <lame/lame.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "common/vorbis_writer.h"
 
 namespace {
 
@@ -55,71 +56,9 @@ std::vector<uint8_t> MakeMp3(const ToneParams& tone, const Mp3Options& options) 
 }
 
 std::vector<uint8_t> MakeOgg(const ToneParams& tone) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, tone.channels, tone.rate, 0.1f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 12345);
-  std::vector<uint8_t> out;
-  auto put = [&out](const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-  };
-  ogg_packet header, comment, code;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comment);
-  ogg_stream_packetin(&os, &code);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page) != 0) put(page);
-
   const std::vector<int16_t> pcm = Tone(tone);
-  const size_t frames = pcm.size() / tone.channels;
-  size_t done = 0;
-  bool eos = false;
-  while (!eos) {
-    const size_t chunk = std::min<size_t>(1024, frames - done);
-    if (chunk == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(chunk));
-      for (size_t i = 0; i < chunk; ++i) {
-        for (int c = 0; c < tone.channels; ++c) {
-          buffer[c][i] = pcm[(done + i) * tone.channels + c] / 32768.f;
-        }
-      }
-      vorbis_analysis_wrote(&vd, static_cast<int>(chunk));
-      done += chunk;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
-        ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page) != 0) {
-          put(page);
-          if (ogg_page_eos(&page) != 0) eos = true;
-        }
-      }
-    }
-    if (chunk == 0 && !eos) {
-      while (ogg_stream_flush(&os, &page) != 0) put(page);
-      eos = true;
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  return EncodeVorbis(pcm.data(), pcm.size() / tone.channels,
+                      VorbisSettings{tone.channels, tone.rate, 0.1f, 12345});
 }
 
 std::vector<uint8_t> Id3v2Tag(size_t bodyBytes) {

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "temp_dir.h"
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
@@ -11,8 +9,9 @@
 #include <vector>
 
 #include "common/jbp_decoder.h"
+#include "common/vorbis_writer.h"
+#include "temp_dir.h"
 #include "tools/samplegame/movie_writer.h"
-#include "tools/samplegame/ogg_writer.h"
 #include "tools/samplegame/synth.h"
 
 namespace {
@@ -47,7 +46,7 @@ TEST(MovieContainer, HeaderAndIndexLocateEveryFrame) {
 
 TEST(MovieSound, OggTrackReadsBackWithItsFormat) {
   const std::vector<int16_t> s = SynthMusic(3, 22050, 2, 1.0);
-  const Bytes ogg = EncodeOggVorbis(s, 2, 22050, 0.3f);
+  const Bytes ogg = EncodeVorbis(s.data(), s.size() / 2, VorbisSettings{2, 22050, 0.3f, 1});
   ASSERT_FALSE(ogg.empty());
   const std::string path = testing::TempDir() + "/movie_sound.ogg";
   FILE* f = std::fopen(path.c_str(), "wb");

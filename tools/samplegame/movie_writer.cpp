@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "common/jbp_encoder.h"
-#include "tools/samplegame/ogg_writer.h"
+#include "common/vorbis_writer.h"
 #include "tools/samplegame/synth.h"
 
 namespace {
@@ -109,7 +109,11 @@ std::vector<std::string> WriteSampleMovies(const std::string& folder) {
       errors.push_back("cannot write " + name);
     }
     const std::vector<int16_t> sound = SynthMusic(m.version == 2 ? 40 : 41, 22050, 2, 3.0);
-    const std::vector<uint8_t> ogg = EncodeOggVorbis(sound, 2, 22050, 0.3f);
+    VorbisSettings vorbis;
+    vorbis.channels = 2;
+    vorbis.rate = 22050;
+    vorbis.quality = 0.3f;
+    const std::vector<uint8_t> ogg = EncodeVorbis(sound.data(), sound.size() / 2, vorbis);
     if (ogg.empty() || !WriteFile(folder + "/" + m.base + ".ogg", ogg)) {
       errors.push_back(std::string("cannot write the sound of ") + m.base);
     }
