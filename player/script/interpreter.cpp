@@ -221,6 +221,9 @@ int32_t RunScriptStep(Engine& engine) {
 void StartNewGame(Engine& engine) {
   ScriptState& s = *engine.script;
   ClearSceneState(s);
+  // The fresh message window starts hidden.
+  s.windowShown = 0;
+  s.clickMarkShown = 0;
   s.hooks->ResetForNewGame(engine);
   engine.mode = kModeScript;
   engine.subState = 0;

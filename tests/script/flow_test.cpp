@@ -286,7 +286,9 @@ TEST(Lifecycle, NewGameAndTitleClearTheSceneButKeepTheGlobals) {
   EXPECT_EQ(h.s.messageNumber, 7);
   EXPECT_EQ(h.Cell(49, 255), 1);
 
+  h.s.windowShown = 1;
   StartNewGame(h.engine);
+  EXPECT_EQ(h.s.windowShown, 0);  // the fresh window starts hidden
   EXPECT_EQ(h.engine.mode, kModeScript);
   EXPECT_EQ(h.engine.subState, 0);
   EXPECT_EQ(h.s.stream, nullptr);
