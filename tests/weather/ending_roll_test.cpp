@@ -16,20 +16,11 @@
 #include "common/pack_reader.h"
 #include "picture_pack.h"
 #include "player/imaging/image_slots.h"
+#include "player/script/weather_commands.h"
+#include "tests/script/script_harness.h"
 #include "tests/scene/frame_png.h"
 
 namespace {
-
-const std::string& RollPack() {
-  static const std::string path = [] {
-    std::vector<std::string> names;
-    for (int n = 1; n <= kEndingPictureCount; ++n) {
-      names.push_back(EndingPictureName(BuiltInGameData(), 1, n));
-    }
-    return MakePicturePack("ending_roll", names);
-  }();
-  return path;
-}
 
 // The picture number a page slot holds (from its member name), 0 for none.
 int PictureIn(const Scene& scene, int32_t slot) {
@@ -282,6 +273,50 @@ TEST(EndingRoll, FrameShowsTwoPagesMidScroll) {
   const char* dump = std::getenv("VELVIN_DUMP_FRAMES");
   const std::string folder = dump != nullptr ? dump : testing::TempDir();
   EXPECT_TRUE(WriteFramePng(folder + "/ending_roll.png", back, 640, 480));
+}
+
+// Through the interpreter: the roll holds the script on its instruction
+// until it ends, by itself or by a tap, and a second roll starts afresh.
+TEST(EndingRollCommand, HoldsTheScriptUntilTheRollEnds) {
+  ScriptHarness h;
+  ComposedScene cs;
+  int stops = 0, clears = 0, hides = 0;
+  WeatherCommands commands({[&cs](Engine&) { return &cs.scene; }, [&](Engine&) { ++stops; },
+                            [&](Engine&) { ++clears; }, [&](Engine&) { ++hides; }});
+  commands.Install(h.s.commands);
+  h.engine.paths.imagePack = RollPack();
+  h.Add("end_aki",
+        "EndingRoll 3\nEndingRoll 10\nMessageNumber 7\nEndingRoll 10\nMessageNumber 8\n"
+        "Label loop\nPageWait\nGoto loop\n");
+  ASSERT_TRUE(h.Start("end_aki"));
+  auto frame = [&](uint32_t now) {
+    h.engine.frameTime = now;
+    h.Frame();
+  };
+  h.s.windowShown = 1;
+  frame(1000);
+  EXPECT_EQ(hides, 1);
+  EXPECT_EQ(clears, 1);
+  EXPECT_EQ(PictureIn(cs.scene, kEndingFirstSlot), 1);
+  frame(201000);
+  EXPECT_EQ(h.s.messageNumber, 0);
+  EXPECT_EQ(PictureIn(cs.scene, kEndingFirstSlot) + PictureIn(cs.scene, kEndingSecondSlot),
+            22 + 23);
+  frame(284000);  // over: the position moves and the step ends
+  EXPECT_EQ(h.s.messageNumber, 0);
+  EXPECT_EQ(cs.scene.GetLayer(kEndingFirstSlot), nullptr);
+  frame(284016);
+  EXPECT_EQ(h.s.messageNumber, 7);
+  EXPECT_EQ(PictureIn(cs.scene, kEndingFirstSlot), 1);
+  h.engine.input.tap = 1;
+  frame(290000);
+  EXPECT_EQ(h.engine.input.tap, 0);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(cs.scene.GetLayer(kEndingFirstSlot), nullptr);
+  frame(290016);
+  EXPECT_EQ(h.s.messageNumber, 8);
+  EXPECT_EQ(h.engine.errorFlags, 0u);
+  EXPECT_TRUE(h.Boxes().empty());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "common/pack_writer.h"
 #include "common/sjis_string.h"
 #include "player/scene/composition.h"
+#include "player/script/ending_roll.h"
+#include "player/script/weather.h"
 #include "player/scene/scene.h"
 #include "tools/samplegame/game_pictures.h"
 
@@ -64,6 +66,28 @@ inline std::string MakePicturePack(const std::string& tag, const std::vector<std
     EXPECT_TRUE(PackAdd(*pack, member, rec.data(), rec.size(), false)) << name;
   }
   EXPECT_TRUE(PackFinish(*pack));
+  return path;
+}
+
+// The five particle sheets.
+inline const std::string& SheetPack() {
+  static const std::string path = MakePicturePack(
+      "weather_sheets",
+      {WeatherSheetName(kWeatherPetals), WeatherSheetName(kWeatherPetals2),
+       WeatherSheetName(kWeatherSnow), WeatherSheetName(kWeatherMixed),
+       WeatherSheetName(kWeatherMixed2)});
+  return path;
+}
+
+// The 31 pictures of ending series 1.
+inline const std::string& RollPack() {
+  static const std::string path = [] {
+    std::vector<std::string> names;
+    for (int n = 1; n <= kEndingPictureCount; ++n) {
+      names.push_back(EndingPictureName(BuiltInGameData(), 1, n));
+    }
+    return MakePicturePack("ending_roll", names);
+  }();
   return path;
 }
 

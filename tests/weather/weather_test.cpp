@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -18,18 +19,10 @@
 #include "picture_pack.h"
 #include "player/imaging/image_slots.h"
 #include "player/scene/scene.h"
+#include "player/script/weather_commands.h"
+#include "tests/script/script_harness.h"
 
 namespace {
-
-const std::vector<std::string> kSheets = {
-    "AdvData\\grp\\system\\sacra01.TQZ", "AdvData\\grp\\system\\sacra02.TQZ",
-    "AdvData\\grp\\system\\yuki01.TQZ", "AdvData\\grp\\system\\saku_yuki01.TQZ",
-    "AdvData\\grp\\system\\saku_yuki02.TQZ"};
-
-const std::string& SheetPack() {
-  static const std::string path = MakePicturePack("weather_sheets", kSheets);
-  return path;
-}
 
 // A weather environment over its own scene, with random numbers taken from
 // a script (0 once it runs out) and notices counted.
@@ -453,6 +446,64 @@ TEST(Weather, FramesShowDriftingParticlesOverTheScene) {
   const char* dump = std::getenv("VELVIN_DUMP_FRAMES");
   const std::string folder = dump != nullptr ? dump : testing::TempDir();
   EXPECT_TRUE(WriteFramePng(folder + "/weather_mixed.png", cs.back.data(), 640, 480));
+}
+
+// The script's instruction through the interpreter, with the weather moving
+// at the end of each step as the script hooks move it.
+TEST(WeatherCommands, TheScriptsWeatherStartsMovesAndStops) {
+  ScriptHarness h;
+  Scene scene;
+  WeatherCommands commands({[&scene](Engine&) { return &scene; }, {}, {}, {}});
+  commands.Install(h.s.commands);
+  h.engine.paths.imagePack = SheetPack();
+  h.Add("w", "Weather 11 4\nPageWait\nWeather 8 0\nPageWait\nWeather 3 0\n"
+             "Label loop\nPageWait\nGoto loop\n");
+  // The assembler refuses a strength above 4; the stored bytes may hold one.
+  std::vector<uint8_t>& bytes = h.log.files[ScriptHarness::Member("w")];
+  const uint8_t weather[] = {0x26, 11, 4};
+  auto at = std::search(bytes.begin(), bytes.end(), std::begin(weather), std::end(weather));
+  ASSERT_NE(at, bytes.end());
+  at[2] = 9;
+  ASSERT_TRUE(h.Start("w"));
+  auto frame = [&](uint32_t now) {
+    h.engine.frameTime = now;
+    h.Frame();
+    commands.EndOfStep(h.engine);
+  };
+  frame(1000);
+  EXPECT_EQ(commands.weather.kind, kWeatherMixed);
+  EXPECT_EQ(commands.weather.strength, 4);  // strength 9 taken as 4
+  ASSERT_NE(scene.images.Get(kWeatherSheetSlot), nullptr);
+  EXPECT_STREQ(scene.images.Get(kWeatherSheetSlot)->name,
+               "AdvData\\grp\\system\\saku_yuki01.rbp");
+  EXPECT_EQ(commands.weather.ticks, 1u);
+  frame(1016);
+  EXPECT_EQ(commands.weather.kind, kWeatherNone);
+  EXPECT_EQ(scene.images.Get(kWeatherSheetSlot), nullptr);
+
+  // With SACRA_MODE off the kind is recorded as 1 and nothing moves until
+  // the effects are switched on.
+  h.engine.settings.sacraMode = 0;
+  frame(1032);
+  EXPECT_EQ(commands.weather.kind, kWeatherPetals);
+  EXPECT_EQ(scene.images.Get(kWeatherSheetSlot), nullptr);
+  h.engine.settings.sacraMode = 1;
+  commands.SetEnabled(h.engine, true);
+  frame(1048);
+  EXPECT_STREQ(scene.images.Get(kWeatherSheetSlot)->name,
+               "AdvData\\grp\\system\\sacra01.rbp");
+  EXPECT_EQ(h.engine.errorFlags, 0u);
+  EXPECT_TRUE(h.Boxes().empty());
+
+  // A released scene keeps nothing; a loaded game brings its weather back.
+  commands.Release(h.engine);
+  EXPECT_EQ(commands.weather.kind, kWeatherNone);
+  EXPECT_EQ(scene.images.Get(kWeatherSheetSlot), nullptr);
+  commands.Restore(h.engine, kWeatherSnow, 8);
+  EXPECT_EQ(commands.weather.kind, kWeatherSnow);
+  EXPECT_EQ(commands.weather.interval, 8);
+  EXPECT_STREQ(scene.images.Get(kWeatherSheetSlot)->name,
+               "AdvData\\grp\\system\\yuki01.rbp");
 }
 
 }  // namespace
