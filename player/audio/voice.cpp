@@ -7,6 +7,9 @@
 #include "common/game_data.h"
 #include "common/sjis_string.h"
 #include "player/audio/sound_manager.h"
+#include "player/core/engine.h"
+#include "player/core/input.h"
+#include "player/script/script_state.h"
 #include "player/persist/settings.h"
 
 namespace {
@@ -35,6 +38,22 @@ VoiceConditions VoiceConditionsFrom(const Settings& settings, bool skipping) {
   c.charVoiceUse = settings.charVoiceUse;
   c.skipping = skipping || settings.skipMode != 0;
   return c;
+}
+
+VoiceConditions VoiceConditionsFor(const Engine& engine) {
+  const bool skipping =
+      engine.inputSettings.skipMode != 0 || engine.input.counts[kCountLeft] != 0;
+  return VoiceConditionsFrom(engine.settings, skipping);
+}
+
+VoiceSources VoiceSourcesFor(Engine& engine, SoundManager& sound, PackReader& voicePack) {
+  VoiceSources sources;
+  sources.sound = &sound;
+  sources.voicePack = engine.paths.voicePack;
+  sources.pack = &voicePack;
+  sources.effectFolder = engine.paths.effectFolder;
+  sources.gameData = engine.script ? &engine.script->gameData : &BuiltInGameData();
+  return sources;
 }
 
 std::string VoiceMemberName(const char* name) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+class Engine;
 class PackReader;
 class SoundManager;
 struct GameData;
@@ -31,6 +32,8 @@ struct VoiceConditions {
 };
 
 VoiceConditions VoiceConditionsFrom(const Settings& settings, bool skipping);
+// The engine's settings, with skip mode or the skip key (left) held this frame.
+VoiceConditions VoiceConditionsFor(const Engine& engine);
 
 enum class VoiceSource { kNone, kVoicePack, kEffectFolder };
 
@@ -61,6 +64,10 @@ struct VoiceSources {
   std::string effectFolder;  // host folder ending in '/'
   const GameData* gameData = nullptr;
 };
+
+// The engine's voice pack, effects folder and game data over a sound manager
+// and a reader of the voice pack, both of which must outlive the sources.
+VoiceSources VoiceSourcesFor(Engine& engine, SoundManager& sound, PackReader& voicePack);
 
 // Plays a voice by its name. Unforced (the script's voice command, a loaded
 // game): stops the voice slot and makes the name the current voice name

@@ -15,10 +15,21 @@
 #include "common/pack_reader.h"
 #include "common/pack_writer.h"
 #include "player/audio/sound_manager.h"
+#include "player/core/engine.h"
+#include "player/platform/headless/headless_platform.h"
 #include "player/persist/settings.h"
 #include "tests/audio/manual_device.h"
 
 namespace {
+
+const DecoderPlugins& Plugins() {
+  static DecoderPlugins* plugins = [] {
+    auto* p = new DecoderPlugins;
+    p->Load(VELVIN_BIN_DIR);
+    return p;
+  }();
+  return *plugins;
+}
 
 TEST(Voice, MemberNamesEndInMp3) {
   struct Case {
@@ -109,22 +120,43 @@ TEST(Voice, DecisionTable) {
     }
   }
 
-  // Skip mode comes from the settings as well as from the caller.
-  Settings s;
-  s.skipMode = 1;
-  EXPECT_TRUE(VoiceConditionsFrom(s, false).skipping);
-  s.skipMode = 0;
-  EXPECT_FALSE(VoiceConditionsFrom(s, false).skipping);
-  EXPECT_TRUE(VoiceConditionsFrom(s, true).skipping);
 }
 
-const DecoderPlugins& Plugins() {
-  static DecoderPlugins* plugins = [] {
-    auto* p = new DecoderPlugins;
-    p->Load(VELVIN_BIN_DIR);
-    return p;
-  }();
-  return *plugins;
+// Skipping is skip mode (in the settings or the key state) or the skip key
+// (left) held this frame; the sources are the engine's data paths.
+TEST(Voice, ConditionsAndSourcesFromTheEngine) {
+  HeadlessPlatform platform{PlatformOptions{}};
+  Engine engine{platform};
+  struct Case {
+    int32_t settingsSkip, inputSkip, leftCount;
+    bool skipping;
+  };
+  for (const Case& c : {Case{0, 0, 0, false}, Case{1, 0, 0, true}, Case{0, 1, 0, true},
+                        Case{0, 0, 1, true}, Case{0, 0, 5, true}}) {
+    engine.settings.skipMode = c.settingsSkip;
+    engine.inputSettings.skipMode = c.inputSkip;
+    engine.input.counts[kCountLeft] = c.leftCount;
+    EXPECT_EQ(VoiceConditionsFor(engine).skipping, c.skipping)
+        << c.settingsSkip << c.inputSkip << c.leftCount;
+  }
+  engine.settings.voicePlay = 0;
+  engine.settings.voiceVol = 70;
+  engine.settings.charVoiceUse[3] = 0;
+  const VoiceConditions cond = VoiceConditionsFor(engine);
+  EXPECT_EQ(cond.voicePlay, 0);
+  EXPECT_EQ(cond.voiceVol, 70);
+  EXPECT_EQ(cond.charVoiceUse[3], 0);
+
+  const std::string data = testing::TempDir() + "voice_paths/";
+  SetDataPaths(engine.paths, data, "grpack_v.mlz");
+  SoundManager sound(Plugins(), nullptr, [] { return 0u; });
+  PackReader reader;
+  const VoiceSources src = VoiceSourcesFor(engine, sound, reader);
+  EXPECT_EQ(src.voicePack, data + "voice.mlz");
+  EXPECT_EQ(src.effectFolder, data + "se/");
+  EXPECT_EQ(src.pack, &reader);
+  EXPECT_EQ(src.sound, &sound);
+  ASSERT_NE(src.gameData, nullptr);
 }
 
 // A voice pack with an MP3 and an OGG voice and a system voice, and an
