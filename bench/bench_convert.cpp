@@ -1,7 +1,9 @@
 // Converting a whole game: wall time with one and two workers, and where the
 // time goes (our decoding, scaling and packing against the JPEG, MP3 and
 // Vorbis libraries), with a closing verdict on the two targets: our own code
-// under half of the total, two workers at most 0.6 x the time of one.
+// under half of the total, two workers at most 0.6 x the time of one. Also
+// the audio stages under a Wine prefix with a large user registry against an
+// empty prefix ("ratio").
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <time.h>
@@ -77,6 +79,76 @@ BENCHMARK(BM_ConvertGame)
     ->ArgName("jobs")
     ->Arg(1)
     ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// A Wine prefix whose user registry is as large as a long-used one (6.6 MB,
+// the MP3 encoder's install path at its very end), and an empty one.
+const std::string& WinePrefixWithLargeRegistry() {
+  static const std::string prefix = [] {
+    const fs::path root = fs::temp_directory_path() / "ferrule_bench_wine_large";
+    fs::create_directories(root);
+    std::ofstream reg(root / "user.reg", std::ios::binary);
+    reg << "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n";
+    std::mt19937 rng(7);
+    size_t written = 0;
+    for (int k = 0; written < 6600000; ++k) {
+      char block[256];
+      const int n = std::snprintf(
+          block, sizeof block,
+          "[Software\\\\Vendor%05d\\\\Product%u\\\\Settings] 1700000000\n#time=1d9a0b2c3d4e5f6\n"
+          "\"InstallPath\"=\"C:\\\\Program Files\\\\Product%u\\\\\"\n\"Level\"=dword:%08x\n\n",
+          k, static_cast<unsigned>(rng() % 100), static_cast<unsigned>(rng() % 1000),
+          static_cast<unsigned>(rng()));
+      reg.write(block, n);
+      written += static_cast<size_t>(n);
+    }
+    reg << "[Software\\\\MarineCat\\\\GOGO_DLL] 1700000000\n\"INSTPATH\"=\"C:\\\\gogo\"\n";
+    return root.string();
+  }();
+  return prefix;
+}
+
+double RunAudioJob(const std::string& winePrefix) {
+  const fs::path out = fs::temp_directory_path() / "ferrule_bench_out_audio";
+  setenv("WINEPREFIX", winePrefix.c_str(), 1);
+  JobParams p;
+  p.sourceFolder = Game();
+  p.outputRoot = out.string();
+  p.workers = 2;
+  p.encoder = 0;
+  p.doImages = 0;
+  CConvFileMake job(p, LoadNameRules(p.sourceFolder), DefaultConversionServices());
+  const auto t0 = std::chrono::steady_clock::now();
+  job.Start();
+  job.Wait();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The music, effect and voice stages (MP3, two workers) with the large
+// registry against an empty prefix: the encoder library is looked for once
+// per job, so the ratio stays near 1 however many sounds there are.
+void BM_AudioStagesWithLargeWineRegistry(benchmark::State& state) {
+  const std::string large = WinePrefixWithLargeRegistry();
+  const fs::path empty = fs::temp_directory_path() / "ferrule_bench_wine_empty";
+  fs::create_directories(empty);
+  const char* saved = std::getenv("WINEPREFIX");
+  const std::string savedPrefix = saved ? saved : "";
+  for (auto _ : state) {
+    const double reference = RunAudioJob(empty.string());
+    const double measured = RunAudioJob(large);
+    state.SetIterationTime(measured);
+    state.counters["ratio"] = measured / reference;
+    state.counters["reference_s"] = reference;
+  }
+  if (saved) {
+    setenv("WINEPREFIX", savedPrefix.c_str(), 1);
+  } else {
+    unsetenv("WINEPREFIX");
+  }
+}
+BENCHMARK(BM_AudioStagesWithLargeWineRegistry)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
