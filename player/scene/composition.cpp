@@ -75,6 +75,7 @@ void ComposeDirtyRects(Scene& scene) {
     AdvanceScreenWipe(*scene.wipe, scene.now);
     if (ScreenWipeOver(*scene.wipe, scene.now)) scene.wipe.reset();
   }
+  if (scene.overlay != nullptr) scene.overlay->BeforeCompose(scene.dirty);
   for (const DirtyRect& d : scene.dirty.rects) {
     if (d.flag != kDirtyCompose) continue;
     const PixelRect clip = Intersect(d.rect, scene.backBuffer.Bounds());
@@ -89,4 +90,5 @@ void ComposeDirtyRects(Scene& scene) {
       }
     });
   }
+  if (scene.overlay != nullptr) scene.overlay->AfterCompose(scene.backBuffer);
 }

@@ -11,5 +11,5 @@ struct Scene;
 void DrawItemClipped(const Scene& scene, const DrawItem& item, const PixelRect& clip);
 // Composes every rectangle flagged for composition: cleared to black first
 // when the scene's clear-before-compose flag is set, then the draw list from
-// priority 127 to 0. The message window is drawn afterwards by its owner.
+// priority 127 to 0; then the scene's overlay (the message window's text).
 void ComposeDirtyRects(Scene& scene);

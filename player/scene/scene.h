@@ -18,6 +18,16 @@
 
 class RowWorker;
 
+// Drawn over every layer by composition: the message window's text. Before
+// composing it may add rectangles to the dirty list (so that what it redraws
+// lies on freshly composed pixels); after composing it draws.
+class ComposeOverlay {
+ public:
+  virtual ~ComposeOverlay() = default;
+  virtual void BeforeCompose(DirtyRectList& dirty) = 0;
+  virtual void AfterCompose(const Surface& backBuffer) = 0;
+};
+
 constexpr int32_t kLayerSlotCount = 512;
 constexpr int32_t kPriorityCount = 128;
 
@@ -37,6 +47,7 @@ struct Scene {
   uint32_t now = 0;            // the frame time
   std::minstd_rand random{1};  // the shatter's angles and speeds
   RowWorker* rows = nullptr;   // a second thread for large redraws, if any (not owned)
+  ComposeOverlay* overlay = nullptr;  // not owned
 
   Scene() { ResetPriorityBuckets(); }
   Scene(const Scene&) = delete;

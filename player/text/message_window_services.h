@@ -1,0 +1,37 @@
+// What the message window asks of the parts of the player around it that
+// it does not own: the voice channel, the read marks of the running script,
+// voice replay, the quick-option panel and the picture of the window itself.
+// Each default is what a player without that part should do; the script,
+// the save screens and the sound wiring override their own.
+#pragma once
+
+#include <cstdint>
+
+class Engine;
+struct Scene;
+
+class MessageWindowServices {
+ public:
+  virtual ~MessageWindowServices() = default;
+
+  // The voice channel (sound slot 20).
+  virtual bool VoicePlaying(Engine&) { return false; }
+  virtual void StopVoice(Engine&) {}
+  virtual void FadeOutVoice(Engine&, int32_t /*ms*/) {}
+  // Plays a voice by its name; forced plays it even with voices switched off.
+  virtual void RequestVoice(Engine&, const char* /*name*/, bool /*forced*/) {}
+
+  // Read marks of the message on the page. Nothing counts as read until the
+  // script keeps marks, so skipping with READ_SKIP stops at once.
+  virtual bool IsRead(Engine&) { return false; }
+  virtual void MarkRead(Engine&) {}
+
+  // Button 1: takes a thumbnail and opens the quick-option panel.
+  virtual void OpenQuickOptions(Engine&) {}
+  // Button 4: a quick save into the next of the rotating slots.
+  virtual void QuickSave(Engine&);
+
+  // Loads the window sheet into image slot 255; a picture that cannot be
+  // loaded raises the engine's error flags (the program then ends).
+  virtual void LoadSheet(Engine&, Scene&);
+};
