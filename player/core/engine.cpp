@@ -6,6 +6,7 @@
 
 #include "player/imaging/screen_units.h"
 #include "player/script/script_state.h"
+#include "player/text/message_window.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
 Engine::~Engine() {
   // The subsystems go first (images, layers, windows, menu, sound), the
   // presenter and its back buffer last.
+  messageWindow.reset();
   hooks_.reset();
   presenter.reset();
 }

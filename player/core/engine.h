@@ -32,6 +32,7 @@ constexpr int32_t kModeClosing = 999;
 
 class SoundManager;
 struct ScriptState;
+struct MessageWindow;
 
 using ModeHandler = std::function<void(Engine&)>;
 
@@ -110,6 +111,9 @@ class Engine {
   FontList fontList;
   // The script, its variables and the system data records (player/script).
   std::unique_ptr<ScriptState> script;
+  // The message window while a game is in progress (built by starting or
+  // loading one).
+  std::unique_ptr<MessageWindow> messageWindow;
 
  private:
   Platform& platform_;

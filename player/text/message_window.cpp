@@ -7,6 +7,7 @@
 #include "common/pack_reader.h"
 #include "player/core/engine.h"
 #include "player/core/input.h"
+#include "player/core/screen_size.h"
 #include "player/text/font.h"
 
 namespace {

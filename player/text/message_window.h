@@ -72,7 +72,6 @@ struct MessageWindow : ComposeOverlay {
   // The font the cells are drawn in (the engine's) and the window's own
   // bitmap that characters are rasterised into.
   MessageFont* font = nullptr;
-  std::unique_ptr<MessageFont> ownFont;
   std::unique_ptr<GlyphBitmap> bitmap;
 
   // The page.
