@@ -100,6 +100,26 @@ TEST(Layout, NameIsCentredAndColoured) {
   EXPECT_EQ(h.w->speakerName, Sjis("歩美先輩"));
 }
 
+// Under a choice the page just read is laid out again at once, whatever the
+// speed, and a tap of that frame is left for the choice.
+TEST(Layout, RedrawLastMessageLaysOutAtOnce) {
+  WindowHarness h;
+  h.engine.settings.messageSpeed = 9;
+  h.Page("明里", "あいう");
+  ClearMessage(*h.w);
+  h.Frame(16, [&](InputState& in) { h.Tap(in, 400, 300); },
+          [&] {
+            RedrawLastMessage(*h.w, h.w->lastSpeaker.c_str(), h.w->lastText.c_str());
+            EXPECT_EQ(h.engine.input.tap, 1);
+          });
+  ASSERT_EQ(h.w->cellCount, 5);
+  EXPECT_EQ(h.w->cells[0].top, 313);
+  EXPECT_EQ(h.w->cells[0].color, kNameColour);
+  EXPECT_EQ(h.w->cells[2].left, 35);
+  EXPECT_EQ(h.w->cells[2].top, 364);
+  EXPECT_EQ(h.w->cells[2].color, kTextWhite);
+}
+
 TEST(Layout, UnclosedRubyAndTruncatedCharacterEndSafely) {
   WindowHarness h;
   std::string text = Sjis("あ｛るび");
