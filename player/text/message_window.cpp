@@ -70,6 +70,7 @@ MessageWindow::MessageWindow(Engine& e, Scene& s, std::unique_ptr<MessageWindowS
     : engine(e),
       scene(s),
       services(svc ? std::move(svc) : std::make_unique<MessageWindowServices>()),
+      font(&e.messageFont),
       bitmap(std::make_unique<GlyphBitmap>()) {
   windowX1000 = int64_t{kWindowX} * g_screen.targetWidth * 1000 / g_screen.virtualWidth;
   windowY1000 = int64_t{kWindowY} * g_screen.targetHeight * 1000 / g_screen.virtualHeight;

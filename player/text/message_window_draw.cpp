@@ -104,16 +104,9 @@ void DrawCells(MessageWindow& w, const Surface& backBuffer) {
   const Settings& s = w.engine.settings;
   const int32_t factor = std::clamp(s.antialiasLevel, 0, 3) + 1;
   const bool shadow = s.messageSadow != 0;
-  const PixelRect bounds = backBuffer.Bounds();
   for (int32_t i = 0; i < count; ++i) {
     GlyphCell& c = cells[i];
     if (c.drawState == 0) continue;
-    // A cell that does not lie wholly on the buffer (only a malformed page
-    // puts one there) is not drawn.
-    if (Intersect(CellRect(c), bounds) != CellRect(c)) {
-      c.drawState = 0;
-      continue;
-    }
     RenderCell(*w.font, *w.bitmap, backBuffer, c, factor, shadow);
     c.drawState = 0;
   }

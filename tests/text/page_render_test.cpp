@@ -109,8 +109,9 @@ TEST_P(PageRenderTest, MatchesTheRenderLookedAt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PageRenderTest,
-                         ::testing::Values(RenderCase{0, 1, 0}, RenderCase{3, 1, 0},
-                                           RenderCase{3, 0, 0}),
+                         ::testing::Values(RenderCase{0, 1, 13493766732342222973ull},
+                                           RenderCase{3, 1, 16868286780135612230ull},
+                                           RenderCase{3, 0, 10264143069913329051ull}),
                          [](const ::testing::TestParamInfo<RenderCase>& info) {
                            return "level" + std::to_string(info.param.level) + "shadow" +
                                   std::to_string(info.param.shadow);
