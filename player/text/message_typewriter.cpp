@@ -7,7 +7,7 @@
 #include "common/sjis_string.h"
 #include "player/core/engine.h"
 #include "player/core/input.h"
-#include "player/core/screen_size.h"
+#include "player/imaging/screen_units.h"
 #include "player/text/message_window.h"
 
 namespace {
@@ -44,23 +44,23 @@ bool Hangs(uint16_t c) {
 }
 
 int32_t CellSize(const MessageWindow& w) {
-  return VirtualToTargetX(w.sizePercent * w.fontSize / 100);
+  return ToTargetX(w.sizePercent * w.fontSize / 100);
 }
 
 // Window-relative virtual origin to target pixels: the window's position is
 // kept in thousandths so that its fraction is not lost twice.
 int32_t OriginX(const MessageWindow& w, int32_t x) {
   return static_cast<int32_t>(
-      (w.windowX1000 + int64_t{x} * g_screen.targetWidth * 1000 / g_screen.virtualWidth) / 1000);
+      (w.windowX1000 + ToTargetMilliX(x)) / 1000);
 }
 int32_t OriginY(const MessageWindow& w, int32_t y) {
   return static_cast<int32_t>(
-      (w.windowY1000 + int64_t{y} * g_screen.targetHeight * 1000 / g_screen.virtualHeight) / 1000);
+      (w.windowY1000 + ToTargetMilliY(y)) / 1000);
 }
 
 void NewLine(MessageWindow& w) {
   w.penX = w.originX;
-  w.penY = std::min(w.penY + VirtualToTargetX(w.fontSize) + VirtualToTargetY(w.lineSpacing),
+  w.penY = std::min(w.penY + ToTargetX(w.fontSize) + ToTargetY(w.lineSpacing),
                     kPenLimit);
   w.lineChars = 0;
   ++w.pageLines;
@@ -88,15 +88,15 @@ void LayOutRuby(MessageWindow& w) {
   RubyState& r = w.ruby;
   const int64_t n = r.rubyCount;
   if (n > 0) {
-    int32_t size = VirtualToTargetX(kRubySize);
+    int32_t size = ToTargetX(kRubySize);
     int32_t y = r.y;
     // Emphasis dots are drawn at text size and a little higher, so that they
     // sit above the base rather than on it.
     if (r.ruby[0] == kEmphasisDot) {
-      size = VirtualToTargetX(w.fontSize);
+      size = ToTargetX(w.fontSize);
       y -= kEmphasisRaise;
     }
-    const int64_t spacing = VirtualToTargetX(w.charSpacing);
+    const int64_t spacing = ToTargetX(w.charSpacing);
     const int64_t base = r.baseCount * (CellSize(w) + spacing) - spacing;
     const int64_t total = n * size;
     int64_t x = int64_t{r.startX} * 1024;
@@ -123,7 +123,7 @@ size_t BeginRuby(MessageWindow& w, const unsigned char* p) {
   r = RubyState{};
   r.inRuby = true;
   r.startX = w.penX;
-  r.y = w.penY - VirtualToTargetY(kRubySize);
+  r.y = w.penY - ToTargetY(kRubySize);
   size_t at = 2;
   while (p[at] != 0) {
     size_t length = 0;
@@ -196,7 +196,7 @@ int32_t TypeText(MessageWindow& w, int32_t speed) {
   const auto* t = reinterpret_cast<const unsigned char*>(w.text.c_str());
   size_t& at = w.laidOut;
   const int32_t size = CellSize(w);
-  const int32_t spacing = VirtualToTargetX(w.charSpacing);
+  const int32_t spacing = ToTargetX(w.charSpacing);
   for (;;) {
     const unsigned char b = t[at];
     // A page that would need more cells than there are ends where they end.

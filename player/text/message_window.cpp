@@ -7,7 +7,7 @@
 #include "common/pack_reader.h"
 #include "player/core/engine.h"
 #include "player/core/input.h"
-#include "player/core/screen_size.h"
+#include "player/imaging/screen_units.h"
 #include "player/text/font.h"
 
 namespace {
@@ -72,17 +72,13 @@ MessageWindow::MessageWindow(Engine& e, Scene& s, std::unique_ptr<MessageWindowS
       services(svc ? std::move(svc) : std::make_unique<MessageWindowServices>()),
       font(&e.messageFont),
       bitmap(std::make_unique<GlyphBitmap>()) {
-  windowX1000 = int64_t{kWindowX} * g_screen.targetWidth * 1000 / g_screen.virtualWidth;
-  windowY1000 = int64_t{kWindowY} * g_screen.targetHeight * 1000 / g_screen.virtualHeight;
-  windowWidth = VirtualToTargetX(kWindowW);
-  windowHeight = VirtualToTargetY(kWindowH);
+  windowX1000 = ToTargetMilliX(kWindowX);
+  windowY1000 = ToTargetMilliY(kWindowY);
+  windowWidth = ToTargetX(kWindowW);
+  windowHeight = ToTargetY(kWindowH);
   // The text origin until the first page sets its own.
-  originX = static_cast<int32_t>((windowX1000 + int64_t{kTextOriginX} * g_screen.targetWidth *
-                                                    1000 / g_screen.virtualWidth) /
-                                 1000);
-  originY = static_cast<int32_t>((windowY1000 + int64_t{kTextOriginY} * g_screen.targetHeight *
-                                                    1000 / g_screen.virtualHeight) /
-                                 1000);
+  originX = static_cast<int32_t>((windowX1000 + ToTargetMilliX(kTextOriginX)) / 1000);
+  originY = static_cast<int32_t>((windowY1000 + ToTargetMilliY(kTextOriginY)) / 1000);
   penX = originX;
   penY = originY;
 }

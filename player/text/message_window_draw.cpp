@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "player/core/engine.h"
-#include "player/core/screen_size.h"
+#include "player/imaging/screen_units.h"
 #include "player/text/font.h"
 #include "player/text/message_window.h"
 
@@ -30,8 +30,7 @@ bool Covered(const DirtyRectList& dirty, const PixelRect& r) {
 // The target row of the name line: logged cells on it keep their colour.
 int32_t NameRow(const MessageWindow& w) {
   return static_cast<int32_t>(
-      (w.windowY1000 + int64_t{kNameOriginY} * g_screen.targetHeight * 1000 /
-                           g_screen.virtualHeight) /
+      (w.windowY1000 + ToTargetMilliY(kNameOriginY)) /
       1000);
 }
 

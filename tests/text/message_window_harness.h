@@ -15,7 +15,7 @@
 
 #include "player/core/engine.h"
 #include "player/core/input.h"
-#include "player/core/screen_size.h"
+#include "player/imaging/screen_units.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
 #include "player/text/message_window.h"
@@ -92,7 +92,6 @@ struct WindowHarness {
   uint32_t now = 1000;
 
   explicit WindowHarness(std::function<void(Scene&)> sheet = nullptr) {
-    g_screen = ScreenSizes{800, 600, 640, 480};
     if (!sheet) sheet = [this](Scene& s) { FillPlainSheet(s, errors); };
     w = &BuildMessageWindow(engine, scene(),
                             std::make_unique<RecordingServices>(&log, std::move(sheet)));
@@ -147,7 +146,7 @@ struct WindowHarness {
   }
   void Tap(InputState& in, int32_t vx, int32_t vy) const {
     in.tap = 1;
-    in.stylusX = VirtualToTargetX(vx);
-    in.stylusY = VirtualToTargetY(vy);
+    in.stylusX = ToTargetX(vx);
+    in.stylusY = ToTargetY(vy);
   }
 };
