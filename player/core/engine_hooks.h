@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class Engine;
 enum SettingKey : int32_t;  // player/persist/settings.h
@@ -51,6 +52,9 @@ class EngineHooks {
   // (a screen that cannot save now says no and the press stays counted).
   virtual bool QuickSave(Engine&) { return false; }
   virtual bool QuickLoad(Engine&) { return false; }
+  // A message for the reader (a save that failed); the popup menu's status
+  // line shows it once that exists. It is always printed to standard error.
+  virtual void ShowStatus(Engine&, const char* /*text*/) {}
 
   // Start-up once the data folder is known, before the configuration pass
   // (PersistenceHooks::ReadConfiguration) applies the settings to the
@@ -64,11 +68,20 @@ class EngineHooks {
 // put them back. The writes happen on the way out (the destroy message),
 // whatever ended the program. The configuration's defaults do the real work
 // (LoadSettings and SaveSettings, player/persist/configuration.h).
+class SystemDataFile;
+
 class PersistenceHooks {
  public:
-  virtual ~PersistenceHooks() = default;
+  PersistenceHooks();
+  virtual ~PersistenceHooks();
   virtual void ReadConfiguration(Engine&);
-  virtual void ReadSystemData(Engine&) {}
-  virtual void WriteSystemData(Engine&) {}
+  // "system.dat" in the save folder into the script's global variables and
+  // system-data records, and back (player/persist/system_data_file.h).
+  virtual void ReadSystemData(Engine&);
+  // False when the file did not reach the disk (reported to the reader).
+  virtual bool WriteSystemData(Engine&);
   virtual void WriteConfiguration(Engine&);
+
+ private:
+  std::unique_ptr<SystemDataFile> systemData_;
 };

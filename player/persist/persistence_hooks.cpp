@@ -1,8 +1,35 @@
+#include <cstdio>
+#include <string>
+
+#include "player/core/engine.h"
 #include "player/core/engine_hooks.h"
 #include "player/persist/configuration.h"
+#include "player/persist/system_data_file.h"
+#include "player/script/script_state.h"
+
+PersistenceHooks::PersistenceHooks() : systemData_(std::make_unique<SystemDataFile>()) {}
+
+PersistenceHooks::~PersistenceHooks() = default;
 
 void PersistenceHooks::ReadConfiguration(Engine& engine) {
   LoadSettings(engine);
+}
+
+void PersistenceHooks::ReadSystemData(Engine& engine) {
+  if (!engine.script || engine.paths.saveFolder.empty()) return;
+  systemData_->Read(engine.paths.saveFolder, engine.script->variables, engine.script->systemData);
+}
+
+bool PersistenceHooks::WriteSystemData(Engine& engine) {
+  if (!engine.script || engine.paths.saveFolder.empty() || !systemData_->wasRead()) return false;
+  std::string why;
+  if (systemData_->Write(engine.paths.saveFolder, engine.script->variables,
+                         engine.script->systemData, &why)) {
+    return true;
+  }
+  std::fprintf(stderr, "velvin: %s\n", why.c_str());
+  engine.hooks().ShowStatus(engine, why.c_str());
+  return false;
 }
 
 void PersistenceHooks::WriteConfiguration(Engine& engine) {

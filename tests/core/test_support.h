@@ -71,7 +71,10 @@ class CountingHooks : public EngineHooks {
 class CountingPersistence : public PersistenceHooks {
  public:
   explicit CountingPersistence(HookLog* log) : log_(log) {}
-  void WriteSystemData(Engine&) override { ++log_->systemDataWrites; }
+  bool WriteSystemData(Engine&) override {
+    ++log_->systemDataWrites;
+    return true;
+  }
   void WriteConfiguration(Engine&) override { ++log_->configurationWrites; }
 
  private:
