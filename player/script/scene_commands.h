@@ -1,0 +1,185 @@
+// The script's display, sound, wait and system commands as command-table
+// entries: the background and the pictures pasted onto it, the four figure
+// slots with their main part and overlay, transitions and waits, music,
+// effects, voices, movies and the end of a day. The records they keep (figure
+// slots, background, sound numbers) are what a saved game stores.
+//
+// Whoever assembles the script engine owns one of these, fills the services
+// and installs it. A service left empty does nothing; the save snapshot and
+// the movie start are seams that their owners fill.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/pack_reader.h"
+#include "player/script/script_state.h"
+
+class Engine;
+class SoundRequests;
+struct EffectEnv;
+struct Image;
+struct Scene;
+
+// Image and layer slots of the scene plan.
+constexpr int32_t kSlotCapture = 0;
+constexpr int32_t kSlotAlarmPanel = 10;
+constexpr int32_t kSlotOverlaySource = 18;
+constexpr int32_t kSlotFigureOverlay = 20;  // + figure slot
+constexpr int32_t kSlotFigureMain = 24;     // + figure slot
+constexpr int32_t kSlotBackground = 28;
+constexpr int32_t kDepthBackground = 48;
+constexpr int32_t kFigureSlotCount = 4;
+constexpr size_t kPictureNameSize = 32;  // at most 31 bytes
+
+// Game modes a day's end hands over to.
+constexpr int32_t kModeMap = 10;
+constexpr int32_t kModeAlarm = 15;
+
+// The alarm panel a day's end builds for the alarm screen: the panel's layer
+// and the three buttons' layers, all from image slot 10.
+constexpr int32_t kAlarmPanelLayer = 10;
+constexpr int32_t kAlarmButtonLayer = 11;  // 11, 12, 13
+
+// Tints packed for TintImage: red in bits 0-7, green 8-15, blue 16-23.
+constexpr uint32_t kNightTint = 75u | 86u << 8 | 93u << 16;
+constexpr uint32_t kSunsetTint = 122u | 100u << 8 | 100u << 16;
+
+struct FigureSlot {
+  int32_t shown = 0;
+  char mainName[kPictureNameSize] = {};
+  char overlayName[kPictureNameSize] = {};
+  int32_t currentX = 0, currentY = 0;
+  int32_t mainTrimX = 0, mainTrimY = 0;
+  int32_t overlayTrimX = 0, overlayTrimY = 0;
+  int32_t zoom = 100;
+  int32_t centreX = 0, centreY = 0;
+  int32_t baseX = 0, baseY = 0;
+  int32_t tall = 0;
+};
+
+struct BackgroundRecord {
+  char name[kPictureNameSize] = {};
+  int32_t x = 0, y = 0;
+};
+
+// The overlay source and its paste rectangle (not saved).
+struct OverlayPaste {
+  char source[kPictureNameSize] = {};
+  int32_t destX = 0, destY = 0, srcX = 0, srcY = 0, width = 0, height = 0;
+};
+
+// A move in progress (BackgroundMove, FigureMove).
+struct MoveState {
+  int32_t startX = 0, startY = 0, targetX = 0, targetY = 0;
+  uint32_t startTime = 0;
+};
+
+struct SceneCommandServices {
+  std::function<Scene*(Engine&)> scene;
+  // Numbered music and effects; nullptr without sound.
+  std::function<SoundRequests*(Engine&)> sound;
+  // The script's Voice: an unforced request that makes the name current.
+  std::function<void(Engine&, const char* name)> requestVoice;
+  std::function<void(Engine&)> stopWeather;
+  // Shows or hides the message window (the script state's flag is kept here).
+  std::function<void(Engine&)> showMessageWindow;
+  std::function<void(Engine&)> hideMessageWindow;
+  // Save snapshot at the first execution of Text and ChoiceShow and at the
+  // end of a day; filled by the saves.
+  std::function<void(Engine&)> takeSnapshot;
+  // Starts a movie (the file name after the last '\', from the data folder)
+  // at the volume in percent, enlarged with interpolation when quality is 1.
+  // False when it cannot start; the script then goes on.
+  std::function<bool(Engine&, const std::string& file, int32_t volume, int32_t quality)> startMovie;
+};
+
+class SceneCommands {
+ public:
+  explicit SceneCommands(SceneCommandServices services) : services_(std::move(services)) {}
+  SceneCommands(const SceneCommands&) = delete;
+  SceneCommands& operator=(const SceneCommands&) = delete;
+
+  // Replaces the table's entries of the commands this object runs; it must
+  // outlive the table's use.
+  void Install(CommandTable& table);
+  SceneCommandServices& services() { return services_; }
+
+  // The helpers other parts of the player call too.
+  void ShowBackground(Engine& engine, const char* name);
+  void ShowFigure(Engine& engine, int32_t slot, const char* name);
+  void ShowFigureOverlay(Engine& engine, int32_t slot, const char* name);
+  void ClearScene(Engine& engine);
+  // New game, title, a loaded game: the records back to their start and the
+  // scene's slots of this plan released.
+  void Release(Engine& engine);
+
+  // Loads a picture name of the script ("AdvData\GRP\" + name + ".tqz"),
+  // with the '@' and '*' suffixes turned into tints. A picture that cannot
+  // be loaded is named on standard error and in a message box before the
+  // image-load flag ends the program. 1 on success.
+  int LoadPicture(Engine& engine, int32_t slot, const char* name, int32_t* trimX,
+                  int32_t* trimY);
+
+  std::array<FigureSlot, kFigureSlotCount> figures;
+  BackgroundRecord background;
+  OverlayPaste overlay;
+
+ private:
+  StepFlow Background(Engine&, ScriptState&, const Instruction&);
+  StepFlow BackgroundMove(Engine&, ScriptState&, const Instruction&);
+  StepFlow OverlaySource(Engine&, ScriptState&, const Instruction&);
+  StepFlow OverlaySetup(Engine&, ScriptState&, const Instruction&);
+  StepFlow OverlayPasteCommand(Engine&, ScriptState&, const Instruction&);
+  StepFlow FigurePlace(Engine&, ScriptState&, const Instruction&);
+  StepFlow FigureMove(Engine&, ScriptState&, const Instruction&);
+  StepFlow Figure(Engine&, ScriptState&, const Instruction&);
+  StepFlow FigureOverlay(Engine&, ScriptState&, const Instruction&);
+  StepFlow FigureGroupOrFade(Engine&, ScriptState&, const Instruction&);
+  StepFlow Effect(Engine&, ScriptState&, const Instruction&);
+  StepFlow Wait(Engine&, ScriptState&, const Instruction&);
+  StepFlow Music(Engine&, ScriptState&, const Instruction&);
+  StepFlow StopMusic(Engine&, ScriptState&, const Instruction&);
+  StepFlow SoundEffect(Engine&, ScriptState&, const Instruction&);
+  StepFlow Voice(Engine&, ScriptState&, const Instruction&);
+  StepFlow Movie(Engine&, ScriptState&, const Instruction&);
+  StepFlow DayEnd(Engine&, ScriptState&, const Instruction&);
+
+  Scene* SceneOf(Engine& engine);
+  void HideWindow(Engine& engine);
+  // A figure slot operand above 3 is taken as 3, with a notice.
+  int32_t FigureSlotOperand(Engine& engine, int32_t slot);
+  void RemoveFigureMain(Scene& scene, int32_t slot);
+  void RemoveFigureOverlay(Scene& scene, int32_t slot);
+  void BuildAlarmPanel(Engine& engine, Scene& scene);
+  EffectEnv EffectEnvFor(Engine& engine, bool first);
+
+  SceneCommandServices services_;
+  PackReader pack_;  // the graphics pack's table, read once
+  MoveState move_;
+  uint32_t waitStart_ = 0;
+};
+
+// The script's picture name as a pack member and the tint its suffixes ask
+// for (0: none).
+struct PictureRequest {
+  std::string member;
+  uint32_t tint = 0;
+};
+PictureRequest PictureRequestFor(const char* name);
+
+// The opcode at a position of the loaded stream (0 past its end) and the
+// position after that instruction (the position itself when it is not whole).
+uint8_t OpcodeAt(const ScriptState& s, size_t position);
+size_t NextOf(const ScriptState& s, size_t position);
+// Skip mode, the skip key, a tap or a confirm key this frame: what ends a
+// move early (the latches stay).
+bool MoveInterrupted(const Engine& engine);
+
+// One frame of a straight move that takes distance x msNum / msDen
+// milliseconds: the position now, true when the move is over (its time is up
+// or it was interrupted) and the position is the target.
+bool MoveStep(const MoveState& move, uint32_t now, bool interrupted, int32_t msNum,
+              int32_t msDen, int32_t* x, int32_t* y);
