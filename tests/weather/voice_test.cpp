@@ -15,9 +15,12 @@
 #include "common/pack_reader.h"
 #include "common/pack_writer.h"
 #include "player/audio/sound_manager.h"
+#include "player/audio/voice_window_services.h"
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/persist/settings.h"
+#include "player/scene/scene.h"
+#include "player/text/message_window.h"
 #include "tests/audio/manual_device.h"
 
 namespace {
@@ -184,6 +187,7 @@ class VoiceRequests : public ::testing::Test {
  protected:
   void SetUp() override {
     static VoiceData data;
+    folder_ = data.folder;
     ASSERT_TRUE(Plugins().mp3().loaded());
     ASSERT_TRUE(Plugins().ogg().loaded());
     sound_ = std::make_unique<SoundManager>(Plugins(), &device_, [this] { return now_; });
@@ -208,6 +212,7 @@ class VoiceRequests : public ::testing::Test {
     return k;
   }
 
+  std::string folder_;
   ManualDevice device_;
   uint32_t now_ = 1000;
   std::unique_ptr<SoundManager> sound_;
@@ -293,6 +298,36 @@ TEST_F(VoiceRequests, CutModesAtThePageAdvance) {
     EXPECT_EQ(Playing(), c.afterFade) << c.mode;
     sound_->StopChannel(kVoiceSlot);
   }
+}
+
+// The message window's services: the text log's forced replay plays with
+// voices off and leaves the window's current voice; an unforced request
+// becomes it.
+TEST_F(VoiceRequests, TheMessageWindowsRequestsGoThroughTheVoiceRules) {
+  HeadlessPlatform platform{PlatformOptions{}};
+  Engine engine{platform};
+  SetDataPaths(engine.paths, folder_, "grpack_v.mlz");
+  Scene scene;
+  engine.messageWindow = std::make_unique<MessageWindow>(engine, scene, nullptr);
+  VoiceWindowServices services(*sound_, reader_);
+
+  services.RequestVoice(engine, "VOICE\\mio\\mio_002", false);
+  EXPECT_TRUE(Playing());
+  EXPECT_EQ(engine.messageWindow->voiceName, "VOICE\\mio\\mio_002");
+
+  engine.settings.voicePlay = 0;
+  services.RequestVoice(engine, "VOICE\\aki\\aki_001", true);
+  EXPECT_TRUE(Playing());
+  EXPECT_EQ(Kind(), StreamKind::kMp3);
+  EXPECT_EQ(engine.messageWindow->voiceName, "VOICE\\mio\\mio_002");
+
+  // Holding the skip key: an unforced voice is recorded but not heard.
+  engine.settings.voicePlay = 1;
+  engine.input.counts[kCountLeft] = 3;
+  services.RequestVoice(engine, "VOICE\\aki\\aki_001", false);
+  EXPECT_FALSE(Playing());
+  EXPECT_EQ(engine.messageWindow->voiceName, "VOICE\\aki\\aki_001");
+  engine.messageWindow.reset();
 }
 
 }  // namespace
