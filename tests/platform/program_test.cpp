@@ -15,7 +15,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <memory>
 #include <vector>
+
+#include "player/persist/system_data_file.h"
 
 namespace fs = std::filesystem;
 
@@ -155,11 +158,22 @@ TEST_F(ProgramTest, HeadlessRunRecordsItsSoundOutputAtTheConfiguredRate) {
 TEST_F(ProgramTest, EveryWayAUserEndsTheRunWritesTheConfiguration) {
   // The frame limit stands for the close button; the signals are a Ctrl+C
   // and a kill in the terminal. Each ends the run normally, with a
-  // configuration file made from nothing.
+  // configuration file made from nothing, after the system data read at
+  // start was written back.
   AddDataFolder();
+  fs::create_directories(home_ + "data/save");
+  const std::string systemData = home_ + "data/save/system.dat";
+  auto vars = std::make_unique<ScriptVariables>();
+  auto records = std::make_unique<SystemData>();
+  vars->cells[30000] = 5;
+  records->MarkRead("SC01", 3);
+  const std::vector<uint8_t> seeded = EncodeSystemData(*vars, *records);
   for (int signal : {0, SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     fs::remove(home_ + "velvin.cfg");
+    std::ofstream(systemData, std::ios::binary)
+        .write(reinterpret_cast<const char*>(seeded.data()), static_cast<std::streamsize>(seeded.size()));
+    fs::last_write_time(systemData, fs::file_time_type::clock::now() - std::chrono::hours(1));
     int code = -1;
     if (signal == 0) {
       code = Run("velvin", "--headless --frames 3 --home " + home_);
@@ -187,6 +201,17 @@ TEST_F(ProgramTest, EveryWayAUserEndsTheRunWritesTheConfiguration) {
     const std::string cfg = Slurp(home_ + "velvin.cfg");
     EXPECT_EQ(cfg.compare(0, 16, "[MUSIC_CONFIG]\r\n"), 0) << cfg;
     EXPECT_NE(cfg.find("[MESSAGE_CONFIG]\r\n"), std::string::npos);
+    const std::string written = Slurp(systemData);
+    auto backVars = std::make_unique<ScriptVariables>();
+    auto back = std::make_unique<SystemData>();
+    EXPECT_FALSE(DecodeSystemData(reinterpret_cast<const uint8_t*>(written.data()), written.size(),
+                                  *backVars, *back)
+                     .damaged);
+    EXPECT_EQ(backVars->cells[30000], 5);
+    EXPECT_TRUE(back->IsRead("SC01", 3));
+    // Written on the way out, before the configuration.
+    EXPECT_GT(fs::last_write_time(systemData), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    EXPECT_LE(fs::last_write_time(systemData), fs::last_write_time(home_ + "velvin.cfg"));
   }
 }
 
