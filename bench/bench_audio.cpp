@@ -18,6 +18,7 @@
 #include "player/audio/mp3_stream.h"
 #include "player/audio/ogg_stream.h"
 #include "player/audio/sound_manager.h"
+#include "player/platform/headless/headless_platform.h"
 #include "tests/audio/test_sounds.h"
 
 namespace {
@@ -25,7 +26,8 @@ namespace {
 const DecoderPlugins& Plugins() {
   static DecoderPlugins* plugins = [] {
     auto* p = new DecoderPlugins;
-    p->Load();
+    HeadlessPlatform platform{PlatformOptions{}};
+    p->Load(platform);
     return p;
   }();
   return *plugins;

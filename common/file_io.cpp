@@ -1,6 +1,7 @@
 #include "common/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,4 +117,34 @@ std::string ExecutableFolder() {
   exe.resize(static_cast<size_t>(n));
   const size_t slash = exe.rfind('/');
   return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+bool CreateFolder(const std::string& path) {
+  const std::string p = ResolveHostPath(path);
+  if (::mkdir(p.c_str(), 0755) == 0) return true;
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MappedFile::Open(const std::string& path) {
+  Close();
+  const int fd = ::open(ResolveHostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  void* view = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    view = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  }
+  // The mapping keeps the file's pages; the descriptor is no longer needed.
+  ::close(fd);
+  if (view == MAP_FAILED) return false;
+  data_ = static_cast<const uint8_t*>(view);
+  size_ = static_cast<size_t>(st.st_size);
+  return true;
+}
+
+void MappedFile::Close() {
+  if (data_ != nullptr) ::munmap(const_cast<uint8_t*>(data_), size_);
+  data_ = nullptr;
+  size_ = 0;
 }

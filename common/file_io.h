@@ -27,6 +27,31 @@ size_t WriteFilePart(const std::string& path, const void* data, int origin, int6
 // was when anything fails.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
+// Creates one folder (its parent must exist), unless one of that name in any
+// letter case is there. True when the folder exists afterwards.
+bool CreateFolder(const std::string& path);
+
 // The folder holding the running program's file, ending in '/'; empty when
 // the system cannot say.
 std::string ExecutableFolder();
+
+// A read-only view of a whole file, mapped into memory and released when the
+// object goes or another file is opened.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile() { Close(); }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // False (and nothing open) when the file cannot be found or read, or is
+  // empty.
+  bool Open(const std::string& path);
+  void Close();
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};

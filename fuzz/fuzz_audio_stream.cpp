@@ -8,13 +8,15 @@
 #include "player/audio/mp3_stream.h"
 #include "player/audio/ogg_stream.h"
 #include "player/audio/plugin_loader.h"
+#include "player/platform/headless/headless_platform.h"
 
 namespace {
 
 const DecoderPlugins& Plugins() {
   static DecoderPlugins* plugins = [] {
     auto* p = new DecoderPlugins;
-    p->Load();
+    HeadlessPlatform platform{PlatformOptions{}};
+    p->Load(platform);
     return p;
   }();
   return *plugins;

@@ -12,6 +12,7 @@
 #include "player/core/player_audio.h"
 #include "player/core/player_hooks.h"
 #include "player/platform/headless/headless_platform.h"
+#include "player/platform/sdl/sdl_audio_device.h"
 #include "player/platform/sdl/sdl_platform.h"
 #include "player/platform/termination_signal.h"
 
@@ -75,13 +76,15 @@ int main(int argc, char** argv) {
     return Fail("input script " + line.inputScriptPath + ": " + error);
   }
 
-  PlayerAudio audio(*platform, line.platform.headless, line.audioOutPath);
+  PlayerAudio audio(*platform,
+                    line.platform.headless ? nullptr : std::make_unique<SdlAudioDevice>(),
+                    line.audioOutPath);
   if (!audio.ok()) return Fail("cannot create the recording " + line.audioOutPath);
 
   EntryServices services;
   services.tickClock = kTickClock;
-  services.plugins.load = [&audio](Platform&, const std::string& programFolder) {
-    audio.plugins().Load(programFolder);
+  services.plugins.load = [&audio](Platform& platform, const std::string& programFolder) {
+    audio.plugins().Load(platform, programFolder);
   };
   services.plugins.unload = [&audio] { audio.plugins().Unload(); };
   services.makeHooks = [&audio] { return std::make_unique<PlayerHooks>(audio); };

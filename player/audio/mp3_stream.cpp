@@ -1,10 +1,5 @@
 #include "player/audio/mp3_stream.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -76,29 +71,17 @@ int Mp3Stream::OpenFile(const std::string& path) {
 }
 
 bool Mp3Stream::MapFile() {
-  fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  struct stat st;
-  if (fstat(fd_, &st) != 0 || st.st_size <= 0) {
-    UnmapFile();
+  if (!file_.Open(path_)) {
+    base_ = nullptr;
     return false;
   }
-  void* view = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
-  if (view == MAP_FAILED) {
-    UnmapFile();
-    return false;
-  }
-  view_ = view;
-  base_ = static_cast<const uint8_t*>(view);
-  size_ = static_cast<size_t>(st.st_size);
+  base_ = file_.data();
+  size_ = file_.size();
   return true;
 }
 
 void Mp3Stream::UnmapFile() {
-  if (view_ != nullptr) munmap(view_, size_);
-  if (fd_ >= 0) close(fd_);
-  view_ = nullptr;
-  fd_ = -1;
+  file_.Close();
   base_ = nullptr;
 }
 

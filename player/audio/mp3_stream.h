@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/file_io.h"
 #include "player/audio/audio_stream.h"
 #include "player/audio/plugin_loader.h"
 
@@ -49,8 +50,7 @@ class Mp3Stream final : public AudioStream {
   size_t end_offset_ = 0;
   size_t current_ = 0;
   size_t start_ = 0;
-  int fd_ = -1;
-  void* view_ = nullptr;
+  MappedFile file_;
   StreamFormat format_;
   uint8_t leftover_[kMp3DecodeOutputBytes];
   size_t leftoverPos_ = 0;

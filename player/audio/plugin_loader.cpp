@@ -1,19 +1,16 @@
 #include "player/audio/plugin_loader.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include "common/file_io.h"
 
 namespace {
 
 template <class Fn>
-bool Bind(void* library, const char* name, Fn* fn) {
-  *fn = reinterpret_cast<Fn>(dlsym(library, name));
+bool Bind(DynamicLibrary& library, const char* name, Fn* fn) {
+  *fn = reinterpret_cast<Fn>(library.Symbol(name));
   return *fn != nullptr;
 }
 
-bool BindMp3(void* lib, Mp3Decoder* d) {
+bool BindMp3(DynamicLibrary& lib, Mp3Decoder* d) {
   // Every export must be bound, so no short-circuit between them.
   bool ok = Bind(lib, "__mp3_getdecver", &d->getDecVer);
   ok &= Bind(lib, "__mp3_create", &d->create);
@@ -23,7 +20,7 @@ bool BindMp3(void* lib, Mp3Decoder* d) {
   return ok;
 }
 
-bool BindOgg(void* lib, OggDecoder* d) {
+bool BindOgg(DynamicLibrary& lib, OggDecoder* d) {
   bool ok = Bind(lib, "kbr_ogg_create", &d->create);
   ok &= Bind(lib, "kbr_ogg_free", &d->free);
   ok &= Bind(lib, "kbr_ogg_input_memory", &d->inputMemory);
@@ -40,9 +37,10 @@ bool BindOgg(void* lib, OggDecoder* d) {
   return ok;
 }
 
-}  // namespace
-
-void* OpenPluginLibrary(const std::string& folder, const char* name) {
+// Loads one library: folder + name first, then the running program's folder,
+// then name through the system's search. nullptr when none works.
+std::unique_ptr<DynamicLibrary> OpenPluginLibrary(Platform& platform, const std::string& folder,
+                                                  const char* name) {
   // The given folder (the player's home, which may be elsewhere with --home)
   // first, then the folder the running binary sits in, where the build puts
   // the plug-ins, then the system's search.
@@ -51,41 +49,41 @@ void* OpenPluginLibrary(const std::string& folder, const char* name) {
     std::string path = where;
     if (path.back() != '/') path += '/';
     path += name;
-    if (void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return lib;
+    if (auto lib = platform.LoadLibrary(path)) return lib;
   }
-  return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  return platform.LoadLibrary(name);
 }
 
-void DecoderPlugins::Load(const std::string& folder) {
+}  // namespace
+
+void DecoderPlugins::Load(Platform& platform, const std::string& folder) {
   Unload();
   const std::string where = folder.empty() ? ExecutableFolder() : folder;
-  if (void* lib = OpenPluginLibrary(where, kMp3PluginName)) {
+  if (auto lib = OpenPluginLibrary(platform, where, kMp3PluginName)) {
     Mp3Decoder d;
-    if (BindMp3(lib, &d)) {
-      d.library = lib;
+    if (BindMp3(*lib, &d)) {
+      d.library = lib.get();
       mp3_ = d;
-    } else {
-      dlclose(lib);
+      mp3Library_ = std::move(lib);
     }
   }
-  if (void* lib = OpenPluginLibrary(where, kOggPluginName)) {
+  if (auto lib = OpenPluginLibrary(platform, where, kOggPluginName)) {
     OggDecoder d;
-    if (BindOgg(lib, &d)) {
-      d.library = lib;
+    if (BindOgg(*lib, &d)) {
+      d.library = lib.get();
       char text[kOggVersionBytes] = {};
       d.version(text);
       text[sizeof text - 1] = '\0';
       d.versionText = text;
       ogg_ = d;
-    } else {
-      dlclose(lib);
+      oggLibrary_ = std::move(lib);
     }
   }
 }
 
 void DecoderPlugins::Unload() {
-  if (ogg_.library != nullptr) dlclose(ogg_.library);
   ogg_ = OggDecoder{};
-  if (mp3_.library != nullptr) dlclose(mp3_.library);
+  oggLibrary_.reset();
   mp3_ = Mp3Decoder{};
+  mp3Library_.reset();
 }

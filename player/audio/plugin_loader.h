@@ -1,12 +1,15 @@
-// Loading of the decoder plug-ins. Each is looked for in the program's folder
-// first, then through the system's library search. A plug-in that cannot be
+// Loading of the decoder plug-ins, through the platform's library loading.
+// Each is looked for in the given folder, then in the program's folder, then
+// through the system's library search. A plug-in that cannot be
 // found or lacks an export it needs counts as not loaded: it is released and
 // none of its exports is ever called.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "player/audio/decoder_plugin_abi.h"
+#include "player/platform/platform.h"
 
 struct Mp3Decoder {
   void* library = nullptr;
@@ -50,7 +53,7 @@ class DecoderPlugins {
 
   // folder: where to look first (the program's folder when empty). A plug-in
   // that is absent leaves its loaded() false; that is not an error.
-  void Load(const std::string& folder = {});
+  void Load(Platform& platform, const std::string& folder = {});
   void Unload();
 
   const Mp3Decoder& mp3() const { return mp3_; }
@@ -59,8 +62,6 @@ class DecoderPlugins {
  private:
   Mp3Decoder mp3_;
   OggDecoder ogg_;
+  std::unique_ptr<DynamicLibrary> mp3Library_;
+  std::unique_ptr<DynamicLibrary> oggLibrary_;
 };
-
-// Loads one library: folder + name first, then the running program's folder,
-// then name through the system's search. nullptr when none works.
-void* OpenPluginLibrary(const std::string& folder, const char* name);

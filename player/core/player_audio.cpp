@@ -1,15 +1,14 @@
 #include "player/core/player_audio.h"
 
-#include "player/platform/sdl/sdl_audio_device.h"
-
-PlayerAudio::PlayerAudio(Platform& platform, bool headless, const std::string& wavPath) {
+PlayerAudio::PlayerAudio(Platform& platform, std::unique_ptr<AudioDevice> desktopDevice,
+                         const std::string& wavPath) {
   auto clock = [&platform] { return platform.Milliseconds(); };
-  if (headless) {
+  if (desktopDevice) {
+    device_ = std::move(desktopDevice);
+  } else {
     auto device = MakeHeadlessAudioDevice(clock, wavPath);
     headless_ = device.get();
     device_ = std::move(device);
-  } else {
-    device_ = std::make_unique<SdlAudioDevice>();
   }
   sound_ = std::make_unique<SoundManager>(plugins_, device_.get(), clock);
 }

@@ -13,9 +13,11 @@
 
 class PlayerAudio {
  public:
-  // headless: a device that follows the platform's virtual clock, recording to
-  // wavPath when it is not empty; otherwise the SDL audio device.
-  PlayerAudio(Platform& platform, bool headless, const std::string& wavPath);
+  // desktopDevice: the output of a platform with sound of its own. Without
+  // one (headless), a device that follows the platform's virtual clock,
+  // recording to wavPath when it is not empty.
+  PlayerAudio(Platform& platform, std::unique_ptr<AudioDevice> desktopDevice,
+              const std::string& wavPath);
   ~PlayerAudio();
 
   // False when the recording file could not be created.

@@ -62,7 +62,7 @@ void SetDataPaths(DataPaths& paths, const std::string& dataFolder,
   std::string save = ResolveHostPath(d + "save");
   if (!IsFolder(save)) {
     save = d + "save";
-    ::mkdir(save.c_str(), 0755);
+    CreateFolder(save);
   }
   paths.saveFolder = WithSlash(save);
 }

@@ -1,6 +1,5 @@
 // The two device backends: the headless one's rhythm against its clock and its
 // WAV recording, and SDL2's through its dummy driver (no sound hardware).
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "player/audio/sound_manager.h"
 #include "player/platform/headless/headless_audio_device.h"
+#include "player/platform/headless/headless_platform.h"
 #include "player/platform/sdl/sdl_audio_device.h"
 #include "test_sounds.h"
 
@@ -132,7 +132,8 @@ TEST(HeadlessAudioDevice, RecordsEverythingPlayedToAWavFile) {
 // device pumped each 16 ms frame, everything it mixed in the file.
 TEST(HeadlessAudioDevice, RecordsTheMixOfAPlayingSoundInStepWithTheFrames) {
   DecoderPlugins plugins;
-  plugins.Load(VELVIN_BIN_DIR);
+  HeadlessPlatform platform{PlatformOptions{}};
+  plugins.Load(platform, VELVIN_BIN_DIR);
   const std::string folder = MakeTempFolder("wavmix");
   WriteBytes(folder + "001.mp3", MakeMp3({22050, 2, 3000, 440}));
   const std::string path = folder + "out.wav";
@@ -177,7 +178,7 @@ TEST(SdlAudioDevice, PlaysQueuedBuffersOnItsOwnThreadAndStopsAtClose) {
   SdlAudioDevice device;
   EXPECT_TRUE(device.PlaysOnItsOwn());
   Requeuer client(device, 10240);
-  if (!device.Open(22050, &client)) GTEST_SKIP() << "no SDL audio driver: " << SDL_GetError();
+  if (!device.Open(22050, &client)) GTEST_SKIP() << "no SDL audio driver";
   client.QueueAll();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (client.done().size() < 4 && std::chrono::steady_clock::now() < deadline) {

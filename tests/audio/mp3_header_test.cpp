@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/audio/plugin_loader.h"
+#include "player/platform/headless/headless_platform.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ Frame Ours(const Mp3Decoder& d, const uint8_t header[4]) {
 
 TEST(Mp3FrameHeader, AgreesWithLibmpg123OnEveryHeader) {
   DecoderPlugins plugins;
-  plugins.Load(VELVIN_BIN_DIR);
+  HeadlessPlatform platform{PlatformOptions{}};
+  plugins.Load(platform, VELVIN_BIN_DIR);
   ASSERT_TRUE(plugins.mp3().loaded());
   mpg123_init();
   mpg123_handle* h = mpg123_new(nullptr, nullptr);

@@ -17,6 +17,7 @@
 #include "player/audio/mp3_stream.h"
 #include "player/audio/ogg_stream.h"
 #include "player/audio/sound_requests.h"
+#include "player/platform/headless/headless_platform.h"
 #include "test_sounds.h"
 
 namespace {
@@ -24,7 +25,8 @@ namespace {
 const DecoderPlugins& Plugins() {
   static DecoderPlugins* plugins = [] {
     auto* p = new DecoderPlugins;
-    p->Load(VELVIN_BIN_DIR);
+    HeadlessPlatform platform{PlatformOptions{}};
+    p->Load(platform, VELVIN_BIN_DIR);
     return p;
   }();
   return *plugins;

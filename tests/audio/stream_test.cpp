@@ -6,11 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "player/audio/mp3_stream.h"
 #include "player/audio/ogg_stream.h"
 #include "player/audio/plugin_loader.h"
+#include "player/platform/headless/headless_platform.h"
 #include "test_sounds.h"
 
 namespace {
@@ -18,10 +21,16 @@ namespace {
 const DecoderPlugins& Plugins() {
   static DecoderPlugins* plugins = [] {
     auto* p = new DecoderPlugins;
-    p->Load(VELVIN_BIN_DIR);
+    HeadlessPlatform platform{PlatformOptions{}};
+    p->Load(platform, VELVIN_BIN_DIR);
     return p;
   }();
   return *plugins;
+}
+
+Platform& Host() {
+  static HeadlessPlatform platform{PlatformOptions{}};
+  return platform;
 }
 
 // Reads chunk by chunk until the stream ends or limit bytes came.
@@ -65,7 +74,7 @@ TEST(PluginLoader, LoadsBothFromTheGivenFolderAndKeepsTheVersionText) {
 TEST(PluginLoader, ProgramFolderComesFirst) {
   // The test program lands in the same folder as the plug-ins.
   DecoderPlugins p;
-  p.Load();
+  p.Load(Host());
   EXPECT_TRUE(p.mp3().loaded());
   EXPECT_TRUE(p.ogg().loaded());
 }
@@ -74,7 +83,7 @@ TEST(PluginLoader, AHomeFolderWithoutPluginsFallsBackToTheProgramFolder) {
   // velvin --home elsewhere: the plug-ins still come from beside the binary.
   const std::string home = MakeTempFolder("home-without-plugins");
   DecoderPlugins p;
-  p.Load(home);
+  p.Load(Host(), home);
   EXPECT_TRUE(p.mp3().loaded());
   EXPECT_TRUE(p.ogg().loaded());
   std::filesystem::remove_all(home);
@@ -86,12 +95,35 @@ TEST(PluginLoader, ALibraryLackingItsExportsCountsAsNotLoaded) {
   std::filesystem::copy_file(std::string(VELVIN_BIN_DIR) + "/Sablefin.ovl", folder + "Corvine.ovl");
   std::filesystem::copy_file(std::string(VELVIN_BIN_DIR) + "/Corvine.ovl", folder + "Sablefin.ovl");
   DecoderPlugins p;
-  p.Load(folder);
+  p.Load(Host(), folder);
   EXPECT_FALSE(p.mp3().loaded());
   EXPECT_EQ(p.mp3().create, nullptr);
   EXPECT_FALSE(p.ogg().loaded());
   EXPECT_TRUE(p.ogg().versionText.empty());
   std::filesystem::remove_all(folder);
+}
+
+// The plug-ins come through the platform's library loading: each name asked
+// for in the given folder, beside the program, then by bare name; a platform
+// that loads nothing leaves both unloaded.
+TEST(PluginLoader, LibrariesAreLoadedThroughThePlatform) {
+  struct Refusing : HeadlessPlatform {
+    Refusing() : HeadlessPlatform(PlatformOptions{}) {}
+    std::unique_ptr<DynamicLibrary> LoadLibrary(const std::string& pathOrName) override {
+      asked.push_back(pathOrName);
+      return nullptr;
+    }
+    std::vector<std::string> asked;
+  } platform;
+  DecoderPlugins p;
+  p.Load(platform, "/nowhere/");
+  const std::string beside = ExecutableFolder();
+  EXPECT_EQ(platform.asked,
+            (std::vector<std::string>{"/nowhere/Corvine.ovl", beside + "Corvine.ovl", "Corvine.ovl",
+                                      "/nowhere/Sablefin.ovl", beside + "Sablefin.ovl",
+                                      "Sablefin.ovl"}));
+  EXPECT_FALSE(p.mp3().loaded());
+  EXPECT_FALSE(p.ogg().loaded());
 }
 
 struct FormatCase {

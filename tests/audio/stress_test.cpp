@@ -13,6 +13,7 @@
 
 #include "player/audio/sound_manager.h"
 #include "player/platform/headless/headless_audio_device.h"
+#include "player/platform/headless/headless_platform.h"
 #include "player/platform/sdl/sdl_audio_device.h"
 #include "test_sounds.h"
 
@@ -25,7 +26,8 @@ class SoundStress : public ::testing::TestWithParam<const char*> {};
 TEST_P(SoundStress, ChannelChangesWhileTheMixerRuns) {
   const bool sdl = std::string(GetParam()) == "sdl";
   DecoderPlugins plugins;
-  plugins.Load(VELVIN_BIN_DIR);
+  HeadlessPlatform platform{PlatformOptions{}};
+  plugins.Load(platform, VELVIN_BIN_DIR);
   ASSERT_TRUE(plugins.mp3().loaded() && plugins.ogg().loaded());
   const std::string folder = MakeTempFolder("stress");
   WriteBytes(folder + "001.mp3", MakeMp3({22050, 1, 300, 440}));

@@ -81,6 +81,27 @@ TEST_F(TempFolder, AtomicReplaceLeavesNoTemporaryFiles) {
   EXPECT_FALSE(WriteFileAtomic(Path("no/such/folder/x"), "a", 1));
 }
 
+TEST_F(TempFolder, MappedFilesAndFolderCreation) {
+  Write("BGM/Track.mp3", "mapped bytes");
+  Write("empty", "");
+  MappedFile map;
+  ASSERT_TRUE(map.Open(Path("bgm/TRACK.MP3")));  // resolved like every other routine
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.data()), map.size()), "mapped bytes");
+  for (const char* bad : {"missing", "empty", ""}) {
+    EXPECT_FALSE(map.Open(Path(bad))) << bad;  // a failed open leaves nothing open
+    EXPECT_EQ(map.data(), nullptr) << bad;
+    EXPECT_EQ(map.size(), 0u) << bad;
+  }
+
+  EXPECT_TRUE(CreateFolder(Path("save")));
+  EXPECT_TRUE(fs::is_directory(Path("save")));
+  EXPECT_TRUE(CreateFolder(Path("save")));   // already there
+  EXPECT_TRUE(CreateFolder(Path("SAVE")));   // there under another case
+  EXPECT_FALSE(fs::exists(Path("SAVE")));
+  EXPECT_FALSE(CreateFolder(Path("empty")));  // a file is in the way
+  EXPECT_FALSE(CreateFolder(Path("no/such/save")));
+}
+
 TEST_F(TempFolder, CaseInsensitiveResolution) {
   Write("AdvData/MUSIC/001.pcm", "pcm");
   struct {

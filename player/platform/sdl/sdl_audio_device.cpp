@@ -1,7 +1,13 @@
 #include "player/platform/sdl/sdl_audio_device.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+
+static_assert(std::is_same_v<SDL_AudioDeviceID, uint32_t> && std::is_same_v<Uint8, uint8_t>,
+              "the header holds SDL's audio types as plain integers");
 
 SdlAudioDevice::~SdlAudioDevice() {
   Close();
@@ -72,11 +78,11 @@ void SdlAudioDevice::SetVolume(uint32_t volume) {
   volume_ = std::min<uint32_t>(volume, 0xFFFF);
 }
 
-void SdlAudioDevice::Callback(void* self, Uint8* stream, int length) {
+void SdlAudioDevice::Callback(void* self, uint8_t* stream, int length) {
   static_cast<SdlAudioDevice*>(self)->Fill(stream, length);
 }
 
-void SdlAudioDevice::Fill(Uint8* stream, int length) {
+void SdlAudioDevice::Fill(uint8_t* stream, int length) {
   int done[8];
   int doneCount = 0;
   AudioDeviceClient* client;

@@ -3,8 +3,6 @@
 // the device's own lock is released. Time with nothing queued plays silence.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -28,8 +26,8 @@ class SdlAudioDevice final : public AudioDevice {
   bool PlaysOnItsOwn() const override { return true; }
 
  private:
-  static void Callback(void* self, Uint8* stream, int length);
-  void Fill(Uint8* stream, int length);
+  static void Callback(void* self, uint8_t* stream, int length);
+  void Fill(uint8_t* stream, int length);
 
   struct Pending {
     int index;
@@ -38,7 +36,7 @@ class SdlAudioDevice final : public AudioDevice {
     size_t played;
   };
 
-  SDL_AudioDeviceID device_ = 0;
+  uint32_t device_ = 0;  // an SDL_AudioDeviceID
   bool initialised_ = false;
   AudioDeviceClient* client_ = nullptr;
   mutable std::mutex mutex_;

@@ -1,5 +1,7 @@
 #include "player/platform/sdl/sdl_platform.h"
 
+#include <SDL.h>
+
 #include <sys/prctl.h>
 
 #include <cstdio>
@@ -56,7 +58,7 @@ class LeakCheckPause {
 
 }  // namespace
 
-uint16_t KeyCodeForSdlKey(SDL_Keycode key) {
+uint16_t KeyCodeForSdlKey(int32_t key) {
   for (const KeyAlias& alias : kKeyAliases) {
     if (alias.key == key) return alias.code;
   }

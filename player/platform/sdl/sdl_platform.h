@@ -4,12 +4,18 @@
 // stylus, focus loss as the loss of the foreground.
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "player/platform/emulated_platform.h"
+
+// SDL's own types, declared here so that users of this header need none of
+// SDL's headers.
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
 
 class SdlPlatform : public EmulatedPlatform {
  public:
@@ -69,7 +75,7 @@ class SdlPlatform : public EmulatedPlatform {
 
 // The platform key code of a keyboard key (0 for a key with no role), and of a
 // game-controller button.
-uint16_t KeyCodeForSdlKey(SDL_Keycode key);
+uint16_t KeyCodeForSdlKey(int32_t key);  // an SDL_Keycode
 uint16_t KeyCodeForControllerButton(uint8_t button);
 // The direction of a stick axis value: -1, 0 or 1, with a dead zone around
 // the centre and hysteresis so that a stick resting near the edge of the dead
