@@ -28,7 +28,8 @@ namespace {
 const DecoderPlugins& Plugins() {
   static DecoderPlugins* plugins = [] {
     auto* p = new DecoderPlugins;
-    p->Load(VELVIN_BIN_DIR);
+    HeadlessPlatform platform{PlatformOptions{}};
+    p->Load(platform, VELVIN_BIN_DIR);
     return p;
   }();
   return *plugins;
