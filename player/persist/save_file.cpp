@@ -268,16 +268,14 @@ std::string SaveFileName(int32_t slot) {
   return FormatString("save%z3.dat", slot + 1);
 }
 
-bool ReadSaveSummary(const std::string& path, SaveSummary* summary) {
-  size_t size = 0;
-  std::unique_ptr<uint8_t[]> data = LoadFile(path, &size);
+bool ParseSaveSummary(const uint8_t* data, size_t size, SaveSummary* summary) {
   ThumbnailPlace place;
-  if (!data || !CheckSaveFile(data.get(), size, &place, nullptr)) return false;
-  const Reader r(data.get());
+  if (!CheckSaveFile(data, size, &place, nullptr)) return false;
+  const Reader r(data);
   summary->mascotIcon = r.U32(save_at::kMascotIcon);
-  std::memcpy(summary->script, data.get() + save_at::kScript, kScriptNameSize);
+  std::memcpy(summary->script, data + save_at::kScript, kScriptNameSize);
   char time[kSaveTimeSize];
-  std::memcpy(time, data.get() + save_at::kTime, kSaveTimeSize);
+  std::memcpy(time, data + save_at::kTime, kSaveTimeSize);
   summary->packedTime = PackSaveTime(time);
   Image& image = summary->thumbnail;
   image.Clear();
@@ -285,7 +283,7 @@ bool ReadSaveSummary(const std::string& path, SaveSummary* summary) {
                       kImageRgb565)) {
     return true;  // the summary stands without its picture
   }
-  const uint8_t* bmp = data.get() + place.offset;
+  const uint8_t* bmp = data + place.offset;
   const uint8_t* pixels = bmp + Reader(bmp).U32(10);
   for (int32_t y = 0; y < place.height; ++y) {
     const uint8_t* row = pixels + 2 * static_cast<size_t>(place.height - 1 - y) * place.width;
@@ -295,6 +293,12 @@ bool ReadSaveSummary(const std::string& path, SaveSummary* summary) {
     }
   }
   return true;
+}
+
+bool ReadSaveSummary(const std::string& path, SaveSummary* summary) {
+  size_t size = 0;
+  std::unique_ptr<uint8_t[]> data = LoadFile(path, &size);
+  return data && ParseSaveSummary(data.get(), size, summary);
 }
 
 int32_t NewestQuickSave(const std::string& saveFolder) {

@@ -144,6 +144,8 @@ struct SaveSummary {
   Image thumbnail;  // format 16, rows top to bottom
 };
 
+// The summary of the save file's bytes; false when CheckSaveFile refuses them.
+bool ParseSaveSummary(const uint8_t* data, size_t size, SaveSummary* summary);
 // Reads the save file at path. False when it is absent or fails CheckSaveFile
 // (a file the loader would refuse is not offered).
 bool ReadSaveSummary(const std::string& path, SaveSummary* summary);

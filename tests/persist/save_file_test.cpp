@@ -338,3 +338,31 @@ TEST(SaveFile, FailedWriteIsReportedAndLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz seed was made by hand from the layout, apart from the writer.
+TEST(SaveFile, AFileMadeFromTheLayoutAloneIsReadAsLaidOut) {
+  const std::vector<uint8_t> f = Slurp(std::string(VELVIN_SOURCE_DIR) + "/fuzz/corpus/fuzz_save/save_2x2.dat");
+  std::string why;
+  ASSERT_TRUE(CheckSaveFile(f.data(), f.size(), nullptr, &why)) << why;
+  SaveImage s;
+  DecodeSaveImage(f.data(), &s);
+  EXPECT_STREQ(s.script, "SC0101");
+  EXPECT_STREQ(s.speaker, "Aki");
+  EXPECT_EQ(s.position, 120u);
+  EXPECT_EQ(s.dayPhase, 2);
+  EXPECT_EQ(s.messageNumber, 3);
+  EXPECT_EQ(s.musicTrack, 4);
+  EXPECT_EQ(s.effect, -1);
+  EXPECT_EQ(s.figures[0].shown, 1);
+  EXPECT_STREQ(s.figures[0].main, "fig01");
+  EXPECT_STREQ(s.background, "bg01");
+  SaveSummary summary;
+  ASSERT_TRUE(ParseSaveSummary(f.data(), f.size(), &summary));
+  // Bottom-up rows: the file's second row is the picture's first.
+  EXPECT_EQ(std::vector<uint16_t>(summary.thumbnail.pixels, summary.thumbnail.pixels + 4),
+            (std::vector<uint16_t>{0x001F, 0xFFFF, 0xF800, 0x07E0}));
+}
+
+}  // namespace
