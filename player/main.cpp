@@ -15,6 +15,7 @@
 #include "player/platform/sdl/sdl_audio_device.h"
 #include "player/platform/sdl/sdl_platform.h"
 #include "player/platform/termination_signal.h"
+#include "player/script/script_player.h"
 
 namespace {
 
@@ -87,7 +88,23 @@ int main(int argc, char** argv) {
     audio.plugins().Load(platform, programFolder);
   };
   services.plugins.unload = [&audio] { audio.plugins().Unload(); };
-  services.makeHooks = [&audio] { return std::make_unique<PlayerHooks>(audio); };
+  PlayerHooks* hooks = nullptr;
+  services.makeHooks = [&audio, &hooks] {
+    auto made = std::make_unique<PlayerHooks>(audio);
+    hooks = made.get();
+    return made;
+  };
+  std::unique_ptr<ScriptPlayer> script;
+  services.prepare = [&](Engine& engine) {
+    script = std::make_unique<ScriptPlayer>(engine, hooks->scene(), engine.sound);
+    script->Install();
+    if (line.sceneName.empty()) return;
+    std::string why;
+    if (!script->StartScene(line.sceneName, line.sceneLabel, &why)) {
+      std::fprintf(stderr, "velvin: --scene: %s\n", why.c_str());
+      engine.CloseWindow();
+    }
+  };
   const int32_t code = RunPlayer(*platform, services);
   audio.Close();
   platform->Finish();

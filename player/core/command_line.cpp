@@ -32,7 +32,7 @@ std::string WithTrailingSlash(std::string folder) {
 const char* CommandLineUsage() {
   return "usage: velvin [--home DIR] [--fullscreen|--windowed] [--scale N] [--portrait]\n"
          "              [--headless] [--frames N] [--input FILE] [--screenshot FILE[@FRAME]]...\n"
-         "              [--audio-out FILE.wav]\n";
+         "              [--audio-out FILE.wav] [--scene NAME[:LABEL]]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, const std::string& programFolder,
@@ -85,6 +85,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
     } else if (a == "--input") {
       if (!value(&v)) return false;
       out->inputScriptPath = v;
+    } else if (a == "--scene") {
+      if (!value(&v)) return false;
+      const size_t colon = v.find(':');
+      out->sceneName = v.substr(0, colon);
+      out->sceneLabel = colon == std::string::npos ? std::string() : v.substr(colon + 1);
+      if (out->sceneName.empty() || (colon != std::string::npos && out->sceneLabel.empty())) {
+        *error = "--scene wants NAME or NAME:LABEL, not '" + v + "'";
+        return false;
+      }
     } else if (a == "--audio-out") {
       if (!value(&v)) return false;
       out->audioOutPath = v;

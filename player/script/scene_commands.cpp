@@ -58,6 +58,10 @@ void SceneCommands::Install(CommandTable& table) {
   bind(kOpVoice, &SceneCommands::Voice);
   bind(kOpMovie, &SceneCommands::Movie);
   bind(kOpDayEnd, &SceneCommands::DayEnd);
+  bind(kOpSpeaker, &SceneCommands::Speaker);
+  bind(kOpText, &SceneCommands::Text);
+  bind(kOpPageWait, &SceneCommands::PageWait);
+  bind(kOpChoiceShow, &SceneCommands::ChoiceShow);
 }
 
 Scene* SceneCommands::SceneOf(Engine& engine) {

@@ -146,6 +146,18 @@ class SceneCommands {
   StepFlow Voice(Engine&, ScriptState&, const Instruction&);
   StepFlow Movie(Engine&, ScriptState&, const Instruction&);
   StepFlow DayEnd(Engine&, ScriptState&, const Instruction&);
+  StepFlow Speaker(Engine&, ScriptState&, const Instruction&);
+  StepFlow Text(Engine&, ScriptState&, const Instruction&);
+  StepFlow PageWait(Engine&, ScriptState&, const Instruction&);
+  StepFlow ChoiceShow(Engine&, ScriptState&, const Instruction&);
+  // One execution of the choice screen: the option chosen, or kChoiceNone.
+  int32_t RunChoiceScreen(Engine&, ScriptState&, bool first);
+  void BuildChoiceScreen(Engine&, ScriptState&, Scene&);
+  void RemoveChoiceScreen(Scene&);
+  void SetChoiceHighlight(Scene&, const ChoiceState&, int32_t selected);
+  // Shows a hidden window; true when it was hidden (the command then leaves
+  // the step and runs again next frame).
+  bool ShowWindowFirst(Engine&, ScriptState&, const Instruction&);
 
   Scene* SceneOf(Engine& engine);
   void HideWindow(Engine& engine);
@@ -177,6 +189,12 @@ size_t NextOf(const ScriptState& s, size_t position);
 // Skip mode, the skip key, a tap or a confirm key this frame: what ends a
 // move early (the latches stay).
 bool MoveInterrupted(const Engine& engine);
+
+// Where the plates of a choice of that many options stand (virtual).
+struct ChoiceLayout {
+  int32_t left = 0, top = 0, spacing = 0;
+};
+ChoiceLayout ChoiceLayoutFor(int32_t count);
 
 // One frame of a straight move that takes distance x msNum / msDen
 // milliseconds: the position now, true when the move is over (its time is up

@@ -1,0 +1,121 @@
+#include "player/script/script_player.h"
+
+#include "player/audio/sound_manager.h"
+#include "player/audio/voice.h"
+#include "player/core/engine.h"
+#include "player/persist/configuration.h"
+#include "player/scene/scene.h"
+#include "player/script/interpreter.h"
+#include "player/text/message_window.h"
+#include "player/text/message_window_sound.h"
+
+namespace {
+
+class PlayerScriptHooks : public ScriptHooks {
+ public:
+  PlayerScriptHooks(ScriptPlayer& player, Scene& scene, SoundManager* sound)
+      : player_(player), scene_(scene), sound_(sound) {}
+
+  void StopSceneEffect(Engine&) override {
+    if (SoundRequests* r = player_.sound()) {
+      sound_->StopChannel(kEffectSlotForScene);
+      r->effect = -1;
+      r->effectLoop = 0;
+    }
+  }
+  void ResetForNewGame(Engine& engine) override {
+    Release(engine);
+    std::unique_ptr<MessageWindowServices> services;
+    if (sound_ != nullptr) services = std::make_unique<SoundMessageWindowServices>(*sound_);
+    BuildMessageWindow(engine, scene_, std::move(services));
+  }
+  void ReleaseScene(Engine& engine) override {
+    if (sound_ != nullptr) sound_->StopAllChannels();
+    if (SoundRequests* r = player_.sound()) {
+      r->musicTrack = r->effect = -1;
+      r->musicLoop = r->effectLoop = 0;
+    }
+    Release(engine);
+    FreeAllLayers(scene_);
+    FreeAllImageSlots(scene_.images);
+  }
+  void EndOfStep(Engine& engine) override { player_.weather().EndOfStep(engine); }
+
+ private:
+  static constexpr int kEffectSlotForScene = 10;
+  void Release(Engine& engine) {
+    player_.commands().Release(engine);
+    player_.weather().Release(engine);
+    ReleaseMessageWindow(engine);
+  }
+  ScriptPlayer& player_;
+  Scene& scene_;
+  SoundManager* sound_;
+};
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(Engine& engine, Scene& scene, SoundManager* sound)
+    : engine_(engine),
+      scene_(scene),
+      soundManager_(sound),
+      commands_(SceneCommandServices{}),
+      weather_(WeatherCommandServices{
+          [this](Engine&) { return &scene_; },
+          [this](Engine& e) {
+            if (requests_) {
+              requests_->RequestMusic(0xFF, SoundSettingsOf(e.settings));
+              requests_->musicTrack = -1;
+              requests_->musicLoop = 0;
+            }
+          },
+          [this](Engine& e) { commands_.ClearScene(e); },
+          [](Engine& e) {
+            if (e.messageWindow) HideMessageWindow(*e.messageWindow);
+            e.script->windowShown = 0;
+          }}) {
+  if (sound != nullptr) {
+    requests_ = std::make_unique<SoundRequests>(*sound);
+    requests_->SetDataFolder(engine.paths.dataFolder);
+  }
+  SceneCommandServices& s = commands_.services();
+  s.scene = [this](Engine&) { return &scene_; };
+  s.sound = [this](Engine&) { return requests_.get(); };
+  s.requestVoice = [this](Engine& e, const char* name) {
+    if (soundManager_ == nullptr || !e.messageWindow) return;
+    RequestVoice(VoiceSourcesFor(e, *soundManager_, voicePack_), VoiceConditionsFor(e),
+                 &e.messageWindow->voiceName, name, false);
+  };
+  s.stopWeather = [this](Engine& e) { weather_.Release(e); };
+  s.showMessageWindow = [](Engine& e) {
+    if (e.messageWindow) ShowMessageWindow(*e.messageWindow);
+  };
+  s.hideMessageWindow = [](Engine& e) {
+    if (e.messageWindow) HideMessageWindow(*e.messageWindow);
+  };
+}
+
+void ScriptPlayer::Install() {
+  CommandTable& table = engine_.script->commands;
+  commands_.Install(table);
+  weather_.Install(table);
+  SetScriptHooks(engine_, std::make_unique<PlayerScriptHooks>(*this, scene_, soundManager_));
+}
+
+bool ScriptPlayer::StartScene(const std::string& script, const std::string& label,
+                              std::string* why) {
+  StartNewGame(engine_);
+  if (!LoadScript(engine_, script.c_str())) {
+    *why = "the scene " + script + " cannot be loaded: " + engine_.script->loadError;
+    return false;
+  }
+  if (!label.empty()) {
+    const int64_t at = FindLabel(*engine_.script, label.c_str());
+    if (at < 0) {
+      *why = "the scene " + script + " has no label " + label;
+      return false;
+    }
+    engine_.script->position = static_cast<uint32_t>(at);
+  }
+  return true;
+}
