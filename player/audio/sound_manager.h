@@ -72,6 +72,8 @@ class SoundManager final : public AudioDeviceClient {
   void OnBufferDone(int index) override { MixCycle(index); }
 
   int outputRate() const;
+  // The decoder plug-ins in use (their version texts are shown in the menu).
+  const DecoderPlugins& plugins() const { return plugins_; }
   bool outputOpen() const;
   size_t bufferBytes() const;
   uint32_t buffersQueued() const;

@@ -157,7 +157,15 @@ void Engine::Reactivate() {
 void Engine::RunLoopPass() {
   CheckActivation();
   PlatformEvent event;
-  if (platform_.PollEvent(&event)) {
+  bool taken = false;
+  if (!posted_.empty()) {
+    event = posted_.front();
+    posted_.pop_front();
+    taken = true;
+  } else {
+    taken = platform_.PollEvent(&event);
+  }
+  if (taken) {
     HandleEvent(event);
     // Messages come first, but a stream of them must not hold the frame
     // back: once a period has passed since the last frame step, one runs

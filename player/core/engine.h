@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +66,9 @@ class Engine {
   // for good, then the window is destroyed.
   void CloseWindow();
   void PostQuit(int32_t code);
+  // Posts a message to the window (a menu command, the close message): it is
+  // handled when the loop next takes messages, before the platform's own.
+  void PostEvent(const PlatformEvent& event) { posted_.push_back(event); }
   bool QuitPosted() const { return quitPosted_; }
 
   // --- Drawing -----------------------------------------------------------------
@@ -121,6 +125,7 @@ class Engine {
   std::unique_ptr<PersistenceHooks> persistence_;
   std::map<int32_t, ModeHandler> modeHandlers_;
   std::vector<PresentRect> redraw_;
+  std::deque<PlatformEvent> posted_;
   bool windowDestroyed_ = false;
   bool quitPosted_ = false;
   int32_t quitCode_ = 0;

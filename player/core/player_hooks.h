@@ -4,9 +4,9 @@
 
 #include "player/core/engine_hooks.h"
 #include "player/core/player_audio.h"
-#include "player/scene/scene_hooks.h"
+#include "player/ui/menu_hooks.h"
 
-class PlayerHooks : public SceneEngineHooks {
+class PlayerHooks : public MenuEngineHooks {
  public:
   explicit PlayerHooks(PlayerAudio& audio) : audio_(audio) {}
 

@@ -104,6 +104,9 @@ class Platform {
   virtual void BringToFront() = 0;
   virtual void ShowWindow() = 0;
   virtual void MinimiseWindow() = 0;
+  // The reader paused the game: the window is minimised whatever its mode
+  // and gives up the foreground until it is brought back.
+  virtual void MinimiseToBackground() { MinimiseWindow(); }
 
   // --- Display and keys ------------------------------------------------------
   virtual bool OpenDisplay() = 0;

@@ -21,6 +21,10 @@ class HeadlessPlatform : public EmulatedPlatform {
   void BringToFront() override { foreground_ = true; }
   void ShowWindow() override { minimised_ = false; }
   void MinimiseWindow() override { minimised_ = true; }
+  void MinimiseToBackground() override {
+    minimised_ = true;
+    foreground_ = false;
+  }
 
   uint32_t Milliseconds() override { return clock_.load(std::memory_order_relaxed); }
   void Sleep(uint32_t milliseconds) override {

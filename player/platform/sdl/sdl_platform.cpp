@@ -206,6 +206,11 @@ void SdlPlatform::MinimiseWindow() {
   if (window_ != nullptr && options_.fullscreen) SDL_MinimizeWindow(window_);
 }
 
+void SdlPlatform::MinimiseToBackground() {
+  if (window_ != nullptr) SDL_MinimizeWindow(window_);
+  foreground_ = false;
+}
+
 uint32_t SdlPlatform::Milliseconds() {
   if (options_.tickClock) return SDL_GetTicks();
   // The monotonic counter read directly, like a multimedia timer whose
@@ -359,6 +364,7 @@ bool SdlPlatform::TranslateEvent(const SDL_Event& e, PlatformEvent* out) {
           foreground_ = false;
           return false;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
           foreground_ = true;
           return false;
         case SDL_WINDOWEVENT_EXPOSED:

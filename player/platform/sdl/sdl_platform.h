@@ -32,6 +32,7 @@ class SdlPlatform : public EmulatedPlatform {
   void BringToFront() override;
   void ShowWindow() override;
   void MinimiseWindow() override;
+  void MinimiseToBackground() override;
 
   uint32_t Milliseconds() override;
   void Sleep(uint32_t milliseconds) override;

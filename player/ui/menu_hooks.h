@@ -1,0 +1,40 @@
+// The popup menu inside the engine: the menu's seams of EngineHooks filled
+// (opening with the status of the machine, the frames while it is open, the
+// tree built by the configuration pass, the marks, the commands posted to
+// the window and the reader's status messages).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "player/scene/scene_hooks.h"
+#include "player/ui/menu_commands.h"
+#include "player/ui/popup_menu.h"
+
+class MenuEngineHooks : public SceneEngineHooks {
+ public:
+  bool MenuOpen(Engine&) override { return menu_ && menu_->IsOpen(); }
+  bool OpenMenu(Engine& engine) override;
+  void MenuFrame(Engine& engine) override;
+  void BuildMenu(Engine& engine) override;
+  void MarkSetting(Engine& engine, SettingKey key, int32_t value) override;
+  void OnCommand(Engine& engine, int32_t id) override;
+  void ShowStatus(Engine& engine, const char* text) override;
+
+  // The menu, once the configuration pass has built it.
+  PopupMenu* menu() { return menu_.get(); }
+  MenuServices& menuServices() { return services_; }
+  // What the status line shows at the next opening (a save that failed).
+  const std::string& pendingMessage() const { return message_; }
+
+ private:
+  std::unique_ptr<PopupMenu> menu_;
+  MenuServices services_;
+  std::string message_;  // Shift-JIS
+};
+
+// The status line's figures from the platform and the sound system.
+MenuStatusInfo GatherMenuStatus(Engine& engine);
+// The battery charge the status line shows: the charge while running on the
+// battery, 100 on mains or without a battery.
+int32_t MenuBatteryPercent(const BatteryStatus& battery);
