@@ -3,7 +3,8 @@
 // three lines of 24 characters and one ruby group. BM_FreeTypeReference
 // renders each of its characters once at the cell size in FreeType's
 // antialiased mode; the "ratio" counter of the other measures is their time
-// over that reference (FreeTypeReferenceNs).
+// over that reference (FreeTypeReferenceNs). BM_PageRedraw and
+// BM_PageFirstLayout draw the page through the message window itself.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -19,7 +20,11 @@
 #include "common/sjis_convert.h"
 #include "player/imaging/screen_units.h"
 #include "player/platform/freetype_font_engine.h"
+#include "player/core/engine.h"
+#include "player/platform/headless/headless_platform.h"
+#include "player/scene/scene_hooks.h"
 #include "player/text/font.h"
+#include "player/text/message_window.h"
 
 namespace {
 
@@ -281,6 +286,78 @@ void BM_CellsFirstDraw(benchmark::State& state) {
   state.counters["ratio"] = best / FreeTypeReferenceNs();
 }
 BENCHMARK(BM_CellsFirstDraw)->Iterations(10)->Unit(benchmark::kMicrosecond);
+
+// The page laid out by the message window of a headless engine, over a
+// plain window sheet, at antialiasing level 3 with shadow.
+class PlainSheet : public MessageWindowServices {
+ public:
+  void LoadSheet(::Engine& engine, Scene& scene) override {
+    CreateImageSlot(scene.images, kMessageSheetSlot, 800, 512, false, engine.errorFlags);
+  }
+};
+
+struct WindowPage {
+  HeadlessPlatform platform{PlatformOptions{}};
+  ::Engine engine{platform, std::make_unique<SceneEngineHooks>()};
+  std::vector<uint16_t> back = std::vector<uint16_t>(640 * 480, 0x2945);
+  MessageWindow* w = nullptr;
+
+  WindowPage() {
+    engine.settings.antialiasLevel = 3;
+    engine.settings.messageSadow = 1;
+    Scene& scene = static_cast<SceneEngineHooks&>(engine.hooks()).scene();
+    w = &BuildMessageWindow(engine, scene, std::make_unique<PlainSheet>());
+    ShowMessageWindow(*w);
+  }
+  void LayOut() {
+    ClearMessage(*w);
+    DrawSpeakerName(*w, PageName().c_str());
+    StartPageText(*w, PageText().c_str());
+    w->instant = true;
+    TypeText(*w, 100);
+    w->instant = false;
+  }
+  void Draw() {
+    DrawCells(*w, Surface{back.data(), 640, 640, 480});
+    benchmark::DoNotOptimize(back.data());
+  }
+  void RedrawAll() {
+    for (int32_t i = 0; i < w->cellCount; ++i) w->cells[static_cast<size_t>(i)].drawState = 1;
+    Draw();
+  }
+};
+
+// DrawCells of the whole page with every cell redrawn: what a frame costs in
+// which something moved under all of the text.
+void BM_PageRedraw(benchmark::State& state) {
+  WindowPage page;
+  page.LayOut();
+  page.Draw();
+  double best = 0;
+  for (auto _ : state) {
+    const double t = BestNs(1, 20, [&] { page.RedrawAll(); });
+    if (best == 0 || t < best) best = t;
+  }
+  state.counters["cells"] = page.w->cellCount;
+  state.counters["ratio"] = best / FreeTypeReferenceNs();
+}
+BENCHMARK(BM_PageRedraw)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// The page's first layout and drawing with nothing in the glyph cache.
+void BM_PageFirstLayout(benchmark::State& state) {
+  WindowPage page;
+  double best = 0;
+  for (auto _ : state) {
+    page.engine.messageFont.cache().Clear();
+    const double t0 = ThreadNs();
+    page.LayOut();
+    page.Draw();
+    const double t = ThreadNs() - t0;
+    if (best == 0 || t < best) best = t;
+  }
+  state.counters["ratio"] = best / FreeTypeReferenceNs();
+}
+BENCHMARK(BM_PageFirstLayout)->Iterations(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
