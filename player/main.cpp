@@ -98,6 +98,11 @@ int main(int argc, char** argv) {
   services.prepare = [&](Engine& engine) {
     script = std::make_unique<ScriptPlayer>(engine, hooks->scene(), engine.sound);
     script->Install();
+    // The menu's commands reach the script's sound records and weather.
+    MenuServices& menu = hooks->menuServices();
+    ScriptPlayer* player = script.get();
+    menu.sound = [player](Engine&) { return player->sound(); };
+    menu.weatherSwitched = [player](Engine& e, bool on) { player->weather().SetEnabled(e, on); };
     if (line.sceneName.empty()) return;
     std::string why;
     if (!script->StartScene(line.sceneName, line.sceneLabel, &why)) {

@@ -1,10 +1,14 @@
 #include "player/platform/emulated_platform.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <png.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -177,9 +181,73 @@ bool EmulatedPlatform::PollEvent(PlatformEvent* event) {
   return false;
 }
 
+bool EmulatedPlatform::TranslateDesktopInput(int32_t input, bool down, PlatformEvent* event) {
+  const PlatformEventType type = down ? PlatformEventType::kKeyDown : PlatformEventType::kKeyUp;
+  switch (input) {
+    case kDesktopRightButton:
+      *event = PlatformEvent{type, kKeyCodeButtonA, 0, 0};
+      return true;
+    case kDesktopCtrl:
+      *event = PlatformEvent{type, kKeyCodeLeft, 0, 0};
+      return true;
+    case kDesktopWheelUp:
+    case kDesktopWheelDown: {
+      if (!down) return false;
+      const int32_t code = input == kDesktopWheelUp ? kKeyCodeUp : kKeyCodeDown;
+      habitEvents_.push_back(PlatformEvent{PlatformEventType::kKeyUp, code, 0, 0});
+      *event = PlatformEvent{PlatformEventType::kKeyDown, code, 0, 0};
+      return true;
+    }
+    case kDesktopF11:
+    case kDesktopAltEnter:
+      if (down) ToggleFullscreen();
+      return false;
+    case kDesktopF12:
+      if (down) {
+        const std::string path = WriteNumberedScreenshot();
+        if (!path.empty()) std::fprintf(stderr, "velvin: screenshot %s\n", path.c_str());
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+std::string EmulatedPlatform::WriteNumberedScreenshot() {
+  std::string folder = options_.home;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  folder += "screenshots/";
+  ::mkdir(folder.c_str(), 0777);
+  const std::vector<uint16_t> picture = UprightPicture();
+  for (int number = 1; number <= 99999; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screenshot-%04d.png", number);
+    const std::string path = folder + name;
+    // Claimed before it is written, so that no file is ever replaced.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    ::close(fd);
+    if (WriteRgb565Png(path, picture.data(), kPictureWidth, kPictureHeight)) {
+      written_.push_back(path);
+      return path;
+    }
+    break;
+  }
+  std::fprintf(stderr, "velvin: cannot write a screenshot into %s\n", folder.c_str());
+  return {};
+}
+
 bool EmulatedPlatform::PollUndeferred(PlatformEvent* event) {
   if (TakeTerminationRequest()) {
     *event = PlatformEvent{PlatformEventType::kClose, 0, 0, 0};
+    return true;
+  }
+  if (!habitEvents_.empty()) {
+    *event = habitEvents_.front();
+    habitEvents_.pop_front();
     return true;
   }
   while (nextScripted_ < script_.size() && script_[nextScripted_].frame <= framesDone_) {
@@ -188,11 +256,16 @@ bool EmulatedPlatform::PollUndeferred(PlatformEvent* event) {
     PictureToPanel(s.x, s.y, &px, &py);
     switch (s.action) {
       case ScriptAction::kKeyDown:
-        *event = PlatformEvent{PlatformEventType::kKeyDown, s.key, 0, 0};
+      case ScriptAction::kKeyUp: {
+        const bool down = s.action == ScriptAction::kKeyDown;
+        if (s.key >= kDesktopRightButton) {
+          if (TranslateDesktopInput(s.key, down, event)) return true;
+          break;
+        }
+        *event = PlatformEvent{down ? PlatformEventType::kKeyDown : PlatformEventType::kKeyUp,
+                               s.key, 0, 0};
         return true;
-      case ScriptAction::kKeyUp:
-        *event = PlatformEvent{PlatformEventType::kKeyUp, s.key, 0, 0};
-        return true;
+      }
       case ScriptAction::kStylusDown:
         *event = PlatformEvent{PlatformEventType::kStylusDown, 0, px, py};
         return true;

@@ -66,6 +66,12 @@ class EmulatedPlatform : public Platform {
 
   // The panel turned upright: 640 x 480 RGB565 whatever the orientation.
   std::vector<uint16_t> UprightPicture() const;
+  // Writes the upright picture into "screenshots" in the home folder under
+  // the first free number ("screenshot-0001.png"...), never over a file
+  // that exists; the path, or empty when it could not be written.
+  std::string WriteNumberedScreenshot();
+  // Full screen or a window, as the reader last switched it.
+  bool Fullscreen() const { return options_.fullscreen; }
   uint32_t FramesDone() const { return framesDone_; }
   // Paths of the screenshots written so far, and the ones that failed.
   const std::vector<std::string>& ScreenshotsWritten() const { return written_; }
@@ -80,6 +86,14 @@ class EmulatedPlatform : public Platform {
   virtual void OnFrontRequest() {}
   // The scripted run switches the foreground away from or back to the window.
   virtual void SetForeground(bool foreground) { foreground_ = foreground; }
+
+  // A desktop input (DesktopInput) pressed or released: true with *event
+  // when it stands for a handheld key now; a wheel turn queues the release
+  // after its press, the window's inputs act and give no event.
+  bool TranslateDesktopInput(int32_t input, bool down, PlatformEvent* event);
+  // Switches between window and full screen (the headless backend only
+  // keeps the flag).
+  virtual void ToggleFullscreen() { options_.fullscreen = !options_.fullscreen; }
 
   // Upright picture point to panel point (the inverse of the quarter turn on
   // a portrait panel).
@@ -108,6 +122,7 @@ class EmulatedPlatform : public Platform {
 
   SingleInstance instance_;
   FreeTypeFontEngine fonts_;
+  std::deque<PlatformEvent> habitEvents_;  // the release of a wheel turn
   std::deque<PlatformEvent> deferred_;  // stylus events waiting for the next tick
   uint32_t deferredAt_ = 0;             // the tick they were held back in
   int64_t lastDownAt_ = -1;             // the tick of the last stylus press delivered

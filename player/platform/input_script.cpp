@@ -21,6 +21,16 @@ constexpr NamedKey kScriptKeys[] = {
     {"TAB", kKeyCodeTab},
 };
 
+// The desktop's own inputs, named as a reader knows them.
+struct NamedInput {
+  const char* name;
+  int32_t input;
+};
+constexpr NamedInput kDesktopInputs[] = {
+    {"RBUTTON", kDesktopRightButton}, {"CTRL", kDesktopCtrl},           {"F11", kDesktopF11},
+    {"F12", kDesktopF12},             {"ALT+ENTER", kDesktopAltEnter},
+};
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -48,6 +58,9 @@ int32_t KeyCodeFromScriptName(const std::string& name) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const NamedKey& k : kScriptKeys) {
     if (upper == k.name) return k.code;
+  }
+  for (const NamedInput& k : kDesktopInputs) {
+    if (upper == k.name) return k.input;
   }
   if (name.size() == 2 && HexDigit(name[0]) >= 0 && HexDigit(name[1]) >= 0) {
     return HexDigit(name[0]) * 16 + HexDigit(name[1]);
@@ -91,6 +104,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>* event
                  : verb == "move" ? ScriptAction::kStylusMove
                                   : ScriptAction::kStylusUp;
       if (!ParseInt(w[2], &e.x) || !ParseInt(w[3], &e.y)) return fail("x and y must be numbers");
+    } else if (verb == "wheel" && args == 1 && (w[2] == "up" || w[2] == "down")) {
+      e.action = ScriptAction::kKeyDown;
+      e.key = w[2] == "up" ? kDesktopWheelUp : kDesktopWheelDown;
     } else if ((verb == "deactivate" || verb == "activate" || verb == "close") && args == 0) {
       e.action = verb == "deactivate" ? ScriptAction::kDeactivate
                  : verb == "activate" ? ScriptAction::kActivate

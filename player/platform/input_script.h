@@ -2,9 +2,12 @@
 //   FRAME press KEY        FRAME release KEY
 //   FRAME tap X Y          FRAME move X Y          FRAME release X Y
 //   FRAME deactivate       FRAME activate          FRAME close
+//   FRAME wheel up         FRAME wheel down
 // FRAME counts frame ticks from 0; the events of frame N reach the player
 // before its tick N. KEY is a key name (UP, DOWN, LEFT, RIGHT, A, B, C, START,
-// ENTER, SPACE, ESCAPE, BACKSPACE, TAB) or two hexadecimal digits. X, Y are
+// ENTER, SPACE, ESCAPE, BACKSPACE, TAB), two hexadecimal digits, or one of the
+// desktop's own inputs (RBUTTON, CTRL, F11, F12, ALT+ENTER), which reach the
+// player as a desktop backend turns them (player/platform/key_codes.h). X, Y are
 // pixels of the upright 640 x 480 picture, whatever the panel's orientation.
 // '#' starts a comment; blank lines are skipped.
 #pragma once

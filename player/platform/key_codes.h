@@ -23,3 +23,16 @@ enum PlatformKeyCode : uint16_t {
   kKeyCodeButtonB = 0xC2,
   kKeyCodeButtonC = 0xC3,
 };
+
+// A desktop's own inputs, beyond the 16-bit key codes: the habits readers
+// bring from other players. The backends turn them into the handheld's keys
+// or act on the window; they never reach the engine as they are.
+enum DesktopInput : int32_t {
+  kDesktopRightButton = 0x10001,  // the cancel key (A)
+  kDesktopCtrl,                   // held: the skip key (left)
+  kDesktopWheelUp,                // one press of up
+  kDesktopWheelDown,              // one press of down
+  kDesktopF11,                    // window <-> full screen
+  kDesktopAltEnter,               // window <-> full screen
+  kDesktopF12,                    // a numbered screenshot
+};

@@ -67,6 +67,30 @@ uint16_t KeyCodeForSdlKey(int32_t key) {
   return 0;
 }
 
+int32_t DesktopInputForSdlKey(int32_t key, uint16_t modifiers) {
+  switch (key) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return kDesktopCtrl;
+    case SDLK_F11:
+      return kDesktopF11;
+    case SDLK_F12:
+      return kDesktopF12;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return (modifiers & KMOD_ALT) != 0 ? kDesktopAltEnter : 0;
+    default:
+      return 0;
+  }
+}
+
+void SdlPlatform::ToggleFullscreen() {
+  EmulatedPlatform::ToggleFullscreen();
+  if (window_ == nullptr) return;
+  LeakCheckPause pause;
+  SDL_SetWindowFullscreen(window_, options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
 uint16_t KeyCodeForControllerButton(uint8_t button) {
   switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
@@ -300,6 +324,13 @@ bool SdlPlatform::TranslateEvent(const SDL_Event& e, PlatformEvent* out) {
       return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      const int32_t habit = DesktopInputForSdlKey(e.key.keysym.sym, e.key.keysym.mod);
+      if (habit != 0) {
+        // A held Ctrl is one press of the skip key, however long it is held.
+        if (down && e.key.repeat != 0) return false;
+        return TranslateDesktopInput(habit, down, out);
+      }
       const uint16_t code = KeyCodeForSdlKey(e.key.keysym.sym);
       if (code == 0) return false;
       *out = PlatformEvent{
@@ -346,11 +377,23 @@ bool SdlPlatform::TranslateEvent(const SDL_Event& e, PlatformEvent* out) {
     case SDL_CONTROLLERDEVICEADDED:
       SDL_GameControllerOpen(e.cdevice.which);
       return false;
+    case SDL_MOUSEWHEEL: {
+      int y = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+      if (y == 0) return false;
+      return TranslateDesktopInput(y > 0 ? kDesktopWheelUp : kDesktopWheelDown, true, out);
+    }
     case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        return TranslateDesktopInput(kDesktopRightButton, true, out);
+      }
       if (e.button.button != SDL_BUTTON_LEFT) return false;
       stylusDown_ = true;
       return stylus(PlatformEventType::kStylusDown, e.button.x, e.button.y);
     case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        return TranslateDesktopInput(kDesktopRightButton, false, out);
+      }
       if (e.button.button != SDL_BUTTON_LEFT) return false;
       stylusDown_ = false;
       return stylus(PlatformEventType::kStylusUp, e.button.x, e.button.y);

@@ -54,6 +54,7 @@ class SdlPlatform : public EmulatedPlatform {
   bool PollNativeEvent(PlatformEvent* event) override;
   void ShowFrame() override;
   void OnFrontRequest() override { BringToFront(); }
+  void ToggleFullscreen() override;
 
  private:
   long savedTimerSlack_ = -1;
@@ -77,6 +78,9 @@ class SdlPlatform : public EmulatedPlatform {
 // The platform key code of a keyboard key (0 for a key with no role), and of a
 // game-controller button.
 uint16_t KeyCodeForSdlKey(int32_t key);  // an SDL_Keycode
+// The desktop input (DesktopInput) of a keyboard key with its modifiers, 0
+// for a key that is not one: Ctrl, F11, F12, Alt+Enter.
+int32_t DesktopInputForSdlKey(int32_t key, uint16_t modifiers);
 uint16_t KeyCodeForControllerButton(uint8_t button);
 // The direction of a stick axis value: -1, 0 or 1, with a dead zone around
 // the centre and hysteresis so that a stick resting near the edge of the dead
