@@ -1,0 +1,269 @@
+#include "player/ui/menu_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "menu_harness.h"
+#include "player/imaging/screen_units.h"
+#include "player/persist/save_file.h"
+#include "player/ui/menu_hooks.h"
+
+namespace {
+
+using namespace menu_id;
+
+// A save whose time and heading are given, with a small striped thumbnail.
+void WriteSave(const std::string& folder, int32_t slot, const char* time, const char* heading) {
+  SaveImage image;
+  std::snprintf(image.time, sizeof image.time, "%s", time);
+  std::snprintf(image.heading, sizeof image.heading, "%s", heading);
+  std::vector<uint16_t> pixels(128 * 96);
+  for (int32_t y = 0; y < 96; ++y) {
+    for (int32_t x = 0; x < 128; ++x) {
+      pixels[y * 128 + x] = static_cast<uint16_t>(y < 48 ? 0xF800 | (x / 4) : 0x07E0 | (x / 4));
+    }
+  }
+  std::string why;
+  ASSERT_TRUE(WriteSaveFile(folder + SaveFileName(slot), image,
+                            EncodeThumbnail(pixels.data(), 128, 96), &why))
+      << why;
+}
+
+TEST(SaveItems, WithNoSavesEveryLoadItemIsDisabledAndNothingTicked) {
+  MenuHarness h;
+  const std::string empty = Utf8ToSjis("---- 未定義 ----");
+  for (int32_t slot = 0; slot < kMenuSaveSlots; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_FALSE(h.Enabled(kLoadFirst + slot));
+    EXPECT_TRUE(h.Enabled(kSaveFirst + slot));
+    EXPECT_FALSE(h.Ticked(kLoadFirst + slot));
+    EXPECT_FALSE(h.Ticked(kSaveFirst + slot));
+    EXPECT_EQ(h.menu->ItemById(kLoadFirst + slot)->text, empty);
+    EXPECT_EQ(h.menu->ItemById(kSaveFirst + slot)->text, empty);
+    EXPECT_EQ(h.menu->ItemById(kLoadFirst + slot)->picture, nullptr);
+  }
+  for (int32_t q = 0; q < 3; ++q) EXPECT_FALSE(h.Enabled(kQuickLoadFirst + q));
+  // The load submenu is open to the reader, the save submenu only in a game.
+  EXPECT_NE(h.menu->root()->items[kRootLoadIndex].flags & kMenuEnabled, 0u);
+  EXPECT_EQ(h.menu->root()->items[kRootSaveIndex].flags & kMenuEnabled, 0u);
+  EnableSaveMenus(*h.menu, true);
+  EXPECT_NE(h.menu->root()->items[kRootSaveIndex].flags & kMenuEnabled, 0u);
+}
+
+TEST(SaveItems, SavesGiveTextsPicturesAndTheNewestMarks) {
+  MenuHarness h;
+  const std::string folder = h.home.saveFolder();
+  WriteSave(folder, 1, "2026-01-02 03:04:05", "Prologue");
+  WriteSave(folder, 4, "2026-02-01 10:00:00", "Day two");
+  WriteSave(folder, 501, "2026-02-01 09:00:00", "Quick");
+  // A file without the whole save image shows as empty.
+  std::ofstream(folder + SaveFileName(7), std::ios::binary) << "YMN0 short";
+  RefreshSaveItems(*h.menu, folder);
+
+  EXPECT_EQ(h.menu->ItemById(kLoadFirst + 1)->text, "2026-01-02 03:04 Prologue");
+  EXPECT_EQ(h.menu->ItemById(kSaveFirst + 4)->text, "2026-02-01 10:00 Day two");
+  EXPECT_TRUE(h.Enabled(kLoadFirst + 1));
+  EXPECT_FALSE(h.Enabled(kLoadFirst + 7));
+  EXPECT_TRUE(h.Ticked(kLoadFirst + 4));
+  EXPECT_TRUE(h.Ticked(kSaveFirst + 4));
+  EXPECT_FALSE(h.Ticked(kLoadFirst + 1));
+  EXPECT_TRUE(h.Enabled(kQuickLoadFirst + 1));
+  EXPECT_TRUE(h.Ticked(kQuickLoadFirst + 1));
+  const MenuItem* item = h.menu->ItemById(kLoadFirst + 1);
+  ASSERT_NE(item->picture, nullptr);
+  EXPECT_EQ(item->picture->width, 128);
+  EXPECT_EQ(item->picture->height, 96);
+  // Rows bottom-up: the first stored row is the bottom (green) one.
+  EXPECT_EQ(item->picture->pixels[0] & 0xF800, 0);
+  EXPECT_NE(item->flags & kMenuHasPicture, 0u);
+}
+
+TEST(MenuCommands, EachSettingCommandStoresAndMarks) {
+  struct Case {
+    int32_t id;
+    std::function<int32_t(const Settings&)> field;
+    int32_t value;
+    int32_t tickedId;  // 0: the command's own item unticked
+  };
+  const Case cases[] = {
+      {kEffectUse, [](const Settings& s) { return s.effectUse; }, 0, 0},
+      {kPcm, [](const Settings& s) { return s.pcm; }, 0, 0},
+      {kVoiceCutFirst + 2, [](const Settings& s) { return s.voiceCutMode; }, 2, kVoiceCutFirst + 2},
+      {kLogStartFirst + 1, [](const Settings& s) { return s.mesLogStart; }, 1, kLogStartFirst + 1},
+      {kSpeedFirst + 5, [](const Settings& s) { return s.messageSpeed; }, 5, kSpeedFirst + 5},
+      {kAutoBaseFirst + 9, [](const Settings& s) { return s.messageAutoBase; }, 9, kAutoBaseFirst + 9},
+      {kAutoOneFirst + 3, [](const Settings& s) { return s.messageAutoOne; }, 3, kAutoOneFirst + 3},
+      {kWindowTransFirst, [](const Settings& s) { return s.windowTrans; }, 10, kWindowTransFirst},
+      {kWindowTransLast, [](const Settings& s) { return s.windowTrans; }, 0, kWindowTransLast},
+      {kQualityFirst + 1, [](const Settings& s) { return s.saoundQuality; }, 1, kQualityFirst + 1},
+      {kSearchFirst + 1, [](const Settings& s) { return s.oggUseLevel; }, 1, kSearchFirst + 1},
+      {kCentreKeyFirst + 2, [](const Settings& s) { return s.keyCenCtrl; }, 2, kCentreKeyFirst + 2},
+      {kDispFreeFirst + 1, [](const Settings& s) { return s.dispFreeMode; }, 1, kDispFreeFirst + 1},
+      {kMascotVoiceFirst + 14, [](const Settings& s) { return s.mascotVoice; }, 14, kMascotVoiceFirst + 14},
+      {kSaveIconFirst + 3, [](const Settings& s) { return s.saveMascotIcon; }, 3, kSaveIconFirst + 3},
+      {kCharVoiceFirst + 3, [](const Settings& s) { return s.charVoiceUse[3]; }, 0, 0},
+      {kMasterVolFirst + 6, [](const Settings& s) { return s.masterVol; }, 40, kMasterVolFirst + 6},
+      {kMovVolFirst + 9, [](const Settings& s) { return s.movVol; }, 10, kMovVolFirst + 9},
+      {kSacraMode, [](const Settings& s) { return s.sacraMode; }, 0, 0},
+      {kLinerMode, [](const Settings& s) { return s.linerMode; }, 1, kLinerMode},
+      {kTransparency, [](const Settings& s) { return s.transparency; }, 0, 0},
+      {kReadSkip, [](const Settings& s) { return s.readSkip; }, 1, kReadSkip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    MenuHarness h;
+    h.Command(c.id);
+    EXPECT_EQ(c.field(h.engine.settings), c.value);
+    if (c.tickedId != 0) {
+      EXPECT_TRUE(h.Ticked(c.tickedId));
+    } else {
+      EXPECT_FALSE(h.Ticked(c.id));
+    }
+  }
+  MenuHarness h;
+  h.Command(kCentreKeyFirst + 3);
+  EXPECT_EQ(h.engine.inputSettings.centreKey, 3) << "the keys follow at once";
+  h.Command(kLockSkip);
+  EXPECT_EQ(h.engine.inputSettings.lockSkip, 1);
+}
+
+TEST(MenuCommands, TheCurrentFontsItemIsDisabled) {
+  MenuHarness h;
+  SetSettingAndMark(h.menu.get(), h.engine.settings, kSettingMessageFont, 0);
+  EXPECT_TRUE(h.Ticked(kFontFirst));
+  EXPECT_FALSE(h.Enabled(kFontFirst));
+  EXPECT_TRUE(h.Enabled(kFontFirst + 1));
+  h.Command(kFontFirst + 1);
+  EXPECT_EQ(h.engine.settings.messageFontIndex, 1);
+  EXPECT_STREQ(h.engine.messageFont.face(), "DejaVu Sans Mono");
+  EXPECT_FALSE(h.Enabled(kFontFirst + 1));
+  EXPECT_TRUE(h.Ticked(kFontFirst + 1));
+  EXPECT_TRUE(h.Enabled(kFontFirst));
+  EXPECT_FALSE(h.Ticked(kFontFirst));
+}
+
+bool WholeScreenWaiting(const Engine& engine) {
+  for (const PresentRect& r : engine.RedrawList()) {
+    if (r.left == 0 && r.top == 0 && r.right == kTargetWidth && r.bottom == kTargetHeight) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(MenuCommands, RedrawsAndKeyStateEvenWhenTheValueStays) {
+  MenuHarness h;
+  h.engine.ClearRedrawList();
+  h.Command(kAntialiasFirst + h.engine.settings.antialiasLevel);
+  EXPECT_TRUE(WholeScreenWaiting(h.engine));
+  for (int32_t id : {kMessageSadow, kLinerMode}) {
+    h.engine.ClearRedrawList();
+    h.Command(id);
+    EXPECT_TRUE(WholeScreenWaiting(h.engine)) << id;
+  }
+  // The current cursor mode chosen again still starts the keys afresh.
+  for (int32_t& armed : h.engine.input.armed) armed = 1;
+  h.Command(kCursorModeFirst + h.engine.settings.ketCurMode);
+  for (int32_t armed : h.engine.input.armed) EXPECT_EQ(armed, 0);
+  h.Command(kCursorModeFirst + 4);
+  EXPECT_EQ(h.engine.inputSettings.cursorMode, 4);
+}
+
+TEST(MenuCommands, WeatherSwitchReachesTheWeatherWithTheNewValue) {
+  MenuHarness h;
+  std::vector<bool> switched;
+  h.services.weatherSwitched = [&](Engine&, bool on) { switched.push_back(on); };
+  h.Command(kSacraMode);
+  h.Command(kSacraMode);
+  EXPECT_EQ(switched, (std::vector<bool>{false, true}));
+}
+
+TEST(MenuCommands, QuitPostsTheCloseMessageAndPauseLeavesTheForeground) {
+  MenuHarness h;
+  h.Command(kQuit);
+  EXPECT_FALSE(h.engine.QuitPosted());
+  h.engine.RunLoopPass();
+  EXPECT_TRUE(h.engine.QuitPosted());
+
+  MenuHarness p;
+  p.Command(kPause);
+  EXPECT_EQ(p.engine.active, 0);
+  EXPECT_TRUE(p.platform.Minimised());
+  EXPECT_FALSE(p.platform.IsForeground());
+  p.engine.CheckActivation();
+  EXPECT_EQ(p.engine.active, 0) << "stays paused until the window is back";
+  p.platform.BringToFront();
+  p.engine.CheckActivation();
+  EXPECT_EQ(p.engine.active, 1);
+}
+
+TEST(MenuCommands, SaveAndLoadReachTheirSlotsAndAFailedSaveIsShown) {
+  MenuHarness h;
+  std::vector<int32_t> loads, saves;
+  h.services.loadGame = [&](Engine&, int32_t slot) {
+    loads.push_back(slot);
+    return true;
+  };
+  h.services.saveGame = [&](Engine&, int32_t slot, std::string* why) {
+    saves.push_back(slot);
+    if (slot == 14) {
+      *why = "the disk is full";
+      return false;
+    }
+    WriteSave(h.home.saveFolder(), slot, "2026-05-05 05:05:05", "Saved");
+    return true;
+  };
+  h.Command(kLoadFirst + 2);
+  h.Command(kQuickLoadFirst + 2);
+  h.Command(kSaveFirst + 3);
+  EXPECT_EQ(loads, (std::vector<int32_t>{2, 502}));
+  EXPECT_TRUE(h.Enabled(kLoadFirst + 3)) << "the items are read again after a save";
+  EXPECT_TRUE(h.Ticked(kSaveFirst + 3));
+  EXPECT_TRUE(h.statusMessages.empty());
+  h.Command(kSaveFirst + 14);
+  EXPECT_EQ(saves, (std::vector<int32_t>{3, 14}));
+  EXPECT_EQ(h.statusMessages, (std::vector<std::string>{"the disk is full"}));
+}
+
+// Through the engine's hooks: the failure waits for the next opening and
+// shows on the status line.
+TEST(MenuCommands, AFailedSaveShowsOnTheNextOpeningsStatusLine) {
+  TempHome home;
+  HeadlessPlatform platform{OptionsFor(home.path())};
+  auto owned = std::make_unique<MenuEngineHooks>();
+  MenuEngineHooks* hooks = owned.get();
+  Engine engine(platform, std::move(owned));
+  engine.paths.saveFolder = home.saveFolder();
+  FrameBufferInfo info;
+  platform.OpenDisplay();
+  platform.QueryFrameBuffer(&info);
+  ReadDisplayProperties(info, &engine.presenter->display);
+  hooks->BuildMenu(engine);
+  hooks->menuServices().saveGame = [](Engine&, int32_t, std::string* why) {
+    *why = "cannot write save004.dat";
+    return false;
+  };
+  hooks->OnCommand(engine, kSaveFirst + 3);
+  ASSERT_TRUE(hooks->OpenMenu(engine));
+  EXPECT_EQ(hooks->menu()->StatusText(), "cannot write save004.dat");
+  hooks->menu()->Close();
+  ASSERT_TRUE(hooks->OpenMenu(engine));
+  EXPECT_NE(hooks->menu()->StatusText(), "cannot write save004.dat") << "shown once";
+}
+
+TEST(MenuCommands, BatteryShowsTheChargeOnlyWhileRunningOnIt) {
+  const struct {
+    bool onMains;
+    int32_t percent, shown;
+  } cases[] = {{true, -1, 100}, {true, 60, 100}, {false, 60, 60}, {false, -1, 100}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MenuBatteryPercent(BatteryStatus{c.onMains, c.percent}), c.shown);
+  }
+}
+
+}  // namespace
