@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/jbp_decoder.h"
+#include "common/little_endian.h"
 #include "common/lzss.h"
 #include "common/pack_reader.h"
 #include "common/sjis_string.h"
@@ -13,14 +14,6 @@ namespace {
 
 // Image::Allocate refuses pictures above this many pixels.
 constexpr uint64_t kMaxImagePixels = 64u * 1024u * 1024u;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-int16_t ReadS16(const uint8_t* p) {
-  return static_cast<int16_t>(p[0] | p[1] << 8);
-}
 
 // Colour of a compact payload into the image. The payload must describe a
 // picture of the record's own size.

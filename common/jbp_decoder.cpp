@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/little_endian.h"
+
 const uint8_t kJbpZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
@@ -251,11 +253,6 @@ inline void Butterfly(const int32_t* x, int32_t* out) {
   out[5] = t12 - o1;
   out[3] = t13 + o0;
   out[4] = t13 - o0;
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Writes one macroblock: four luminance blocks, then Cb, then Cr, each 64

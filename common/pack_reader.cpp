@@ -7,15 +7,11 @@
 
 #include "common/file_io.h"
 #include "common/host_path.h"
+#include "common/little_endian.h"
 #include "common/lzss.h"
 #include "common/sjis_string.h"
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 struct FileStamp {
   int64_t size = -1;
@@ -90,7 +86,7 @@ bool PackReader::Load(const std::string& archivePath) {
     error_ = "bad magic (not an RLZ2 pack)";
     return false;
   }
-  const uint32_t count = Le32(header + 4);
+  const uint32_t count = ReadU32(header + 4);
   // 64-bit arithmetic: 84 x N overflows 32 bits from N = 51130564 on.
   const uint64_t tableEnd = kPackHeaderSize + uint64_t{kPackEntrySize} * count;
   if (tableEnd > size) {
@@ -98,7 +94,7 @@ bool PackReader::Load(const std::string& archivePath) {
              std::to_string(size) + " bytes)";
     return false;
   }
-  const uint32_t declared = Le32(header + 8);
+  const uint32_t declared = ReadU32(header + 8);
   if (declared != size) {
     error_ = "header size field " + std::to_string(declared) + " disagrees with the file size " +
              std::to_string(size);
@@ -116,10 +112,10 @@ bool PackReader::Load(const std::string& archivePath) {
     PackEntry& e = entries_[i];
     std::memcpy(e.name, raw, kPackNameSize);
     e.name[kPackNameSize] = '\0';
-    e.storedSize = Le32(raw + 64);
-    e.unpackedSize = Le32(raw + 68);
-    e.method = Le32(raw + 72);
-    e.offset = Le32(raw + 76);
+    e.storedSize = ReadU32(raw + 64);
+    e.unpackedSize = ReadU32(raw + 68);
+    e.method = ReadU32(raw + 72);
+    e.offset = ReadU32(raw + 76);
     if (e.method != kPackMethodStored && e.method != kPackMethodLzss) {
       error_ = EntryLabel(i, e) + ": unknown method " + std::to_string(e.method);
       return false;

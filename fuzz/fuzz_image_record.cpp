@@ -7,17 +7,13 @@
 #include "common/image.h"
 #include "common/image_record.h"
 #include "common/jbp_decoder.h"
+#include "common/little_endian.h"
 
 namespace {
 
 // Pictures larger than this decode correctly but slowly; the fuzzer learns
 // nothing more from them.
 constexpr uint64_t kMaxPixels = 1u << 20;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "common/format_text.h"
 #include "common/game_data.h"
 #include "common/host_path.h"
+#include "common/little_endian.h"
 #include "common/pack_reader.h"
 #include "common/sjis_string.h"
 #include "converter/pipeline/game_sound.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr int kMusicCount = 76;
 constexpr int kEffectCount = 242;
-
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // The name with its extension (from the last '.') replaced; a name without
 // '.' gets the extension appended.
@@ -361,7 +358,7 @@ std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWork
     plan->indexProblem = "voice index could not be read";
     return plan;
   }
-  uint32_t n = Get32(countBytes);
+  uint32_t n = ReadU32(countBytes);
   if (!VoiceIndexFits(n, firstSize)) {
     plan->indexProblem = "voice index larger than its file";
     return plan;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "converter/pipeline/audio_encoders.h"
 #include "converter/pipeline/game_audio.h"
 #include "converter/pipeline/pcm_adapt.h"
@@ -12,10 +13,6 @@
 namespace ferrule {
 
 namespace {
-
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 struct GameHeader {
   uint32_t pcmBytes;
@@ -26,10 +23,10 @@ struct GameHeader {
 
 bool ReadHeader(const uint8_t* data, size_t size, GameHeader* h) {
   if (size < kGameSoundHeader) return false;
-  h->pcmBytes = Get32(data + 4);
+  h->pcmBytes = ReadU32(data + 4);
   h->coding = data[8];
   h->channels = static_cast<uint16_t>(data[14] | (data[15] << 8));
-  h->rate = Get32(data + 16);
+  h->rate = ReadU32(data + 16);
   return h->channels >= 1 && h->channels <= 8 && h->rate >= 1000 && h->rate <= 384000;
 }
 
@@ -75,7 +72,7 @@ SoundStatus Wave(const uint8_t* data, size_t size, SoundSource* out) {
 // bounded by the file.
 bool CodedSpan(const uint8_t* data, size_t size, const uint8_t** coded, size_t* codedSize) {
   if (size < 32) return false;
-  const size_t declared = Get32(data + 28);
+  const size_t declared = ReadU32(data + 28);
   if (declared > size - 32) return false;
   *coded = data + 32;
   *codedSize = declared;

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/little_endian.h"
 #include "converter/pipeline/ring_lz77.h"
 
 namespace ferrule {
@@ -17,13 +18,6 @@ namespace ferrule {
 namespace {
 
 constexpr size_t kHeaderSize = 20;
-
-uint32_t Get16(const uint8_t* p) {
-  return p[0] | (p[1] << 8);
-}
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 size_t Align4(size_t n) {
   return (n + 3) & ~size_t{3};
@@ -307,10 +301,10 @@ const char* TqzStatusText(TqzStatus status) {
 TqzStatus DecodeTqz(const uint8_t* data, size_t size, TqzPicture* out) {
   *out = TqzPicture{};
   if (!data || size < kHeaderSize) return TqzStatus::kTruncated;
-  const uint32_t width = Get16(data + 8);
-  const uint32_t height = Get16(data + 10);
-  const uint32_t variant = Get16(data + 12);
-  const uint32_t mode = Get32(data + 16);
+  const uint32_t width = ReadU16(data + 8);
+  const uint32_t height = ReadU16(data + 10);
+  const uint32_t variant = ReadU16(data + 12);
+  const uint32_t mode = ReadU32(data + 16);
   if (width == 0 || height == 0 || width > kTqzMaxSide || height > kTqzMaxSide ||
       uint64_t{width} * height > kTqzMaxPixels) {
     return TqzStatus::kAbsurdSize;

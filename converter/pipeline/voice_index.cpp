@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ferrule {
+#include "common/little_endian.h"
 
-namespace {
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-}  // namespace
+namespace ferrule {
 
 bool VoiceIndexFits(uint32_t count, int64_t firstSize) {
   return firstSize >= 4 && count <= static_cast<uint64_t>(firstSize - 4) / kVoiceIndexEntry;
@@ -23,7 +19,7 @@ std::vector<VoiceIndexEntry> ParseVoiceIndex(const uint8_t* records, uint32_t co
     const uint8_t* e = records + size_t{i} * kVoiceIndexEntry;
     const size_t len = strnlen(reinterpret_cast<const char*>(e), kVoiceNameBytes);
     entries[i].name.assign(reinterpret_cast<const char*>(e), len);
-    const uint32_t offset = Get32(e + kVoiceNameBytes);
+    const uint32_t offset = ReadU32(e + kVoiceNameBytes);
     entries[i].second = offset & 1;
     entries[i].offset = offset & ~1u;
     starts[entries[i].second].push_back(entries[i].offset);

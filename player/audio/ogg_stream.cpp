@@ -3,16 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-uint16_t Get16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t Get32(const uint8_t* p) {
-  return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16;
-}
-
-}  // namespace
+#include "common/little_endian.h"
 
 OggStream::OggStream(const OggDecoder& decoder) : decoder_(decoder) {
   if (decoder_.loaded()) handle_ = decoder_.create(this);
@@ -30,9 +21,9 @@ int OggStream::Opened(int result) {
   if (result == 0) {
     const uint8_t* f = decoder_.pcmFormat(handle_);
     if (f != nullptr) {
-      format_.channels = Get16(f + 2);
-      format_.sampleRate = Get32(f + 4);
-      format_.bitsPerSample = Get16(f + 14);
+      format_.channels = ReadU16(f + 2);
+      format_.sampleRate = ReadU32(f + 4);
+      format_.bitsPerSample = ReadU16(f + 14);
       format_.blockAlign = static_cast<uint16_t>(format_.channels * 2);
       format_.bytesPerSecond = format_.sampleRate * format_.blockAlign;
       usable_ = (format_.channels == 1 || format_.channels == 2) && format_.bitsPerSample == 16 &&

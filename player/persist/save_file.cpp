@@ -7,6 +7,7 @@
 
 #include "common/file_io.h"
 #include "common/format_text.h"
+#include "common/little_endian.h"
 
 namespace {
 
@@ -31,13 +32,9 @@ class Writer {
 class Reader {
  public:
   explicit Reader(const uint8_t* in) : in_(in) {}
-  uint32_t U32(size_t at) const {
-    return in_[at] | in_[at + 1] << 8 | in_[at + 2] << 16 | uint32_t{in_[at + 3]} << 24;
-  }
+  uint32_t U32(size_t at) const { return ReadU32(in_ + at); }
   int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-  int16_t I16(size_t at) const {
-    return static_cast<int16_t>(static_cast<uint16_t>(in_[at] | in_[at + 1] << 8));
-  }
+  int16_t I16(size_t at) const { return ReadS16(in_ + at); }
   void Bytes(size_t at, void* dst, size_t n) const { std::memcpy(dst, in_ + at, n); }
 
  private:

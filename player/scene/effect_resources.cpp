@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/little_endian.h"
 #include "common/lzss.h"
 #include "common/pack_reader.h"
 #include "player/imaging/image_slots.h"
@@ -14,18 +15,14 @@ constexpr size_t kRecordHeaderSize = 36;
 constexpr uint32_t kRecordTypeJpegAlpha = 32;
 constexpr uint32_t kLargestMaskSide = 4096;
 
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace
 
 bool ParseShatterMask(const uint8_t* record, size_t size, std::vector<uint8_t>* mask,
                       int32_t* width, int32_t* height) {
   if (record == nullptr || size < kRecordHeaderSize) return false;
-  if (Le32(record + 4) != kRecordTypeJpegAlpha) return false;
-  const uint32_t w = Le32(record + 8), h = Le32(record + 12);
-  const uint64_t payload = Le32(record + 28), packed = Le32(record + 32);
+  if (ReadU32(record + 4) != kRecordTypeJpegAlpha) return false;
+  const uint32_t w = ReadU32(record + 8), h = ReadU32(record + 12);
+  const uint64_t payload = ReadU32(record + 28), packed = ReadU32(record + 32);
   if (w == 0 || h == 0 || w > kLargestMaskSide || h > kLargestMaskSide) return false;
   if (kRecordHeaderSize + payload + packed > size) return false;
   mask->assign(size_t{w} * h, 0);

@@ -6,6 +6,7 @@
 #include "common/file_io.h"
 #include "common/format_text.h"
 #include "common/host_path.h"
+#include "common/little_endian.h"
 #include "common/sjis_string.h"
 #include "player/core/engine.h"
 #include "player/imaging/screen_units.h"
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr const char* kFaultCaption = "Script error";
-
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
-}
 
 void ReleaseScript(ScriptState& s) {
   s.file.reset();
@@ -99,7 +96,7 @@ int32_t LoadScript(Engine& engine, const char* given) {
     s.loadError = "the script " + QuotedName(member.c_str()) + " cannot be read (" + why + ")";
     return 0;
   }
-  const uint64_t head = size >= 4 ? 4 + 4 * uint64_t{GetU32(file.get())} : UINT64_MAX;
+  const uint64_t head = size >= 4 ? 4 + 4 * uint64_t{ReadU32(file.get())} : UINT64_MAX;
   if (head > size) {
     s.loadError = "the script " + QuotedName(member.c_str()) + " is damaged (its head runs past " +
                   std::to_string(size) + " bytes)";

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/little_endian.h"
+
 enum ScriptOpcode : uint8_t {
   kOpIf = 0x02,
   kOpMessageNumber = 0x03,
@@ -77,10 +79,3 @@ size_t InstructionEnd(const uint8_t* stream, size_t size, size_t pos);
 // a result of cap or more means it was cut.
 size_t DecodeShifted(const char* shifted, char* out, size_t cap);
 std::string DecodeShifted(const char* shifted);
-
-inline uint16_t ReadU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline int16_t ReadS16(const uint8_t* p) {
-  return static_cast<int16_t>(ReadU16(p));
-}

@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "common/sjis_string.h"
 
 namespace {
-
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
-}
 
 void PutU32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -44,11 +41,11 @@ void SystemData::Clear() {
 }
 
 uint32_t SystemData::NamesUsed() const {
-  return GetU32(&block_[0]);
+  return ReadU32(&block_[0]);
 }
 
 uint32_t SystemData::RecordsUsed() const {
-  return GetU32(&block_[kRecordCountAt]);
+  return ReadU32(&block_[kRecordCountAt]);
 }
 
 bool SystemData::IsSeen(SeenList list, const char* name) const {
@@ -56,7 +53,7 @@ bool SystemData::IsSeen(SeenList list, const char* name) const {
   for (uint32_t link = names_[static_cast<int>(list)].head; link != 0;) {
     const uint8_t* entry = NameEntry(link - 1);
     if (EqualNoCase(NameField(entry), stored.c_str())) return true;
-    link = GetU32(entry);
+    link = ReadU32(entry);
   }
   return false;
 }
@@ -84,7 +81,7 @@ std::vector<std::string> SystemData::SeenNames(SeenList list) const {
   for (uint32_t link = names_[static_cast<int>(list)].head; link != 0;) {
     const uint8_t* entry = NameEntry(link - 1);
     names.emplace_back(NameField(entry));
-    link = GetU32(entry);
+    link = ReadU32(entry);
   }
   return names;
 }
@@ -94,7 +91,7 @@ int64_t SystemData::FindRecord(const char* script) const {
   for (uint32_t link = records_.head; link != 0;) {
     const uint8_t* record = Record(link - 1);
     if (EqualNoCase(NameField(record), stored.c_str())) return link - 1;
-    link = GetU32(record);
+    link = ReadU32(record);
   }
   return -1;
 }
@@ -137,6 +134,6 @@ void SystemData::ForEachReadRecord(
   for (uint32_t link = records_.head; link != 0;) {
     const uint8_t* record = Record(link - 1);
     fn(NameField(record), record + 4 + kStoredNameSize);
-    link = GetU32(record);
+    link = ReadU32(record);
   }
 }

@@ -2,19 +2,13 @@
 
 #include <cstdio>
 
+#include "common/little_endian.h"
 #include "common/sjis_string.h"
 #include "tools/mesasm/assembler.h"
 #include "tools/mesasm/mes_format.h"
 #include "tools/mesasm/text_encoding.h"
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t ReadU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // A string operand quoted for the assembler: UTF-8 where the bytes are valid
 // Shift-JIS text that converts back to the same bytes, \xNN for every byte
