@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "player/audio/mp3_stream.h"
 #include "player/audio/ogg_stream.h"
 #include "player/audio/sound_manager.h"
@@ -194,59 +195,15 @@ void BM_OggDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_OggDirect)->Unit(benchmark::kMillisecond);
 
-// Prints each measurement and then the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // Processor time: the machine is shared, and each of these runs on one
-    // thread. The real-time reference is the one manual time.
-    for (const Run& r : runs) {
-      const std::string name = r.benchmark_name();
-      const bool manual = name.find("manual_time") != std::string::npos;
-      times_[name] = (manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime()) * Scale(r);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [this](const char* what, const std::string& a, const std::string& b) {
-      const auto ia = Find(a), ib = Find(b);
-      if (ia > 0 && ib > 0) std::printf("%-44s %.4f\n", what, ia / ib);
-    };
-    ratio("MixCycle CPU / 116 ms of real time (share):", "BM_MixCycleThreeChannels",
-          "BM_RealTimeOfOneBuffer");
-    ratio("MP3 through Corvine / libmpg123 direct:", "BM_Mp3ThroughPlugin", "BM_Mp3Direct");
-    ratio("OGG through Sablefin / libvorbisfile direct:", "BM_OggThroughPlugin", "BM_OggDirect");
-  }
-
- private:
-  static double Scale(const Run& r) {
-    switch (r.time_unit) {
-      case benchmark::kNanosecond:
-        return 1e-9;
-      case benchmark::kMicrosecond:
-        return 1e-6;
-      case benchmark::kMillisecond:
-        return 1e-3;
-      default:
-        return 1.0;
-    }
-  }
-  double Find(const std::string& prefix) const {
-    for (const auto& [name, seconds] : times_) {
-      if (name.rfind(prefix, 0) == 0) return seconds;
-    }
-    return 0;
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatios(
+      argc, argv, RatioReporter::kTime,
+      {
+          {"MixCycle CPU / 116 ms of real time (share):", "BM_MixCycleThreeChannels",
+           "BM_RealTimeOfOneBuffer"},
+          {"MP3 through Corvine / libmpg123 direct:", "BM_Mp3ThroughPlugin", "BM_Mp3Direct"},
+          {"OGG through Sablefin / libvorbisfile direct:", "BM_OggThroughPlugin", "BM_OggDirect"},
+      });
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "common/lzss.h"
 
 namespace {
@@ -228,43 +229,14 @@ BENCHMARK(BM_LzssEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzssEncodeAlpha)->Unit(benchmark::kMillisecond);
 
-// Prints each LZSS rate as a ratio to its zlib reference of the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
-        rates_[run.benchmark_name()] = it->second;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    Ratio("decode vs inflate", "BM_LzssDecode", "BM_ZlibInflate", 1.0);
-    Ratio("encode vs deflate level 6", "BM_LzssEncode", "BM_ZlibDeflate6", 0.5);
-  }
-
- private:
-  void Ratio(const char* what, const char* ours, const char* theirs, double target) {
-    auto a = rates_.find(ours), b = rates_.find(theirs);
-    if (a == rates_.end() || b == rates_.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    std::printf("%-28s %.2fx (target %.2fx or more: %s)\n", what, ratio, target,
-                ratio >= target ? "met" : "NOT met");
-  }
-
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  // Each LZSS rate against its zlib reference of the same run.
+  return RunBenchmarksWithRatios(
+      argc, argv, RatioReporter::kRate,
+      {
+          {"decode vs inflate", "BM_LzssDecode", "BM_ZlibInflate", 1.0},
+          {"encode vs deflate level 6", "BM_LzssEncode", "BM_ZlibDeflate6", 0.5},
+      });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "tools/samplegame/picture.h"
 #include "tools/samplegame/ring_lz77_encoder.h"
 #include "tools/samplegame/tqz_writer.h"
@@ -85,45 +86,16 @@ BENCHMARK(BM_RingLz77Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TqzVariant2Cycle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate6)->Unit(benchmark::kMillisecond);
 
-// Prints each encoder's rate as a ratio to deflate's in the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
-        rates_[run.benchmark_name()] = it->second;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    // The whole game must build in under a minute; encoders within a few
-    // times deflate's cost keep the pictures' share to seconds.
-    Ratio("ring LZ77 vs deflate 6", "BM_RingLz77Encode", "BM_ZlibDeflate6", 0.25);
-    Ratio("variant 2 vs deflate 6", "BM_TqzVariant2Cycle", "BM_ZlibDeflate6", 0.5);
-  }
-
- private:
-  void Ratio(const char* what, const char* ours, const char* theirs, double target) {
-    auto a = rates_.find(ours), b = rates_.find(theirs);
-    if (a == rates_.end() || b == rates_.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    std::printf("%-28s %.2fx (target %.2fx or more: %s)\n", what, ratio, target,
-                ratio >= target ? "met" : "NOT met");
-  }
-
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  // Each encoder's rate against deflate's in the same run. The whole game
+  // must build in under a minute; encoders within a few times deflate's cost
+  // keep the pictures' share to seconds.
+  return RunBenchmarksWithRatios(
+      argc, argv, RatioReporter::kRate,
+      {
+          {"ring LZ77 vs deflate 6", "BM_RingLz77Encode", "BM_ZlibDeflate6", 0.25},
+          {"variant 2 vs deflate 6", "BM_TqzVariant2Cycle", "BM_ZlibDeflate6", 0.5},
+      });
 }
