@@ -16,6 +16,7 @@
 #include "player/platform/sdl/sdl_platform.h"
 #include "player/platform/termination_signal.h"
 #include "player/script/script_player.h"
+#include "player/ui/title_screen.h"
 
 namespace {
 
@@ -103,6 +104,19 @@ int main(int argc, char** argv) {
     ScriptPlayer* player = script.get();
     menu.sound = [player](Engine&) { return player->sound(); };
     menu.weatherSwitched = [player](Engine& e, bool on) { player->weather().SetEnabled(e, on); };
+    // The player opens on the title, which starts new games through the
+    // script player.
+    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, hooks->scene(), engine.sound);
+    TitleServices& titleServices = title->services();
+    auto stopSound = titleServices.stopSound;
+    titleServices.stopSound = [player, stopSound](Engine& e) {
+      if (stopSound) stopSound(e);
+      if (SoundRequests* r = player->sound()) r->musicTrack = -1;
+    };
+    titleServices.startGame = [player](Engine&, const char* scenario) {
+      std::string why;
+      if (!player->StartScene(scenario, "", &why)) std::fprintf(stderr, "velvin: %s\n", why.c_str());
+    };
     if (line.sceneName.empty()) return;
     std::string why;
     if (!script->StartScene(line.sceneName, line.sceneLabel, &why)) {

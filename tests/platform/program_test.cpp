@@ -18,6 +18,9 @@
 #include <memory>
 #include <vector>
 
+#include "common/game_data.h"
+#include "common/image_record_writer.h"
+#include "common/pack_writer.h"
 #include "player/persist/system_data_file.h"
 
 namespace fs = std::filesystem;
@@ -37,9 +40,29 @@ class ProgramTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(home_, ec);
   }
+  // A data folder whose graphics pack holds what the title shows (plain grey
+  // pictures): the player opens on it.
   void AddDataFolder() {
     fs::create_directories(home_ + "data");
-    std::ofstream(home_ + "data/grpack_v.mlz").put('\0');
+    const TitleVariant& v = BuiltInGameData().titleVariants[0];
+    const struct {
+      std::string name;
+      int16_t width, height;
+    } pictures[] = {{"logo", 800, 600},         {v.scroll, 800, 1200},
+                    {v.main, 800, 600},         {v.overlay, 800, 600},
+                    {"title_chip01", 480, 480}, {"title_chip02", 748, 334}};
+    auto pack = PackBegin(home_ + "data/grpack_v.mlz", std::size(pictures));
+    ASSERT_NE(pack, nullptr);
+    for (const auto& p : pictures) {
+      const uint32_t w = static_cast<uint32_t>(p.width) * 4 / 5;
+      const uint32_t h = static_cast<uint32_t>(p.height) * 4 / 5;
+      const std::vector<uint8_t> bytes(size_t{w} * h * 3, 0x80);
+      const std::vector<uint8_t> record =
+          MakeImageRecord({bytes.data(), w, h, 24}, 2, 0, p.width, p.height);
+      const std::string member = "AdvData\\grp\\system\\" + p.name + ".rbp";
+      ASSERT_TRUE(PackAdd(*pack, member.c_str(), record.data(), record.size(), false));
+    }
+    ASSERT_TRUE(PackFinish(*pack));
   }
   // Runs the program with the arguments; returns its exit code, stderr in *err.
   int Run(const std::string& program, const std::string& args, std::string* err = nullptr) {

@@ -1,0 +1,93 @@
+// What the game's own screens (title, save and load, dialogs, options, map,
+// alarm, mini-game) share: a selection with the value it had before this
+// frame, up and down stepping by the screen's own rules, pen hit boxes, the
+// confirm that acts only on a selection that did not change in the same frame,
+// the cancel key, the interrupted mode with the message window hidden and
+// shown again, and item layers switched between normal and highlighted
+// sources. A screen is then a table of items and its own actions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class Engine;
+struct Scene;
+
+// A pen box in the 800 x 600 layer space.
+struct ScreenBox {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// An item drawn from an image slot: its normal and highlighted sources and
+// its position; the pen box is the source size at the position unless the
+// item gives one.
+struct ScreenItemLayer {
+  int32_t layer = 0;
+  int32_t image = 0;
+  int32_t srcX = 0, srcY = 0, width = 0, height = 0;
+  int32_t hiX = 0, hiY = 0;
+  int32_t x = 0, y = 0;
+  int32_t priority = 0;
+};
+
+// How a screen steps its selection; each rule gets the current selection
+// (`none` when nothing is selected) and returns the next.
+struct SelectionRules {
+  int32_t none = 100;
+  std::function<int32_t(int32_t)> up;
+  std::function<int32_t(int32_t)> down;
+  // The selection the pen lands on at its position this frame.
+  std::function<int32_t(const Engine&)> pen;
+  // Which confirm inputs count: a tap always does; keys C and right on their
+  // first press (count 1).
+  bool rightConfirms = true;
+};
+
+enum class ScreenAction { kNone, kConfirm, kCancel };
+
+struct ScreenSelection {
+  int32_t selected = 100;
+  int32_t previous = 100;
+
+  void Reset(int32_t none) { selected = previous = none; }
+  bool Changed() const { return selected != previous; }
+
+  // One frame of input. Up and down counts of exactly 1 step the selection; a
+  // tap of this frame puts it where the pen is. A confirm input (tap, C or
+  // right on its first press) is consumed; it confirms only when the
+  // selection is not `none` and did not change in this frame. The cancel key
+  // (A) is consumed and cancels. Returns what the screen must do.
+  ScreenAction Step(Engine& engine, const SelectionRules& rules);
+};
+
+// Stepping helpers for the common wrap rules.
+// Back one, from none or `first` to `wrapTo`.
+int32_t StepBack(int32_t current, int32_t none, int32_t first, int32_t wrapTo);
+// Forward modulo count; from none to `fromNone`.
+int32_t StepForward(int32_t current, int32_t none, int32_t count, int32_t fromNone);
+
+// The first box (in table order) that holds the pen, or `none`.
+int32_t PenHit(const Engine& engine, const std::vector<ScreenBox>& boxes, int32_t none);
+int32_t PenHit(const Engine& engine, const ScreenBox& box);
+
+// Creates the item's layer with its normal or highlighted source.
+void ShowItemLayer(Scene& scene, const ScreenItemLayer& item, bool highlighted);
+// Switches an existing item layer's source; nothing when it has no layer.
+void HighlightItemLayer(Scene& scene, const ScreenItemLayer& item, bool highlighted);
+// The pen box of an item: its size at its position.
+ScreenBox BoxOf(const ScreenItemLayer& item);
+
+// The mode a screen interrupted and whether it hid the message window.
+struct ScreenReturn {
+  int32_t mode = 0;
+  int32_t subState = 0;
+  bool hidWindow = false;
+
+  // Remembers the engine's mode and sub-state, hides the message window when
+  // it is shown, and enters the screen's mode at sub-state 0.
+  void Enter(Engine& engine, int32_t screenMode);
+  // Shows the message window again if it was hidden here and returns to the
+  // interrupted mode and sub-state.
+  void Leave(Engine& engine);
+};

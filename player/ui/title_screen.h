@@ -1,0 +1,108 @@
+// The title screen (mode 0): the logo once after start, then the animated
+// title picture of the variant the reader's progress earned, the start prompt
+// and the picture menu that leaves to a new game (three first scenarios), the
+// load screen, the system configuration screen or the exit question.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/pack_reader.h"
+#include "player/ui/screen_selection.h"
+
+class Engine;
+class SoundManager;
+struct Scene;
+struct ScriptVariables;
+
+constexpr int32_t kTitleLogoState = 0;
+constexpr int32_t kTitleMenuState = 12;
+
+// Modes the title hands over to.
+constexpr int32_t kModeYesNo = 35;
+constexpr int32_t kModeSystemConfig = 50;
+constexpr int32_t kModeSaveLoad = 60;
+
+// Questions of the yes/no dialog.
+constexpr int32_t kQuestionTitle = 1;
+constexpr int32_t kQuestionExit = 10;
+constexpr int32_t kQuestionSave = 120;
+constexpr int32_t kQuestionLoad = 125;
+
+// The variant (0..3) and the menu layout (0 or 2) earned by the global
+// variables of bank 50; a nonzero override replaces the variant by
+// (override - 1) mod 3 and leaves the layout.
+struct TitleVariantChoice {
+  int32_t variant = 0;
+  int32_t layout = 0;
+};
+TitleVariantChoice ChooseTitleVariant(const ScriptVariables& variables, int32_t override);
+
+// Menu items of a layout: the three first items, then for layout 2 the second
+// and third scenario, then exit.
+constexpr int32_t kTitleItemNone = 100;
+int32_t TitleItemCount(int32_t layout);
+// The item's layer (layer slot 15 + index), pictures from image 12.
+ScreenItemLayer TitleItemLayer(int32_t layout, int32_t index);
+// The item's pen box (not always the picture's size).
+ScreenBox TitleItemBox(int32_t layout, int32_t index);
+
+// What the title reaches outside itself. Every service may be left empty: it
+// then does nothing.
+struct TitleServices {
+  // The system voice of the mascot chosen by MASCOT_VOICE.
+  std::function<void(Engine&, int32_t number)> systemVoice;
+  std::function<void(Engine&)> buildMessageWindow;
+  std::function<void(Engine&)> releaseMessageWindow;
+  // Stops every sound and forgets the current music.
+  std::function<void(Engine&)> stopSound;
+  std::function<void(Engine&, int32_t ms)> fadeOutMusic;
+  // A new game in the script (mode 99).
+  std::function<void(Engine&, const char* script)> startGame;
+  std::function<void(Engine&)> openLoadScreen;
+  std::function<void(Engine&)> openSystemConfig;
+  std::function<void(Engine&, int32_t question)> askYesNo;
+  // Starts the leave transition (the shatter of kind 1).
+  std::function<void(Engine&, int32_t kind)> startShatter;
+};
+
+class TitleScreen {
+ public:
+  TitleScreen(Scene& scene, TitleServices services)
+      : scene_(scene), services_(std::move(services)) {}
+
+  // One frame of mode 0.
+  void Step(Engine& engine);
+
+  // Nothing in the player sets it; 0 leaves the computed variant.
+  int32_t variantOverride = 0;
+
+  TitleServices& services() { return services_; }
+  const TitleVariantChoice& choice() const { return choice_; }
+  int32_t selected() const { return selection_.selected; }
+
+ private:
+  void Next(Engine& engine, int32_t subState);
+  bool Load(Engine& engine, int32_t slot, const std::string& name);
+  void BuildItems();
+  void Menu(Engine& engine);
+  void Activate(Engine& engine, int32_t item);
+  void LeaveForGame(Engine& engine, int32_t voice);
+  void Voice(Engine& engine, int32_t number) {
+    if (services_.systemVoice) services_.systemVoice(engine, number);
+  }
+
+  Scene& scene_;
+  TitleServices services_;
+  PackReader pack_;
+  uint32_t stepTime_ = 0;
+  TitleVariantChoice choice_;
+  int32_t scenario_ = 0;  // 0..2, the new game being started
+  ScreenSelection selection_;
+};
+
+// The title over the player's scene and sound (which may be null), registered
+// as mode 0; the mode handler keeps it alive, and so may the caller.
+std::shared_ptr<TitleScreen> InstallTitleScreen(Engine& engine, Scene& scene, SoundManager* sound);

@@ -1,0 +1,133 @@
+// The screens in the whole player on the headless platform, over a graphics
+// pack made from the sample game's own pictures (converted the way the
+// converter does it for the 640 x 480 screen) and the first scenarios as tiny
+// scripts.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../scene/frame_png.h"
+#include "../weather/picture_pack.h"
+#include "player/core/engine.h"
+#include "player/core/entry.h"
+#include "player/platform/headless/headless_platform.h"
+#include "player/scene/scene_hooks.h"
+#include "player/script/interpreter.h"
+#include "player/ui/title_screen.h"
+#include "tools/mesasm/assembler.h"
+
+// A pack of the pictures the screens use (those under "system") and the first
+// scenarios as scripts of one label.
+inline const std::string& ScreensPack() {
+  static const std::string path = [] {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "screens_pack";
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "grpack_v.mlz").string();
+    std::vector<const PlannedPicture*> pictures;
+    static const std::vector<PlannedPicture> planned = GamePictures(BuiltInGameData());
+    for (const PlannedPicture& p : planned) {
+      if (p.path.find("\\system\\") != std::string::npos) pictures.push_back(&p);
+    }
+    const GameData& data = BuiltInGameData();
+    auto pack = PackBegin(out, static_cast<uint32_t>(pictures.size() + data.firstScenarios.size()));
+    EXPECT_NE(pack, nullptr);
+    if (pack == nullptr) return out;
+    for (const PlannedPicture* p : pictures) {
+      const Picture pic = p->draw();
+      const bool alpha = p->mode == TqzMode::k32;
+      uint32_t w = 0, h = 0;
+      const std::vector<uint8_t> bytes = ScaledBytes(pic, alpha, &w, &h);
+      const std::vector<uint8_t> rec =
+          MakeImageRecord({bytes.data(), w, h, alpha ? 32 : 24}, 2, 0,
+                          static_cast<int16_t>(pic.width), static_cast<int16_t>(pic.height));
+      char member[64];
+      EXPECT_TRUE(ImageRecordName(p->path.c_str(), member)) << p->path;
+      EXPECT_TRUE(PackAdd(*pack, member, rec.data(), rec.size(), false)) << p->path;
+    }
+    const MesAssembly script = AssembleMes("Label start\n");
+    EXPECT_TRUE(script.ok) << script.error;
+    for (const std::string& name : data.firstScenarios) {
+      const std::string member = "AdvData\\mes\\" + name + ".mes";
+      EXPECT_TRUE(PackAdd(*pack, member.c_str(), script.bytes.data(), script.bytes.size(), false));
+    }
+    EXPECT_TRUE(PackFinish(*pack));
+    return out;
+  }();
+  return path;
+}
+
+struct ScreensHome {
+  std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
+                               ("velvin-screens-" + std::to_string(::getpid()));
+  ScreensHome() { std::filesystem::create_directories(path); }
+  ~ScreensHome() { std::filesystem::remove_all(path); }
+};
+
+// What a frame of the run lets a test see: the engine and the screen as the
+// previous frame step left them, and the picture that step presented.
+struct TitleFrame {
+  Engine& engine;
+  TitleScreen& title;
+  Scene& scene;
+  int64_t frame;
+  const std::vector<uint16_t>& shown;
+};
+
+// Runs the player from its start on the title for the frames with the input
+// script. `setup` runs once before the first frame; `observe` before every
+// frame step of mode 0 and of script mode (which it replaces: a new game's
+// first step ends the run's interest in the script).
+inline void RunTitle(const std::string& input, int64_t frames,
+                     const std::function<void(Engine&)>& setup,
+                     const std::function<void(const TitleFrame&)>& observe) {
+  ScreensHome home;
+  PlatformOptions options;
+  options.home = home.path.string() + "/";
+  options.frameLimit = frames;
+  options.inputScriptText = input;
+  HeadlessPlatform platform(options);
+  std::string error;
+  ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
+
+  SceneEngineHooks* hooks = nullptr;
+  EntryServices services;
+  services.makeHooks = [&hooks] {
+    auto made = std::make_unique<SceneEngineHooks>();
+    hooks = made.get();
+    return made;
+  };
+  services.findData = [](Engine& engine, std::string* where) {
+    engine.paths.imagePack = ScreensPack();
+    engine.paths.dataFolder = std::filesystem::path(ScreensPack()).parent_path().string() + "/";
+    *where = engine.paths.dataFolder;
+    return true;
+  };
+  int64_t frame = 0;
+  services.prepare = [&](Engine& engine) {
+    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, hooks->scene(), nullptr);
+    if (setup) setup(engine);
+    auto watch = [&, title](Engine& e, bool script) {
+      const std::vector<uint16_t> shown = platform.UprightPicture();
+      if (observe) observe({e, *title, hooks->scene(), frame, shown});
+      ++frame;
+      if (!script) title->Step(e);
+    };
+    engine.SetModeHandler(kModeTitle, [watch](Engine& e) { watch(e, false); });
+    engine.SetModeHandler(kModeScript, [watch](Engine& e) { watch(e, true); });
+  };
+  EXPECT_EQ(RunPlayer(platform, services), 0);
+}
+
+inline void DumpFrame(const std::string& name, const std::vector<uint16_t>& pixels) {
+  if (const char* dir = std::getenv("VELVIN_DUMP_FRAMES")) {
+    WriteFramePng(std::string(dir) + "/" + name, pixels.data(), 640, 480);
+  }
+}
