@@ -8,9 +8,11 @@
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "player/platform/key_codes.h"
@@ -312,17 +314,35 @@ LocalTime EmulatedPlatform::GetLocalTime() {
   return t;
 }
 
-BatteryStatus EmulatedPlatform::GetBatteryStatus() {
+BatteryStatus ReadPowerSupply(const std::string& root) {
   BatteryStatus status;
-  std::ifstream capacity("/sys/class/power_supply/BAT0/capacity");
-  int percent = -1;
-  if (capacity >> percent) {
-    status.percent = percent;
-    std::ifstream state("/sys/class/power_supply/BAT0/status");
-    std::string word;
-    status.onMains = !(state >> word) || word != "Discharging";
+  bool mainsOnline = false;
+  bool discharging = false;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+    const std::string folder = entry.path().string() + "/";
+    std::string type;
+    std::ifstream(folder + "type") >> type;
+    if (type == "Mains" || type == "USB") {
+      int online = 0;
+      if (std::ifstream(folder + "online") >> online) mainsOnline = mainsOnline || online != 0;
+    } else if (type == "Battery" && status.percent < 0) {
+      int percent = -1;
+      if (std::ifstream(folder + "capacity") >> percent) {
+        status.percent = std::clamp(percent, 0, 100);
+        std::string state;
+        std::ifstream(folder + "status") >> state;
+        discharging = state == "Discharging";
+      }
+    }
   }
+  // Without a battery the machine runs on mains.
+  status.onMains = status.percent < 0 || mainsOnline || !discharging;
   return status;
+}
+
+BatteryStatus EmulatedPlatform::GetBatteryStatus() {
+  return ReadPowerSupply("/sys/class/power_supply");
 }
 
 MemoryStatus EmulatedPlatform::GetMemoryStatus() {

@@ -128,5 +128,11 @@ class EmulatedPlatform : public Platform {
   int64_t lastDownAt_ = -1;             // the tick of the last stylus press delivered
 };
 
+// The battery from the system's power-supply folders (type, online,
+// capacity, status of each supply under root): the first battery's charge,
+// and on mains when a mains or USB supply is online, the battery is not
+// discharging, or there is no battery.
+BatteryStatus ReadPowerSupply(const std::string& root);
+
 // Writes width x height RGB565 pixels as a 24-bit PNG; false on any failure.
 bool WriteRgb565Png(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height);

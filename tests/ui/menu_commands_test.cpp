@@ -267,3 +267,47 @@ TEST(MenuCommands, BatteryShowsTheChargeOnlyWhileRunningOnIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PowerSupply, TheBatteryFromTheSystemsSupplyFolders) {
+  struct Supply {
+    const char* name;
+    const char* type;
+    const char* online;    // nullptr: no file
+    const char* capacity;  // nullptr: no file
+    const char* status;
+  };
+  const struct {
+    const char* name;
+    std::vector<Supply> supplies;
+    bool onMains;
+    int32_t percent, shown;
+  } cases[] = {
+      {"no supplies at all", {}, true, -1, 100},
+      {"a desktop on mains", {{"AC", "Mains", "1", nullptr, nullptr}}, true, -1, 100},
+      {"a laptop running on its battery",
+       {{"AC", "Mains", "0", nullptr, nullptr}, {"BAT1", "Battery", nullptr, "57", "Discharging"}},
+       false, 57, 57},
+      {"a laptop charging", {{"AC", "Mains", "1", nullptr, nullptr},
+                             {"BAT0", "Battery", nullptr, "80", "Charging"}}, true, 80, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome root;
+    for (const Supply& s : c.supplies) {
+      const std::string folder = root.path() + s.name + "/";
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "type") << s.type << "\n";
+      if (s.online) std::ofstream(folder + "online") << s.online << "\n";
+      if (s.capacity) std::ofstream(folder + "capacity") << s.capacity << "\n";
+      if (s.status) std::ofstream(folder + "status") << s.status << "\n";
+    }
+    const BatteryStatus battery = ReadPowerSupply(root.path());
+    EXPECT_EQ(battery.onMains, c.onMains);
+    EXPECT_EQ(battery.percent, c.percent);
+    EXPECT_EQ(MenuBatteryPercent(battery), c.shown);
+  }
+}
+
+}  // namespace
