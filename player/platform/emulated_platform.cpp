@@ -352,6 +352,18 @@ MemoryStatus EmulatedPlatform::GetMemoryStatus() {
     status.totalBytes = static_cast<uint64_t>(info.totalram) * info.mem_unit;
     status.freeBytes = static_cast<uint64_t>(info.freeram) * info.mem_unit;
   }
+  // What programs can still have counts the page cache the kernel gives
+  // back; the kernel reports it as MemAvailable.
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t kilobytes = 0;
+  std::string unit;
+  while (meminfo >> key >> kilobytes >> unit) {
+    if (key == "MemAvailable:") {
+      status.freeBytes = kilobytes << 10;
+      break;
+    }
+  }
   return status;
 }
 
