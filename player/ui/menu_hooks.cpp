@@ -1,5 +1,7 @@
 #include "player/ui/menu_hooks.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -12,6 +14,16 @@ int32_t MenuBatteryPercent(const BatteryStatus& battery) {
   if (battery.onMains || battery.percent < 0) return 100;
   return std::min(battery.percent, 100);
 }
+
+namespace {
+
+int64_t SaveFolderStamp(const std::string& folder) {
+  struct stat info = {};
+  if (::stat(folder.c_str(), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+}  // namespace
 
 MenuStatusInfo GatherMenuStatus(Engine& engine) {
   Platform& platform = engine.platform();
@@ -36,6 +48,7 @@ MenuStatusInfo GatherMenuStatus(Engine& engine) {
 bool MenuEngineHooks::OpenMenu(Engine& engine) {
   if (!menu_ || menu_->IsOpen() || !engine.presenter) return false;
   if (engine.script) LabelCharacterItems(*menu_, engine.script->gameData);
+  RefreshIfSavesChanged(engine, false);
   EnableSaveMenus(*menu_, services_.gameInProgress ? services_.gameInProgress(engine)
                                                    : engine.mode == kModeScript);
   MenuStatusInfo status = GatherMenuStatus(engine);
@@ -62,8 +75,15 @@ void MenuEngineHooks::BuildMenu(Engine& engine) {
                 engine.script ? engine.script->gameData : BuiltInGameData());
   // The save files are read here and after every save, never while the
   // reader moves through the menu.
-  RefreshSaveItems(*menu_, engine.paths.saveFolder);
+  RefreshIfSavesChanged(engine, true);
   EnableSaveMenus(*menu_, false);
+}
+
+void MenuEngineHooks::RefreshIfSavesChanged(Engine& engine, bool force) {
+  const int64_t stamp = SaveFolderStamp(engine.paths.saveFolder);
+  if (!force && stamp == saveFolderStamp_) return;
+  saveFolderStamp_ = stamp;
+  RefreshSaveItems(*menu_, engine.paths.saveFolder);
 }
 
 void MenuEngineHooks::MarkSetting(Engine& engine, SettingKey key, int32_t value) {
@@ -74,6 +94,10 @@ void MenuEngineHooks::OnCommand(Engine& engine, int32_t id) {
   if (!menu_) return;
   HandleMenuCommand(engine, *menu_, services_, id,
                     [&](const std::string& text) { ShowStatus(engine, text.c_str()); });
+  // A save command has read the items again itself.
+  if (id >= menu_id::kSaveFirst && id < menu_id::kSaveFirst + kMenuSaveSlots) {
+    saveFolderStamp_ = SaveFolderStamp(engine.paths.saveFolder);
+  }
 }
 
 void MenuEngineHooks::ShowStatus(Engine&, const char* text) {

@@ -31,6 +31,11 @@ class MenuEngineHooks : public SceneEngineHooks {
   std::unique_ptr<PopupMenu> menu_;
   MenuServices services_;
   std::string message_;  // Shift-JIS
+  // The save folder's modification time when the save items were last read:
+  // a save made elsewhere (the window's quick save, the centre key) renames
+  // a file into it, and the items are read again at the next opening.
+  int64_t saveFolderStamp_ = -1;
+  void RefreshIfSavesChanged(Engine& engine, bool force);
 };
 
 // The status line's figures from the platform and the sound system.

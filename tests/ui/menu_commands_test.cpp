@@ -311,3 +311,27 @@ TEST(PowerSupply, TheBatteryFromTheSystemsSupplyFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save made outside the menu (the window's quick save) shows at the next
+// opening; without one the opening reads no save file.
+TEST(MenuCommands, SavesMadeElsewhereShowAtTheNextOpening) {
+  TempHome home;
+  HeadlessPlatform platform{OptionsFor(home.path())};
+  auto owned = std::make_unique<MenuEngineHooks>();
+  MenuEngineHooks* hooks = owned.get();
+  Engine engine(platform, std::move(owned));
+  engine.paths.saveFolder = home.saveFolder();
+  platform.OpenDisplay();
+  FrameBufferInfo info;
+  platform.QueryFrameBuffer(&info);
+  ReadDisplayProperties(info, &engine.presenter->display);
+  hooks->BuildMenu(engine);
+  EXPECT_FALSE((hooks->menu()->ItemById(kQuickLoadFirst)->flags & kMenuEnabled) != 0);
+  WriteSave(home.saveFolder(), kQuickSaveSlot, "2026-04-01 12:00:00", "Quick");
+  ASSERT_TRUE(hooks->OpenMenu(engine));
+  EXPECT_TRUE((hooks->menu()->ItemById(kQuickLoadFirst)->flags & kMenuEnabled) != 0);
+}
+
+}  // namespace
