@@ -335,3 +335,35 @@ TEST(MenuCommands, SavesMadeElsewhereShowAtTheNextOpening) {
 }
 
 }  // namespace
+
+namespace {
+
+class MovieHooks : public EngineHooks {
+ public:
+  bool MoviePlaying(Engine&) override { return playing; }
+  void StopMovie(Engine&) override {
+    playing = false;
+    ++stops;
+  }
+  bool playing = true;
+  int stops = 0;
+};
+
+// Quitting and pausing stop a running movie first.
+TEST(MenuCommands, QuitAndPauseStopARunningMovie) {
+  for (int32_t id : {kQuit, kPause}) {
+    SCOPED_TRACE(id);
+    TempHome home;
+    HeadlessPlatform platform{OptionsFor(home.path())};
+    auto owned = std::make_unique<MovieHooks>();
+    MovieHooks* hooks = owned.get();
+    Engine engine(platform, std::move(owned));
+    PopupMenu menu(platform.Fonts());
+    BuildMenuTree(menu, engine.fontList, BuiltInGameData());
+    HandleMenuCommand(engine, menu, MenuServices{}, id, nullptr);
+    EXPECT_EQ(hooks->stops, 1);
+    EXPECT_FALSE(hooks->playing);
+  }
+}
+
+}  // namespace
