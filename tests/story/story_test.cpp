@@ -124,7 +124,7 @@ class Story : public testing::Test {
     fs::create_directory_symlink(fs::path(Home()) / "data", home / "data");
     std::ofstream(home / "velvin.cfg") << config;
     std::ofstream(dir_ / "input.txt") << input;
-    std::string args = "--home " + home.string() + " --headless --scene s01_start --input " +
+    std::string args = "--home " + home.string() + " --headless --scene " + scene_ + " --input " +
                        (dir_ / "input.txt").string() + " --frames " + std::to_string(frames);
     for (int f : shots) args += " --screenshot " + ShotPath(f) + "@" + std::to_string(f);
     return RunCommand(kBin + "/velvin " + args + " " + extra + " >/dev/null 2>" +
@@ -142,6 +142,7 @@ class Story : public testing::Test {
     }
   }
   fs::path dir_;
+  std::string scene_ = "s01_start";
 };
 
 // Without music and effects, only voices reach the recording.
@@ -168,6 +169,34 @@ TEST_F(Story, SecondBranchIsWokenAgain) {
   for (const Shot& s : shots) frames.push_back(s.frame);
   ASSERT_EQ(Play(kVoicesOnly, Taps(1), 500, frames), 0);
   CheckShots(shots);
+}
+
+TEST_F(Story, SceneOptionStartsAtALabelOrNamesWhatIsMissing) {
+  struct Case {
+    const char* scene;
+    const char* message;  // on standard error, or "" for a start
+    uint64_t checksum;    // frame 120, when it starts
+  } const cases[] = {
+      {"s01_start:after_choice", "", 0x9a695f9205cf7913ull},
+      {"s01_start:AFTER_CHOICE", "", 0x9a695f9205cf7913ull},
+      {"s99_none", "--scene: the scene s99_none cannot be loaded", 0},
+      {"s01_start:nowhere", "--scene: the scene s01_start has no label nowhere", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    scene_ = c.scene;
+    ASSERT_EQ(Play("", "", 130, {120}), 0);
+    std::ifstream in(dir_ / "stderr.txt");
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.message[0] != 0) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_FALSE(fs::exists(ShotPath(120)));
+    } else {
+      CheckShots({{120, c.checksum, "the slope: the night-tinted figure shown, the sunset-tinted one fading in"}});
+    }
+  }
 }
 
 // Peak sample of every 16 ms frame of a 16-bit WAVE recording.
