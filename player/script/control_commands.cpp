@@ -16,7 +16,14 @@ StepFlow MoveOn(ScriptState& s, const Instruction& ins) {
 }
 
 std::string CellText(uint16_t bank, uint16_t index) {
-  return "(" + std::to_string(bank) + ", " + std::to_string(index) + ")";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a
+  // literal added to a temporary string.
+  std::string text = "(";
+  text += std::to_string(bank);
+  text += ", ";
+  text += std::to_string(index);
+  text += ')';
+  return text;
 }
 
 }  // namespace

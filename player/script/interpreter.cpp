@@ -66,7 +66,12 @@ ScriptState::ScriptState()
       hooks(std::make_unique<ScriptHooks>()) {}
 
 std::string QuotedName(const char* sjis) {
-  return "\"" + SjisToUtf8(sjis) + "\"";
+  // Appended piece by piece, as GCC 12 warns falsely (-Wrestrict) about a
+  // literal added to a temporary string.
+  std::string text = "\"";
+  text += SjisToUtf8(sjis);
+  text += '"';
+  return text;
 }
 
 int32_t LoadScript(Engine& engine, const char* given) {
