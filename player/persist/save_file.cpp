@@ -104,7 +104,7 @@ void ImageFields(Io& io, Image& s) {
   io.Int(kMusicLoop, s.musicLoop);
   io.Int(kEffect, s.effect);
   io.Int(kEffectLoop, s.effectLoop);
-  for (int i = 0; i < kFigureSlotCount; ++i) FigureFields(io, kFigures + kFigureSize * i, s.figures[i]);
+  for (int i = 0; i < kSavedFigureCount; ++i) FigureFields(io, kFigures + kFigureSize * i, s.figures[i]);
   io.Text(kBackground, s.background, sizeof s.background);
   io.Int(kBackgroundX, s.backgroundX);
   io.Int(kBackgroundY, s.backgroundY);

@@ -36,7 +36,7 @@ constexpr size_t kSaveImageSize = 26984;
 constexpr int32_t kSaveSlotCount = 500;      // ordinary slots 0-499
 constexpr int32_t kQuickSaveSlot = 500;      // quick slots 500-502
 constexpr int32_t kQuickSaveCount = 3;
-constexpr int32_t kFigureSlotCount = 4;
+constexpr int32_t kSavedFigureCount = 4;
 constexpr size_t kSaveTimeSize = 20;
 constexpr size_t kSceneHeadingSize = 64;
 constexpr size_t kVoiceNameSize = 64;
@@ -101,7 +101,7 @@ struct SaveImage {
   int32_t musicLoop = 0;
   int32_t effect = -1;
   int32_t effectLoop = 0;
-  SavedFigure figures[kFigureSlotCount];
+  SavedFigure figures[kSavedFigureCount];
   char background[kBackgroundNameSize] = {};
   int32_t backgroundX = 0;
   int32_t backgroundY = 0;

@@ -79,7 +79,7 @@ SaveImage Distinct() {
   s.musicLoop = 1;
   s.effect = -1;
   s.effectLoop = 0;
-  for (int k = 0; k < kFigureSlotCount; ++k) {
+  for (int k = 0; k < kSavedFigureCount; ++k) {
     SavedFigure& f = s.figures[k];
     f.shown = k & 1;
     std::snprintf(f.main, sizeof f.main, "fig%d", k);
