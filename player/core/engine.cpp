@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "player/imaging/screen_units.h"
+#include "player/persist/save_game.h"
 #include "player/script/script_state.h"
 #include "player/text/message_window.h"
 
@@ -20,6 +21,7 @@ Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
                std::unique_ptr<PersistenceHooks> persistence)
     : presenter(std::make_unique<Presenter>()),
       script(std::make_unique<ScriptState>()),
+      saves(std::make_unique<SaveGames>()),
       platform_(platform),
       hooks_(hooks ? std::move(hooks) : std::make_unique<EngineHooks>()),
       persistence_(persistence ? std::move(persistence) : std::make_unique<PersistenceHooks>()) {

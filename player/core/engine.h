@@ -31,6 +31,7 @@ constexpr int32_t kModeTitle = 0;
 constexpr int32_t kModeScript = 99;
 constexpr int32_t kModeClosing = 999;
 
+class SaveGames;
 class SoundManager;
 struct ScriptState;
 struct MessageWindow;
@@ -115,6 +116,8 @@ class Engine {
   FontList fontList;
   // The script, its variables and the system data records (player/script).
   std::unique_ptr<ScriptState> script;
+  // The save image and the save and load operations (player/persist).
+  std::unique_ptr<SaveGames> saves;
   // The message window while a game is in progress (built by starting or
   // loading one).
   std::unique_ptr<MessageWindow> messageWindow;

@@ -15,6 +15,10 @@ class PlayerHooks : public MenuEngineHooks {
   void CloseSound(Engine&) override { audio_.Close(); }
   void PumpSound(Engine&) override { audio_.Pump(); }
   bool InitialiseSubsystems(Engine&) override;
+  // The quick-save button and the centre key: a quick save only while a
+  // scene runs and has taken its snapshot; a quick load whenever one exists.
+  bool QuickSave(Engine& engine) override;
+  bool QuickLoad(Engine& engine) override;
 
  private:
   PlayerAudio& audio_;

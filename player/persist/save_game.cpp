@@ -1,0 +1,258 @@
+#include "player/persist/save_game.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "common/file_io.h"
+#include "common/format_text.h"
+#include "common/game_data.h"
+#include "common/sjis_string.h"
+#include "player/audio/sound_requests.h"
+#include "player/core/engine.h"
+#include "player/imaging/image_ops.h"
+#include "player/imaging/screen_units.h"
+#include "player/persist/configuration.h"
+#include "player/scene/presenter.h"
+#include "player/script/interpreter.h"
+#include "player/script/scene_commands.h"
+#include "player/script/script_state.h"
+
+namespace {
+
+template <size_t N>
+void CopyName(char (&dst)[N], const char* src) {
+  std::memset(dst, 0, N);
+  StringCopyBounded(dst, N, src);
+}
+
+}  // namespace
+
+std::string SceneHeading(const GameData& data, const char* script, int32_t targetWidth) {
+  const SceneEntry* row = FindScene(data, script);
+  const int32_t month = row ? row->month : 0;
+  const int32_t day = row ? row->day : 0;
+  const std::string title = row ? row->title : std::string();
+  // Put together by hand: the formatter takes a '-' after a directive as
+  // its flag.
+  if (targetWidth < 640) return "-" + title + "-";
+  // Shift-JIS: 月 8C8E, 日 93FA, プロローグ, エピローグ, full-width ？ 8148.
+  if (month != 0) return FormatString("-%d\x8c\x8e%d\x93\xfa[%s]-", month, day, title);
+  if (day == 1) return FormatString("-\x83\x76\x83\x8d\x83\x8d\x81\x5b\x83\x4f[%s]-", title);
+  if (day == 2) return FormatString("-\x83\x47\x83\x73\x83\x8d\x81\x5b\x83\x4f[%s]-", title);
+  return FormatString("-\x81\x48\x8c\x8e\x81\x48\x93\xfa[%s]-", title);
+}
+
+void SaveGames::Clear() {
+  image_ = SaveImage();
+}
+
+void SaveGames::TakeSnapshot(Engine& engine) {
+  ScriptState& s = *engine.script;
+  SaveImage& m = image_;
+  std::memcpy(m.magic, "YMN0", 4);
+  m.thumbnailOffset = kSaveImageSize;
+  CopyName(m.heading, SceneHeading(s.gameData, s.name, kTargetWidth).c_str());
+  CopyName(m.script, s.name);
+  CopyName(m.voice, services_.voiceName ? services_.voiceName(engine).c_str() : "");
+  CopyName(m.speaker, services_.speakerName ? services_.speakerName(engine).c_str() : "");
+  std::copy(s.variables.cells.begin(), s.variables.cells.begin() + kSceneVariableCount,
+            m.cells.begin());
+  SoundRequests* sound = services_.sound ? services_.sound(engine) : nullptr;
+  m.musicTrack = sound ? sound->musicTrack : -1;
+  m.musicLoop = sound ? sound->musicLoop : 0;
+  m.effect = sound ? sound->effect : -1;
+  m.effectLoop = sound ? sound->effectLoop : 0;
+  SceneCommands* scene = services_.scene ? services_.scene(engine) : nullptr;
+  for (int i = 0; i < kSavedFigureCount; ++i) {
+    SavedFigure& f = m.figures[i];
+    f = SavedFigure();
+    f.zoom = 100;
+    if (!scene) continue;
+    const FigureSlot& live = scene->figures[i];
+    f.shown = live.shown;
+    CopyName(f.main, live.mainName);
+    CopyName(f.overlay, live.overlayName);
+    f.x = live.currentX;
+    f.y = live.currentY;
+    f.mainTrimX = live.mainTrimX;
+    f.mainTrimY = live.mainTrimY;
+    f.overlayTrimX = live.overlayTrimX;
+    f.overlayTrimY = live.overlayTrimY;
+    f.zoom = live.zoom;
+    f.centreX = live.centreX;
+    f.centreY = live.centreY;
+    f.baseX = live.baseX;
+    f.baseY = live.baseY;
+    f.tall = live.tall;
+  }
+  CopyName(m.background, scene ? scene->background.name : "");
+  m.backgroundX = scene ? scene->background.x : 0;
+  m.backgroundY = scene ? scene->background.y : 0;
+  m.choice = s.choice;
+  m.weatherKind = 0;
+  m.weatherStrength = 0;
+  if (services_.weather) services_.weather(engine, &m.weatherKind, &m.weatherStrength);
+  m.conditionFlag = s.conditionFlag;
+  m.windowShown = s.windowShown;
+  m.position = s.position;
+  m.repeatCount = s.repeatCount;
+  m.dayPhase = s.dayPhase;
+  m.messageNumber = s.messageNumber;
+  m.clickMark = s.clickMarkShown;
+}
+
+std::vector<uint8_t> SaveGames::Thumbnail(Engine& engine) const {
+  if (!prepared_.empty()) return prepared_;
+  const int32_t w = ThumbnailWidth(kBackBufferWidth), h = ThumbnailHeight(kBackBufferHeight);
+  if (engine.presenter && engine.presenter->backBuffer) {
+    size_t size = 0;
+    std::unique_ptr<uint8_t[]> bmp =
+        MakeThumbnail(engine.presenter->backBuffer.get(), kBackBufferWidth, kBackBufferHeight, w, h, &size);
+    if (bmp) return std::vector<uint8_t>(bmp.get(), bmp.get() + size);
+  }
+  // No screen to take it from: a black picture keeps the file's layout.
+  const std::vector<uint16_t> black(static_cast<size_t>(w) * h, 0);
+  return EncodeThumbnail(black.data(), w, h);
+}
+
+void SaveGames::PrepareThumbnail(Engine& engine) {
+  prepared_.clear();
+  prepared_ = Thumbnail(engine);
+}
+
+void SaveGames::Report(Engine& engine, const std::string& text) {
+  std::fprintf(stderr, "velvin: %s\n", text.c_str());
+  engine.hooks().ShowStatus(engine, text.c_str());
+}
+
+bool SaveGames::SaveGame(Engine& engine, int32_t slot) {
+  if (slot < 0 || slot >= kQuickSaveSlot + kQuickSaveCount) {
+    Report(engine, FormatString("no save slot %d", slot));
+    return false;
+  }
+  const LocalTime t = engine.platform().GetLocalTime();
+  char time[kSaveTimeSize] = {};
+  FormatText(time, sizeof time, "%z4-%z2-%z2 %z2:%z2:%z2", t.year, t.month, t.day, t.hour, t.minute,
+             t.second);
+  std::memcpy(image_.time, time, sizeof time);
+  image_.mascotIcon = static_cast<uint32_t>(engine.settings.saveMascotIcon);
+  std::string why;
+  const bool saved = WriteSaveFile(engine.paths.saveFolder + SaveFileName(slot), image_,
+                                   Thumbnail(engine), &why);
+  if (!saved) Report(engine, "The game was not saved: " + why);
+  if (services_.refreshMenus) services_.refreshMenus(engine);
+  // The system data goes with every save; it reports its own failure.
+  engine.persistence().WriteSystemData(engine);
+  return saved;
+}
+
+bool SaveGames::CanSave(const Engine& engine) const {
+  return engine.mode == kModeScript && engine.script && engine.script->stream != nullptr &&
+         image_.script[0] != '\0';
+}
+
+bool SaveGames::QuickSave(Engine& engine) {
+  return SaveGame(engine, NextQuickSaveSlot(engine.paths.saveFolder));
+}
+
+bool SaveGames::QuickLoad(Engine& engine) {
+  const int32_t newest = NewestQuickSave(engine.paths.saveFolder);
+  if (newest < 0) return false;
+  return LoadGame(engine, kQuickSaveSlot + newest);
+}
+
+bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
+  // 1. The whole file, checked before anything is released.
+  const std::string path = engine.paths.saveFolder + SaveFileName(slot);
+  size_t size = 0;
+  std::unique_ptr<uint8_t[]> bytes = LoadFile(path, &size);
+  std::string why = "missing or unreadable";
+  if (!bytes || !CheckSaveFile(bytes.get(), size, nullptr, &why)) {
+    Report(engine, FormatString("The game was not loaded: %s: %s", path, why));
+    return false;
+  }
+  DecodeSaveImage(bytes.get(), &image_);
+  const SaveImage& m = image_;
+  ScriptState& s = *engine.script;
+
+  // 2. The running scene goes.
+  if (services_.releaseScene) services_.releaseScene(engine);
+  s.windowShown = 0;
+  s.clickMarkShown = 0;
+  SceneCommands* scene = services_.scene ? services_.scene(engine) : nullptr;
+  if (scene) scene->Release(engine);
+  SoundRequests* sound = services_.sound ? services_.sound(engine) : nullptr;
+  if (sound) sound->musicTrack = sound->musicLoop = sound->effect = sound->effectLoop = 0;
+  s.choice = ChoiceState();
+
+  // 3. The script, where it stood.
+  if (!LoadScript(engine, m.script)) {
+    // Nothing to resume: the script step stops the scene, naming why, and
+    // returns to the title.
+    Report(engine, FormatString("The game was not loaded: its script cannot be read (%s)", s.loadError));
+    engine.mode = kModeScript;
+    engine.subState = 0;
+    return false;
+  }
+  s.position = m.position;
+  s.dayPhase = m.dayPhase;
+  s.conditionFlag = m.conditionFlag;
+  s.repeatCount = 0;
+
+  // 4. The message window with the speaker already named.
+  s.windowShown = m.windowShown;
+  if (services_.buildMessageWindow) services_.buildMessageWindow(engine, m.windowShown != 0, m.speaker);
+
+  // 5. Variables of the game.
+  s.clickMarkShown = m.clickMark;
+  s.messageNumber = m.messageNumber;
+  std::copy(m.cells.begin(), m.cells.end(), s.variables.cells.begin());
+
+  if (scene) {
+    // 6. The background where it was.
+    if (m.background[0] != '\0') {
+      scene->ShowBackground(engine, m.background);
+      scene->background.x = m.backgroundX;
+      scene->background.y = m.backgroundY;
+    }
+    // 7. Figures at their base: a move under way is not resumed.
+    for (int32_t i = 0; i < kSavedFigureCount; ++i) {
+      const SavedFigure& f = m.figures[i];
+      FigureSlot& live = scene->figures[i];
+      live.baseX = f.baseX;
+      live.baseY = f.baseY;
+      live.zoom = f.zoom;
+      live.centreX = f.centreX;
+      live.centreY = f.centreY;
+      if (!f.shown) continue;
+      scene->ShowFigure(engine, i, f.main);
+      if (f.overlay[0] != '\0') scene->ShowFigureOverlay(engine, i, f.overlay);
+    }
+  }
+
+  // 8. Weather.
+  if (services_.restoreWeather) services_.restoreWeather(engine, m.weatherKind, m.weatherStrength);
+
+  // 9. Music restarts looping; only a looping effect comes back.
+  if (sound) {
+    const SoundSettings settings = SoundSettingsOf(engine.settings);
+    if (m.musicTrack != -1) sound->RequestMusic(m.musicTrack & 0xFF, settings);
+    if (m.effect != -1 && m.effectLoop != 0) sound->RequestEffect(m.effect, 1, settings);
+  }
+
+  // 10. The voice of the page again.
+  if (services_.restoreVoice) services_.restoreVoice(engine, m.voice);
+
+  // 11. The choice over the page.
+  s.choice = m.choice;
+
+  // 12. The whole screen anew, script mode.
+  engine.RequestRedraw(0, 0, kVirtualWidth, kVirtualHeight);
+  engine.shakeX = engine.shakeY = 0;
+  engine.mode = kModeScript;
+  engine.subState = 0;
+  DropThumbnail();
+  if (services_.refreshMenus) services_.refreshMenus(engine);
+  return true;
+}

@@ -1,0 +1,93 @@
+// Saving and loading a game. The scene state is copied into the save image at
+// fixed points of the script (the first frame of a message or a choice, the
+// end of a day); a save writes that image, not the live state, so a load
+// always restarts the message, choice or day end that was current.
+//
+// The live state lives with its owners; SaveServices says where. Whatever is
+// left empty is saved as its start value and restored by nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "player/persist/save_file.h"
+
+class Engine;
+class SceneCommands;
+class SoundRequests;
+
+struct SaveServices {
+  // Figure slots, the background and their restoring on load.
+  std::function<SceneCommands*(Engine&)> scene;
+  // Music and effect numbers and their requests.
+  std::function<SoundRequests*(Engine&)> sound;
+  // The current voice name and the speaker name on the page.
+  std::function<std::string(Engine&)> voiceName;
+  std::function<std::string(Engine&)> speakerName;
+  // The weather kind and strength value recorded now.
+  std::function<void(Engine&, int32_t* kind, int32_t* strength)> weather;
+
+  // Loading: stop a movie, every sound channel, release every image, the
+  // transition effect and the message window, and stop the weather.
+  std::function<void(Engine&)> releaseScene;
+  // A fresh message window, shown when shown is set, with the speaker name
+  // drawn when it is not empty.
+  std::function<void(Engine&, bool shown, const char* speaker)> buildMessageWindow;
+  // The weather as the Weather command starts it (when the kind is not 0 and
+  // effects are on), or only recorded.
+  std::function<void(Engine&, int32_t kind, int32_t strength)> restoreWeather;
+  // An unforced voice request that makes the name current; an empty name
+  // empties the current voice name.
+  std::function<void(Engine&, const char* name)> restoreVoice;
+  // The menus' save and load items after a save or a load.
+  std::function<void(Engine&)> refreshMenus;
+};
+
+class SaveGames {
+ public:
+  explicit SaveGames(SaveServices services = {}) : services_(std::move(services)) {}
+  SaveServices& services() { return services_; }
+
+  // Fills the image from the live state (all but the save time and the icon).
+  void TakeSnapshot(Engine& engine);
+  // Writes the save file of the slot (0-499, 500-502) and then the system
+  // data. A failure is reported on standard error and through the engine's
+  // status seam and returned as false.
+  bool SaveGame(Engine& engine, int32_t slot);
+  // Whether there is a game to save: a scene runs and has taken a snapshot.
+  bool CanSave(const Engine& engine) const;
+  // Into the quick slot after the newest one on disk.
+  bool QuickSave(Engine& engine);
+  // Restores the saved scene and resumes the script there. A file that is
+  // missing or fails the checks is refused with a message before anything of
+  // the running game is released.
+  bool LoadGame(Engine& engine, int32_t slot);
+  // Loads the newest quick save; false when there is none.
+  bool QuickLoad(Engine& engine);
+
+  // A thumbnail of the back buffer as it is now, used by the next save.
+  void PrepareThumbnail(Engine& engine);
+  void DropThumbnail() { prepared_.clear(); }
+  bool HasPreparedThumbnail() const { return !prepared_.empty(); }
+
+  // A new game: the image back to nothing.
+  void Clear();
+  const SaveImage& image() const { return image_; }
+
+ private:
+  std::vector<uint8_t> Thumbnail(Engine& engine) const;
+  void Report(Engine& engine, const std::string& text);
+
+  SaveServices services_;
+  SaveImage image_;
+  std::vector<uint8_t> prepared_;
+};
+
+// The heading a save shows for the script, from the game's scene table.
+std::string SceneHeading(const GameData& data, const char* script, int32_t targetWidth);
+
+// The thumbnail size for a target: 128 x 96 on 640 x 480.
+constexpr int32_t ThumbnailWidth(int32_t targetWidth) { return 160 * targetWidth / 800; }
+constexpr int32_t ThumbnailHeight(int32_t targetHeight) { return 120 * targetHeight / 600; }
