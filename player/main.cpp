@@ -15,6 +15,7 @@
 #include "player/platform/sdl/sdl_audio_device.h"
 #include "player/platform/sdl/sdl_platform.h"
 #include "player/platform/termination_signal.h"
+#include "player/persist/save_game_player.h"
 #include "player/script/script_player.h"
 #include "player/ui/title_screen.h"
 
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
       std::string why;
       if (!player->StartScene(scenario, "", &why)) std::fprintf(stderr, "velvin: %s\n", why.c_str());
     };
+    ConnectSaveGames(engine, *player, hooks->scene(), engine.sound, menu,
+                     [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
     if (line.sceneName.empty()) return;
     std::string why;
     if (!script->StartScene(line.sceneName, line.sceneLabel, &why)) {

@@ -126,9 +126,16 @@ void SaveGames::Report(Engine& engine, const std::string& text) {
   engine.hooks().ShowStatus(engine, text.c_str());
 }
 
-bool SaveGames::SaveGame(Engine& engine, int32_t slot) {
+bool SaveGames::SaveGame(Engine& engine, int32_t slot, std::string* whyOut) {
+  auto fail = [&](const std::string& text) {
+    if (whyOut) {
+      *whyOut = text;
+    } else {
+      Report(engine, text);
+    }
+  };
   if (slot < 0 || slot >= kQuickSaveSlot + kQuickSaveCount) {
-    Report(engine, FormatString("no save slot %d", slot));
+    fail(FormatString("The game was not saved: there is no save slot %d", slot));
     return false;
   }
   const LocalTime t = engine.platform().GetLocalTime();
@@ -140,7 +147,7 @@ bool SaveGames::SaveGame(Engine& engine, int32_t slot) {
   std::string why;
   const bool saved = WriteSaveFile(engine.paths.saveFolder + SaveFileName(slot), image_,
                                    Thumbnail(engine), &why);
-  if (!saved) Report(engine, "The game was not saved: " + why);
+  if (!saved) fail("The game was not saved: " + why);
   if (services_.refreshMenus) services_.refreshMenus(engine);
   // The system data goes with every save; it reports its own failure.
   engine.persistence().WriteSystemData(engine);
@@ -183,7 +190,12 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   SceneCommands* scene = services_.scene ? services_.scene(engine) : nullptr;
   if (scene) scene->Release(engine);
   SoundRequests* sound = services_.sound ? services_.sound(engine) : nullptr;
-  if (sound) sound->musicTrack = sound->musicLoop = sound->effect = sound->effectLoop = 0;
+  // No track and no effect recorded (-1): a 0 here would be saved again as
+  // track 0 by the next snapshot and played by the load after it.
+  if (sound) {
+    sound->musicTrack = sound->effect = -1;
+    sound->musicLoop = sound->effectLoop = 0;
+  }
   s.choice = ChoiceState();
 
   // 3. The script, where it stood.

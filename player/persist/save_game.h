@@ -55,7 +55,8 @@ class SaveGames {
   // Writes the save file of the slot (0-499, 500-502) and then the system
   // data. A failure is reported on standard error and through the engine's
   // status seam and returned as false.
-  bool SaveGame(Engine& engine, int32_t slot);
+  // With why, the failure is handed back there for the caller to report.
+  bool SaveGame(Engine& engine, int32_t slot, std::string* why = nullptr);
   // Whether there is a game to save: a scene runs and has taken a snapshot.
   bool CanSave(const Engine& engine) const;
   // Into the quick slot after the newest one on disk.

@@ -4,6 +4,7 @@
 #include "player/audio/voice.h"
 #include "player/core/engine.h"
 #include "player/persist/configuration.h"
+#include "player/persist/save_game.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
 #include "player/text/message_window.h"
@@ -25,6 +26,7 @@ class PlayerScriptHooks : public ScriptHooks {
   }
   void ResetForNewGame(Engine& engine) override {
     Release(engine);
+    engine.saves->Clear();
     std::unique_ptr<MessageWindowServices> services;
     if (sound_ != nullptr) services = std::make_unique<SoundMessageWindowServices>(*sound_);
     BuildMessageWindow(engine, scene_, std::move(services));

@@ -1,0 +1,60 @@
+#include "player/persist/save_game_player.h"
+
+#include <memory>
+#include <string>
+
+#include "player/audio/sound_manager.h"
+#include "player/core/engine.h"
+#include "player/persist/save_game.h"
+#include "player/script/script_player.h"
+#include "player/text/message_window.h"
+#include "player/text/message_window_sound.h"
+#include "player/ui/menu_commands.h"
+
+void ConnectSaveGames(Engine& engine, ScriptPlayer& player, Scene& scene, SoundManager* sound,
+                      MenuServices& menu, PopupMenu* (*menuOf)(Engine&)) {
+  SaveGames& saves = *engine.saves;
+  SaveServices& v = saves.services();
+  ScriptPlayer* p = &player;
+  Scene* sc = &scene;
+  v.scene = [p](Engine&) { return &p->commands(); };
+  v.sound = [p](Engine&) { return p->sound(); };
+  v.voiceName = [](Engine& e) { return e.messageWindow ? e.messageWindow->voiceName : std::string(); };
+  v.speakerName = [](Engine& e) { return e.messageWindow ? e.messageWindow->speakerName : std::string(); };
+  v.weather = [p](Engine&, int32_t* kind, int32_t* strength) {
+    *kind = p->weather().weather.kind;
+    *strength = p->weather().weather.strength;
+  };
+  v.releaseScene = [](Engine& e) {
+    e.hooks().StopMovie(e);
+    e.script->hooks->ReleaseScene(e);
+  };
+  v.buildMessageWindow = [sc, sound](Engine& e, bool shown, const char* speaker) {
+    std::unique_ptr<MessageWindowServices> services;
+    if (sound != nullptr) services = std::make_unique<SoundMessageWindowServices>(*sound);
+    MessageWindow& w = BuildMessageWindow(e, *sc, std::move(services));
+    if (shown) ShowMessageWindow(w);
+    if (speaker[0] != '\0') DrawSpeakerName(w, speaker);
+  };
+  v.restoreWeather = [p](Engine& e, int32_t kind, int32_t strength) { p->weather().Restore(e, kind, strength); };
+  v.restoreVoice = [p](Engine& e, const char* name) {
+    if (name[0] != '\0') {
+      if (p->commands().services().requestVoice) p->commands().services().requestVoice(e, name);
+    } else if (e.messageWindow) {
+      e.messageWindow->voiceName.clear();
+    }
+  };
+  v.refreshMenus = [menuOf](Engine& e) {
+    if (PopupMenu* m = menuOf(e)) RefreshSaveItems(*m, e.paths.saveFolder);
+  };
+  p->commands().services().takeSnapshot = [](Engine& e) { e.saves->TakeSnapshot(e); };
+
+  menu.saveGame = [](Engine& e, int32_t slot, std::string* why) {
+    if (!e.saves->CanSave(e)) {
+      *why = "there is no game to save";
+      return false;
+    }
+    return e.saves->SaveGame(e, slot, why);
+  };
+  menu.loadGame = [](Engine& e, int32_t slot) { return e.saves->LoadGame(e, slot); };
+}
