@@ -479,6 +479,9 @@ class Catalogue {
       Add(std::string(kBg) + names[i] + ".TQZ", v, TqzMode::k24, i % 5,
           [i, c = std::string(captions[i])] { return Scene(800, 600, 30 + i, c); });
     }
+    // The fade to black sets this background before it captures the screen.
+    Add(std::string(kBg) + "black.TQZ", 2, TqzMode::k24, kFilterCycle,
+        [] { return Picture(800, 600, {0, 0, 0, 255}); });
     // A wide background for the background move.
     Add(std::string(kBg) + "bg07_panorama.TQZ", 2, TqzMode::k24, kFilterCycle,
         [] { return Scene(1200, 600, 40, "パノラマ"); });
