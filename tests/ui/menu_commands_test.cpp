@@ -10,6 +10,8 @@
 
 #include "menu_harness.h"
 #include "player/imaging/screen_units.h"
+#include "common/profile.h"
+#include "player/persist/configuration.h"
 #include "player/persist/save_file.h"
 #include "player/ui/menu_hooks.h"
 
@@ -364,6 +366,42 @@ TEST(MenuCommands, QuitAndPauseStopARunningMovie) {
     EXPECT_EQ(hooks->stops, 1);
     EXPECT_FALSE(hooks->playing);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration pass ticks the items of the values it read.
+TEST(MenuCommands, TicksFollowTheConfigurationFile) {
+  TempHome home;
+  std::ofstream(home.path() + "velvin.cfg")
+      << "[MUSIC_CONFIG]\r\nMASTER_VOL=40\r\nPCM=0\r\n[MESSAGE_CONFIG]\r\nWINDOW_TRANS=3\r\n"
+         "MESSAGE_SPEED=12\r\n[SYSTEM_CONFIG]\r\nKET_CUR_MODE=2\r\nCHAR_VOICE_USE_02=0\r\n";
+  HeadlessPlatform platform{OptionsFor(home.path())};
+  auto owned = std::make_unique<MenuEngineHooks>();
+  MenuEngineHooks* hooks = owned.get();
+  Engine engine(platform, std::move(owned));
+  engine.paths.saveFolder = home.saveFolder();
+  engine.paths.configFile = home.path() + "velvin.cfg";
+  ProfileDiscard();
+  LoadSettings(engine);
+  PopupMenu& menu = *hooks->menu();
+  auto ticked = [&](int32_t id) { return (menu.ItemById(id)->flags & kMenuTicked) != 0; };
+  const struct {
+    int32_t id;
+    bool ticked;
+  } cases[] = {
+      {kMasterVolFirst + 6, true}, {kMasterVolFirst, false},     {kPcm, false},
+      {kSePlay, true},             {kWindowTransLast - 3, true}, {kCursorModeFirst + 2, true},
+      {kCursorModeFirst, false},   {kCharVoiceFirst + 1, false}, {kCharVoiceFirst, true},
+      {kFontFirst, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ticked(c.id), c.ticked) << c.id;
+  // A speed outside 0..9 is kept as read and ticks no level.
+  EXPECT_EQ(engine.settings.messageSpeed, 12);
+  for (int32_t i = 0; i < 10; ++i) EXPECT_FALSE(ticked(kSpeedFirst + i));
+  ProfileDiscard();
 }
 
 }  // namespace
