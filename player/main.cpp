@@ -17,6 +17,9 @@
 #include "player/platform/termination_signal.h"
 #include "player/persist/save_game_player.h"
 #include "player/script/script_player.h"
+#include "player/ui/config_screen.h"
+#include "player/ui/menu_hooks.h"
+#include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
 
 namespace {
@@ -114,6 +117,23 @@ int main(int argc, char** argv) {
       if (stopSound) stopSound(e);
       if (SoundRequests* r = player->sound()) r->musicTrack = -1;
     };
+    std::shared_ptr<ConfigScreen> config =
+        InstallConfigScreen(engine, hooks->scene(), engine.sound);
+    config->services().musicCurrent = [player](Engine&) {
+      return player->sound() != nullptr && player->sound()->musicTrack >= 0;
+    };
+    config->services().effectCurrent = [player](Engine&) {
+      return player->sound() != nullptr && player->sound()->effect >= 0;
+    };
+    config->services().enableSaveMenus = [](Engine& e, bool on) {
+      if (auto* menuHooks = dynamic_cast<MenuEngineHooks*>(&e.hooks())) {
+        if (PopupMenu* m = menuHooks->menu()) EnableSaveMenus(*m, on && e.mode != kModeTitle);
+      }
+    };
+    titleServices.openSystemConfig = [config](Engine& e) { config->Open(e); };
+    std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, hooks->scene(), engine.sound);
+    dialog->services().stepWeather = [player](Engine& e) { player->weather().EndOfStep(e); };
+    titleServices.askYesNo = [dialog](Engine& e, int32_t question) { dialog->Ask(e, question); };
     titleServices.startGame = [player](Engine&, const char* scenario) {
       std::string why;
       if (!player->StartScene(scenario, "", &why)) std::fprintf(stderr, "velvin: %s\n", why.c_str());

@@ -21,6 +21,8 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
 #include "player/script/interpreter.h"
+#include "player/ui/config_screen.h"
+#include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
 #include "tools/mesasm/assembler.h"
 
@@ -71,23 +73,37 @@ struct ScreensHome {
   ~ScreensHome() { std::filesystem::remove_all(path); }
 };
 
-// What a frame of the run lets a test see: the engine and the screen as the
+// Engine hooks of the scene that keep what the screens show in the popup
+// menu.
+class MarkingHooks : public SceneEngineHooks {
+ public:
+  void MarkSetting(Engine&, SettingKey key, int32_t value) override {
+    marks.push_back({key, value});
+  }
+  std::vector<std::pair<SettingKey, int32_t>> marks;
+};
+
+// What a frame of the run lets a test see: the engine and the screens as the
 // previous frame step left them, and the picture that step presented.
 struct TitleFrame {
   Engine& engine;
   TitleScreen& title;
+  ConfigScreen& config;
+  YesNoDialog& dialog;
   Scene& scene;
+  MarkingHooks& hooks;
   int64_t frame;
   const std::vector<uint16_t>& shown;
 };
 
 // Runs the player from its start on the title for the frames with the input
 // script. `setup` runs once before the first frame; `observe` before every
-// frame step of mode 0 and of script mode (which it replaces: a new game's
-// first step ends the run's interest in the script).
+// frame step of the screens' modes and of script mode (a new game's first
+// step ends the run's interest in the script). sound may be null.
 inline void RunTitle(const std::string& input, int64_t frames,
                      const std::function<void(Engine&)>& setup,
-                     const std::function<void(const TitleFrame&)>& observe) {
+                     const std::function<void(const TitleFrame&)>& observe,
+                     SoundManager* sound = nullptr) {
   ScreensHome home;
   PlatformOptions options;
   options.home = home.path.string() + "/";
@@ -97,10 +113,10 @@ inline void RunTitle(const std::string& input, int64_t frames,
   std::string error;
   ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
 
-  SceneEngineHooks* hooks = nullptr;
+  MarkingHooks* hooks = nullptr;
   EntryServices services;
   services.makeHooks = [&hooks] {
-    auto made = std::make_unique<SceneEngineHooks>();
+    auto made = std::make_unique<MarkingHooks>();
     hooks = made.get();
     return made;
   };
@@ -112,16 +128,26 @@ inline void RunTitle(const std::string& input, int64_t frames,
   };
   int64_t frame = 0;
   services.prepare = [&](Engine& engine) {
-    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, hooks->scene(), nullptr);
+    engine.sound = sound;
+    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, hooks->scene(), sound);
+    std::shared_ptr<ConfigScreen> config = InstallConfigScreen(engine, hooks->scene(), sound);
+    title->services().openSystemConfig = [config](Engine& e) { config->Open(e); };
+    std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, hooks->scene(), sound);
+    title->services().askYesNo = [dialog](Engine& e, int32_t q) { dialog->Ask(e, q); };
     if (setup) setup(engine);
-    auto watch = [&, title](Engine& e, bool script) {
-      const std::vector<uint16_t> shown = platform.UprightPicture();
-      if (observe) observe({e, *title, hooks->scene(), frame, shown});
-      ++frame;
-      if (!script) title->Step(e);
-    };
-    engine.SetModeHandler(kModeTitle, [watch](Engine& e) { watch(e, false); });
-    engine.SetModeHandler(kModeScript, [watch](Engine& e) { watch(e, true); });
+    for (int32_t mode : {kModeTitle, kModeSystemConfig, kModeVoicePicker, kModeYesNo, kModeScript}) {
+      ModeHandler step;
+      if (mode == kModeYesNo) step = [dialog](Engine& e) { dialog->Step(e); };
+      if (mode == kModeTitle) step = [title](Engine& e) { title->Step(e); };
+      if (mode == kModeSystemConfig) step = [config](Engine& e) { config->Step(e); };
+      if (mode == kModeVoicePicker) step = [config](Engine& e) { config->PickerStep(e); };
+      engine.SetModeHandler(mode, [&, title, config, dialog, step](Engine& e) {
+        const std::vector<uint16_t> shown = platform.UprightPicture();
+        if (observe) observe({e, *title, *config, *dialog, hooks->scene(), *hooks, frame, shown});
+        ++frame;
+        if (step) step(e);
+      });
+    }
   };
   EXPECT_EQ(RunPlayer(platform, services), 0);
 }

@@ -258,3 +258,58 @@ TEST(TitleMenu, TapOutsideClearsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exit item opens the question; what the dialog then does.
+struct ExitCase {
+  const char* name;
+  std::string input;  // from frame 530, with the dialog open
+  int32_t mode;       // the last mode a step ran in
+  int32_t subState;
+  bool closed;        // the run ended before its frame limit
+};
+
+class TitleExitTest : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(TitleExitTest, AsksAndActs) {
+  const ExitCase& c = GetParam();
+  int64_t last = 0;
+  int32_t mode = -1, subState = -1;
+  uint64_t dialog = 0;
+  RunTitle(std::string(kPastPrompt) + Tap(510, 0, 4) + Tap(520, 0, 4) + c.input, 580, nullptr,
+           [&](const TitleFrame& f) {
+             last = f.frame;
+             mode = f.engine.mode;
+             subState = f.engine.subState;
+             if (f.frame == 528) {
+               EXPECT_EQ(f.engine.mode, kModeYesNo);
+               EXPECT_EQ(f.dialog.question(), kQuestionExit);
+               dialog = FrameChecksum(f.shown);
+               DumpFrame("title_exit_question.png", f.shown);
+             }
+           });
+  EXPECT_EQ(dialog, 8359025628088662433ull);
+  EXPECT_EQ(mode, c.mode);
+  EXPECT_EQ(subState, c.subState);
+  EXPECT_EQ(last < 570, c.closed) << last;
+}
+
+// Yes at (348, 331), no at (452, 331) in the 800 x 600 space.
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TitleExitTest,
+    ::testing::Values(
+        ExitCase{"yes_ends_the_program", "530 tap 278 264\n531 release 278 264\n"
+                                         "540 tap 278 264\n541 release 278 264\n",
+                 kModeYesNo, 0, true},
+        ExitCase{"a_single_tap_on_yes_only_selects", "530 tap 278 264\n531 release 278 264\n",
+                 kModeYesNo, 0, false},
+        ExitCase{"no_returns_to_the_menu", "530 press DOWN\n531 release DOWN\n"
+                                           "540 press DOWN\n541 release DOWN\n"
+                                           "550 press C\n551 release C\n",
+                 kModeTitle, kTitleMenuState, false},
+        ExitCase{"cancel_returns_to_the_menu", "530 press A\n531 release A\n", kModeTitle,
+                 kTitleMenuState, false}),
+    [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+}  // namespace
