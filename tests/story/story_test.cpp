@@ -120,9 +120,15 @@ class Story : public testing::Test {
   int Play(const std::string& config, const std::string& input, int frames,
            const std::vector<int>& shots, const std::string& extra = "") {
     const fs::path home = dir_ / "home";
-    fs::create_directories(home);
-    fs::create_directory_symlink(fs::path(Home()) / "data", home / "data");
-    std::ofstream(home / "velvin.cfg") << config;
+    // The data folder's entries are linked one by one, so the save folder
+    // the player makes in it is this test's own; a second run plays on with
+    // the saves of the first.
+    fs::create_directories(home / "data");
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(Home()) / "data")) {
+      const fs::path link = home / "data" / e.path().filename();
+      if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(e.path(), link);
+    }
+    std::ofstream(home / "velvin.cfg", std::ios::trunc) << config;
     std::ofstream(dir_ / "input.txt") << input;
     std::string args = "--home " + home.string() + " --headless --scene " + scene_ + " --input " +
                        (dir_ / "input.txt").string() + " --frames " + std::to_string(frames);
@@ -260,6 +266,64 @@ TEST_F(Story, VoicesAreHeardOnTheirPagesAndNotWithVoicesOff) {
     if (!c.voices) {
       EXPECT_LT(PeakIn(peaks, 0, 300), 100);
     }
+  }
+}
+
+// Read from the file by its offsets, not by the player's own loader.
+int32_t FileI32(const std::vector<uint8_t>& f, size_t at) {
+  return static_cast<int32_t>(f.at(at) | f.at(at + 1) << 8 | f.at(at + 2) << 16 |
+                              uint32_t{f.at(at + 3)} << 24);
+}
+std::string FileName(const std::vector<uint8_t>& f, size_t at) {
+  return std::string(reinterpret_cast<const char*>(&f.at(at)));
+}
+
+// A quick save with the centre key in one run and a quick load in the next:
+// the figures of the saved page are in the file and on the screen again, a
+// figure that FigureMove had moved at its base.
+TEST_F(Story, QuickSaveAndQuickLoadBringTheFiguresBack) {
+  struct Case {
+    const char* what;
+    std::string input;  // ends with the quick save
+    int frames;
+    int slot;  // the figure slot looked at
+    const char* main;
+    const char* overlay;
+    int32_t currentX, baseX;
+    uint64_t loaded;  // frame 110 of the run that loads
+  };
+  std::ostringstream moved;
+  moved << Taps(0).substr(0, Taps(0).find("640 tap")) << "700 press START\n703 release START\n";
+  const Case cases[] = {
+      {"Akari with her overlay on the third page",
+       "100 tap 320 200\n101 release 320 200\n180 tap 320 200\n181 release 320 200\n"
+       "250 press START\n253 release START\n",
+       270, 0, "chara\\aki_01", "chara\\aki_face01", 200, 200, 0xe20fb44a79e56f04ull},
+      {"Ayumi moved from 60 to 300 before the slope's second page", moved.str(), 720, 1,
+       "chara\\ayu_01@", "", 300, 60, 0xc5cb7e0969855f03ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ASSERT_EQ(Play(kVoicesOnly + std::string("[SYSTEM_CONFIG]\nKEY_CEN_CTRL=4\n"), c.input,
+                   c.frames, {}),
+              0);
+    const fs::path file = dir_ / "home" / "data" / "save" / "save501.dat";
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(f.size(), 26984u) << file;
+    const size_t at = 25876 + 116 * static_cast<size_t>(c.slot);
+    EXPECT_EQ(FileI32(f, at), 1);
+    EXPECT_EQ(FileName(f, at + 4), c.main);
+    EXPECT_EQ(FileName(f, at + 36), c.overlay);
+    EXPECT_EQ(FileI32(f, at + 68), c.currentX);
+    EXPECT_EQ(FileI32(f, at + 104), c.baseX);
+
+    ASSERT_EQ(Play(kVoicesOnly + std::string("[SYSTEM_CONFIG]\nKEY_CEN_CTRL=5\n"),
+                   "30 press START\n33 release START\n", 120, {110}),
+              0);
+    CheckShots({{110, c.loaded, c.what}});
   }
 }
 
