@@ -4,6 +4,7 @@
 #include "player/core/engine.h"
 #include "player/core/engine_hooks.h"
 #include "player/persist/configuration.h"
+#include "player/persist/stale_temporaries.h"
 #include "player/persist/system_data_file.h"
 #include "player/script/script_state.h"
 
@@ -17,6 +18,8 @@ void PersistenceHooks::ReadConfiguration(Engine& engine) {
 
 void PersistenceHooks::ReadSystemData(Engine& engine) {
   if (!engine.script || engine.paths.saveFolder.empty()) return;
+  // The first use of the save folder: what a killed write left is cleared.
+  RemoveStaleTemporaries(engine.paths.saveFolder);
   systemData_->Read(engine.paths.saveFolder, engine.script->variables, engine.script->systemData);
 }
 
