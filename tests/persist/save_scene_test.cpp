@@ -1,0 +1,77 @@
+// Saving and loading a running scene: assembled scripts played by the real
+// display and sound commands, a save of the snapshot the page took, then a
+// load after the scene has moved on.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "player/audio/plugin_loader.h"
+#include "player/audio/sound_manager.h"
+#include "player/audio/sound_requests.h"
+#include "player/persist/save_game.h"
+#include "tests/script/scene_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SaveSceneHarness : SceneHarness {
+  DecoderPlugins plugins;
+  SoundManager manager{plugins, nullptr, [] { return 0u; }};
+  SoundRequests sound{manager};
+  std::string folder;
+
+  SaveSceneHarness() : SceneHarness(MakeTestPicturePack("save-scene", {})) {
+    std::string pattern = (fs::temp_directory_path() / "velvin-scene-XXXXXX").string();
+    folder = std::string(mkdtemp(pattern.data())) + "/";
+    engine.paths.saveFolder = folder;
+    // Nothing is played: the requests only keep their records.
+    engine.settings.pcm = 0;
+    engine.settings.sePlay = 0;
+    commands.services().sound = [this](Engine&) { return &sound; };
+    commands.services().takeSnapshot = [](Engine& e) { e.saves->TakeSnapshot(e); };
+    SaveServices& v = engine.saves->services();
+    v.scene = [this](Engine&) { return &commands; };
+    v.sound = [this](Engine&) { return &sound; };
+  }
+  ~SaveSceneHarness() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
+// Music restarts looping whatever mode it was started with; of the effects
+// only a looping one comes back.
+TEST(SaveScene, LoadRestartsTheMusicLoopingAndOnlyALoopingEffect) {
+  struct Case {
+    const char* sound;  // played before the page
+    int music, musicLoop, effect, effectLoop;  // after the load
+  } const cases[] = {
+      {"Music 3 0", 3, 1, -1, 0},
+      {"Music 3 2", 3, 1, -1, 0},  // played once before the save
+      {"SoundEffect 5 1", -1, 0, 5, 1},
+      {"SoundEffect 5 0", -1, 0, -1, 0},
+      {"Music 7 2\nSoundEffect 6 1", 7, 1, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sound);
+    SaveSceneHarness h;
+    h.Add("t", std::string(c.sound) + "\nText \"a\"\nPageWait\nStopMusic\nSoundEffect 255 0\n"
+                                      "Text \"b\"\nPageWait\n");
+    ASSERT_TRUE(h.Start("t"));
+    h.FrameAt(0);  // shows the message window
+    h.FrameAt(16);  // the page's first frame takes the snapshot
+    ASSERT_TRUE(h.engine.saves->SaveGame(h.engine, 0));
+    // The scene moves on: the music and the effect stop.
+    h.sound.musicTrack = h.sound.effect = -1;
+    h.sound.musicLoop = h.sound.effectLoop = 0;
+    ASSERT_TRUE(h.engine.saves->LoadGame(h.engine, 0));
+    EXPECT_EQ(h.sound.musicTrack, c.music);
+    EXPECT_EQ(h.sound.musicLoop, c.musicLoop);
+    EXPECT_EQ(h.sound.effect, c.effect);
+    EXPECT_EQ(h.sound.effectLoop, c.effectLoop);
+  }
+}
+
+}  // namespace
