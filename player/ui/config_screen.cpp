@@ -151,20 +151,32 @@ void ConfigScreen::Open(Engine& engine) {
   Build(engine);
 }
 
+bool ConfigScreen::LoadPictures(Engine& engine, const char* const names[], int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!LoadImageSlot(scene_.images, kFirstImage + i, names[i], pack_, engine.paths.imagePack,
+                       engine.errorFlags, nullptr, nullptr)) {
+      const std::string text = "The picture " + QuotedName(names[i]) +
+                               " cannot be read from the graphics pack " +
+                               engine.paths.imagePack + ". The player ends.";
+      engine.platform().MessageBox(text.c_str(), "Error");
+      return false;
+    }
+  }
+  return true;
+}
+
+void ConfigScreen::ClearLayers() {
+  for (int32_t layer = kLayerBackground; layer <= kLastLayer; ++layer) {
+    FreeLayer(scene_, layer, true);
+  }
+  for (int32_t slot = kFirstImage; slot <= kLastImage; ++slot) FreeImageSlot(scene_.images, slot);
+}
+
 void ConfigScreen::Build(Engine& engine) {
   static constexpr const char* kPictures[] = {
       "AdvData\\grp\\system\\systemconfig_bg", "AdvData\\grp\\system\\systemconfig_chip00",
       "AdvData\\grp\\system\\systemconfig_chip01", "AdvData\\grp\\system\\common_load_chip00"};
-  for (int32_t i = 0; i < 4; ++i) {
-    if (!LoadImageSlot(scene_.images, kFirstImage + i, kPictures[i], pack_,
-                       engine.paths.imagePack, engine.errorFlags, nullptr, nullptr)) {
-      const std::string text = "The picture " + QuotedName(kPictures[i]) +
-                               " cannot be read from the graphics pack " +
-                               engine.paths.imagePack + ". The player ends.";
-      engine.platform().MessageBox(text.c_str(), "Error");
-      return;
-    }
-  }
+  if (!LoadPictures(engine, kPictures, 4)) return;
   CreateImageLayer(scene_, kLayerBackground, kSlotBackground, 0, 0, 800, 600, 0, 0, 0, 0, 5);
   for (int32_t item = 0; item < kConfigItemCount; ++item) {
     ShowItemLayer(scene_, ItemLayer(engine, item), false);
@@ -208,10 +220,7 @@ void ConfigScreen::ApplyVolume(Engine& engine, SettingKey key, int32_t value) {
 }
 
 void ConfigScreen::Close(Engine& engine) {
-  for (int32_t layer = kLayerBackground; layer <= kLastLayer; ++layer) {
-    FreeLayer(scene_, layer, true);
-  }
-  for (int32_t slot = kFirstImage; slot <= kLastImage; ++slot) FreeImageSlot(scene_.images, slot);
+  ClearLayers();
   if (services_.enableSaveMenus) services_.enableSaveMenus(engine, true);
   return_.Leave(engine);
 }
@@ -275,7 +284,7 @@ void ConfigScreen::Step(Engine& engine) {
       break;
     }
     case kConfigVoices:
-      if (services_.openVoiceScreen) services_.openVoiceScreen(engine);
+      OpenVoices(engine);
       break;
     case kConfigBack:
       Close(engine);
@@ -340,6 +349,89 @@ void ConfigScreen::PickerStep(Engine& engine) {
   }
 }
 
+// The per-character voice screen: sixteen switches and three buttons.
+constexpr int32_t kVoiceAllOn = 16;
+constexpr int32_t kVoiceAllOff = 17;
+constexpr int32_t kVoiceBack = 18;
+constexpr int32_t kVoiceItemCount = 19;
+
+ScreenItemLayer ConfigScreen::VoiceItem(Engine& engine, int32_t item) const {
+  if (item < kCharVoiceCount) {
+    const bool on = engine.settings.charVoiceUse[item] != 0;
+    return {kLayerFirstItem + item, kSlotMascots, 72 * item, on ? 1 : 217, 72, 71, 72 * item,
+            on ? 73 : 289, 288 + 90 * (item % 4), 120 + 90 * (item / 4), kPriority};
+  }
+  static constexpr int32_t kX[] = {176, 0, 352};
+  static constexpr int32_t kY[] = {193, 263, 334};
+  const int32_t b = item - kVoiceAllOn;
+  return {kLayerFirstItem + item, kSlotChips, kX[b], 1, 176, 31, kX[b], 33, 55, kY[b], kPriority};
+}
+
+void ConfigScreen::OpenVoices(Engine& engine) {
+  ClearLayers();
+  static constexpr const char* kPictures[] = {"AdvData\\grp\\system\\voiceconfig_BG00",
+                                              "AdvData\\grp\\system\\voiceconfig_chip00",
+                                              "AdvData\\grp\\system\\voiceconfig_chip01"};
+  engine.mode = kModeVoiceConfig;
+  if (!LoadPictures(engine, kPictures, 3)) return;
+  CreateImageLayer(scene_, kLayerBackground, kSlotBackground, 0, 0, 800, 600, 0, 0, 0, 0, 5);
+  for (int32_t item = 0; item < kVoiceItemCount; ++item) {
+    ShowItemLayer(scene_, VoiceItem(engine, item), false);
+  }
+  voices_.Reset(kConfigNone);
+}
+
+void ConfigScreen::CloseVoices(Engine& engine) {
+  ClearLayers();
+  engine.mode = kModeSystemConfig;
+  Build(engine);
+}
+
+void ConfigScreen::VoiceStep(Engine& engine) {
+  SelectionRules rules;
+  rules.none = kConfigNone;
+  rules.up = [](int32_t s) { return StepBack(s, kConfigNone, 0, kVoiceItemCount - 1); };
+  rules.down = [](int32_t s) { return StepForward(s, kConfigNone, kVoiceItemCount, 0); };
+  rules.pen = [this](const Engine& e) {
+    Engine& mutableEngine = const_cast<Engine&>(e);
+    for (int32_t item = 0; item < kVoiceItemCount; ++item) {
+      ScreenBox box = BoxOf(VoiceItem(mutableEngine, item));
+      box.height = item < kCharVoiceCount ? 72 : 32;
+      if (PenHit(e, box)) return item;
+    }
+    return kConfigNone;
+  };
+  const ScreenAction action = voices_.Step(engine, rules);
+  if (voices_.Changed()) {
+    if (voices_.previous != kConfigNone) {
+      HighlightItemLayer(scene_, VoiceItem(engine, voices_.previous), false);
+    }
+    if (voices_.selected != kConfigNone) {
+      HighlightItemLayer(scene_, VoiceItem(engine, voices_.selected), true);
+    }
+  }
+  if (action == ScreenAction::kCancel) {
+    CloseVoices(engine);
+    return;
+  }
+  if (action != ScreenAction::kConfirm) return;
+  const int32_t item = voices_.selected;
+  if (item < kCharVoiceCount) {
+    const int32_t on = engine.settings.charVoiceUse[item] != 0 ? 0 : 1;
+    ApplySetting(engine, static_cast<SettingKey>(kSettingCharVoiceUse01 + item), on);
+    ShowItemLayer(scene_, VoiceItem(engine, item), true);
+    if (services_.systemVoice) services_.systemVoice(engine, item, on ? 14 : 15);
+  } else if (item == kVoiceAllOn || item == kVoiceAllOff) {
+    for (int32_t k = 0; k < kCharVoiceCount; ++k) {
+      ApplySetting(engine, static_cast<SettingKey>(kSettingCharVoiceUse01 + k),
+                   item == kVoiceAllOn ? 1 : 0);
+      ShowItemLayer(scene_, VoiceItem(engine, k), false);
+    }
+  } else {
+    CloseVoices(engine);
+  }
+}
+
 std::shared_ptr<ConfigScreen> InstallConfigScreen(Engine& engine, Scene& scene,
                                                   SoundManager* sound) {
   auto voicePack = std::make_shared<PackReader>();
@@ -352,5 +444,6 @@ std::shared_ptr<ConfigScreen> InstallConfigScreen(Engine& engine, Scene& scene,
   auto screen = std::make_shared<ConfigScreen>(scene, sound, std::move(s));
   engine.SetModeHandler(kModeSystemConfig, [screen](Engine& e) { screen->Step(e); });
   engine.SetModeHandler(kModeVoicePicker, [screen](Engine& e) { screen->PickerStep(e); });
+  engine.SetModeHandler(kModeVoiceConfig, [screen](Engine& e) { screen->VoiceStep(e); });
   return screen;
 }

@@ -49,8 +49,6 @@ struct ConfigServices {
   std::function<bool(Engine&)> effectCurrent;
   // The popup menu's save item on (1) or off (0).
   std::function<void(Engine&, bool)> enableSaveMenus;
-  // Opens the per-character voice screen; empty: the item does nothing.
-  std::function<void(Engine&)> openVoiceScreen;
 };
 
 class ConfigScreen {
@@ -62,12 +60,14 @@ class ConfigScreen {
   void Open(Engine& engine);
   void Step(Engine& engine);        // mode 50
   void PickerStep(Engine& engine);  // mode 51
+  void VoiceStep(Engine& engine);   // mode 52
 
   // Stores a setting, shows it in the popup menu and applies it.
   void ApplySetting(Engine& engine, SettingKey key, int32_t value);
 
   int32_t selected() const { return selection_.selected; }
   int32_t pickerSelected() const { return picker_.selected; }
+  int32_t voiceSelected() const { return voices_.selected; }
   ConfigServices& services() { return services_; }
 
  private:
@@ -80,6 +80,11 @@ class ConfigScreen {
   void OpenPicker(Engine& engine);
   void ClosePicker(Engine& engine);
   void ApplyVolume(Engine& engine, SettingKey key, int32_t value);
+  bool LoadPictures(Engine& engine, const char* const names[], int32_t count);
+  void ClearLayers();
+  void OpenVoices(Engine& engine);
+  void CloseVoices(Engine& engine);
+  ScreenItemLayer VoiceItem(Engine& engine, int32_t item) const;
 
   Scene& scene_;
   SoundManager* sound_;
@@ -87,6 +92,7 @@ class ConfigScreen {
   PackReader pack_;
   ScreenSelection selection_;
   ScreenSelection picker_;
+  ScreenSelection voices_;
   ScreenReturn return_;
 };
 

@@ -143,6 +143,29 @@ TEST(ConfigScreen, SwitchesPickerAndBackFromTheTitle) {
          EXPECT_EQ(f.engine.mode, kModeSystemConfig);
          EXPECT_EQ(f.engine.settings.mascotVoice, 15);
        }},
+      {"the voice screen replaces the configuration screen", TwoTaps(0, 589, 386),
+       [](const TitleFrame& f) {
+         EXPECT_EQ(f.engine.mode, kModeVoiceConfig);
+         DumpFrame("config_voices.png", f.shown);
+         EXPECT_EQ(FrameChecksum(f.shown), 12354713233572803868ull) << "config_voices";
+       }},
+      {"a character's switch turns its voices off", TwoTaps(0, 324, 156),
+       [](const TitleFrame& f) {
+         EXPECT_EQ(f.engine.settings.charVoiceUse[0], 0);
+         EXPECT_EQ(f.engine.settings.charVoiceUse[1], 1);
+         EXPECT_EQ(f.hooks.marks.back(), std::make_pair(kSettingCharVoiceUse01, 0));
+       }},
+      {"all off, then the last character's switch on", TwoTaps(0, 143, 278) + TwoTaps(12, 594, 426),
+       [](const TitleFrame& f) {
+         for (int k = 0; k < 15; ++k) EXPECT_EQ(f.engine.settings.charVoiceUse[k], 0) << k;
+         EXPECT_EQ(f.engine.settings.charVoiceUse[15], 1);
+         DumpFrame("config_voices_last_on.png", f.shown);
+       }},
+      {"KEY_A rebuilds the configuration screen", "0 press A\n1 release A\n",
+       [](const TitleFrame& f) {
+         EXPECT_EQ(f.engine.mode, kModeSystemConfig);
+         EXPECT_NE(f.scene.GetLayer(226), nullptr);
+       }},
       {"KEY_A goes back to the title's menu", "0 press A\n1 release A\n",
        [](const TitleFrame& f) {
          EXPECT_EQ(f.engine.mode, kModeTitle);

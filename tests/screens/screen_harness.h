@@ -135,12 +135,14 @@ inline void RunTitle(const std::string& input, int64_t frames,
     std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, hooks->scene(), sound);
     title->services().askYesNo = [dialog](Engine& e, int32_t q) { dialog->Ask(e, q); };
     if (setup) setup(engine);
-    for (int32_t mode : {kModeTitle, kModeSystemConfig, kModeVoicePicker, kModeYesNo, kModeScript}) {
+    for (int32_t mode : {kModeTitle, kModeSystemConfig, kModeVoicePicker, kModeVoiceConfig, kModeYesNo,
+                         kModeScript}) {
       ModeHandler step;
       if (mode == kModeYesNo) step = [dialog](Engine& e) { dialog->Step(e); };
       if (mode == kModeTitle) step = [title](Engine& e) { title->Step(e); };
       if (mode == kModeSystemConfig) step = [config](Engine& e) { config->Step(e); };
       if (mode == kModeVoicePicker) step = [config](Engine& e) { config->PickerStep(e); };
+      if (mode == kModeVoiceConfig) step = [config](Engine& e) { config->VoiceStep(e); };
       engine.SetModeHandler(mode, [&, title, config, dialog, step](Engine& e) {
         const std::vector<uint16_t> shown = platform.UprightPicture();
         if (observe) observe({e, *title, *config, *dialog, hooks->scene(), *hooks, frame, shown});
