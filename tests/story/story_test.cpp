@@ -327,4 +327,43 @@ TEST_F(Story, QuickSaveAndQuickLoadBringTheFiguresBack) {
   }
 }
 
+// Saved while a message was typed or while a choice waited, loaded in the
+// next run: the message starts again from its first character under its
+// speaker's name with its voice heard again; the choice shows over its page.
+TEST_F(Story, QuickLoadRestartsTheSavedMessageOrChoice) {
+  const std::string pages =
+      "100 tap 320 200\n101 release 320 200\n180 tap 320 200\n181 release 320 200\n";
+  struct Case {
+    const char* what;
+    std::string input;  // ends with the quick save
+    int frames;
+    uint64_t typing;  // frame 36 of the run that loads, a few frames after the load
+    uint64_t loaded;  // frame 110
+    bool voice;       // heard again after the load
+  };
+  const Case cases[] = {
+      {"Akari's first line, saved while typed",
+       "100 tap 320 200\n101 release 320 200\n104 press START\n107 release START\n", 120,
+       0x514c4fbe7d34f571ull, 0xa6ed8e6e7ebb9ab4ull, true},
+      {"the first choice over the third page",
+       pages + "260 tap 320 200\n261 release 320 200\n310 press START\n313 release START\n", 320,
+       0xfbf463736e03f085ull, 0xc84051cea19ee7adull, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ASSERT_EQ(Play(kVoicesOnly + std::string("[SYSTEM_CONFIG]\nKEY_CEN_CTRL=4\n"), c.input,
+                   c.frames, {}),
+              0);
+    const std::string wav = (dir_ / "sound.wav").string();
+    ASSERT_EQ(Play(kVoicesOnly + std::string("[SYSTEM_CONFIG]\nKEY_CEN_CTRL=5\n"),
+                   "30 press START\n33 release START\n", 120, {36, 110}, "--audio-out " + wav),
+              0);
+    CheckShots({{36, c.typing, c.what}, {110, c.loaded, c.what}});
+    const std::vector<int> peaks = FramePeaks(wav);
+    EXPECT_EQ(PeakIn(peaks, 31, 120) > 1000, c.voice);
+  }
+}
+
 }  // namespace
