@@ -189,6 +189,9 @@ bool EmulatedPlatform::TranslateDesktopInput(int32_t input, bool down, PlatformE
     case kDesktopRightButton:
       *event = PlatformEvent{type, kKeyCodeButtonA, 0, 0};
       return true;
+    case kDesktopMiddleButton:
+      *event = PlatformEvent{type, kKeyCodeButtonB, 0, 0};
+      return true;
     case kDesktopCtrl:
       *event = PlatformEvent{type, kKeyCodeLeft, 0, 0};
       return true;

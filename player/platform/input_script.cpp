@@ -28,7 +28,7 @@ struct NamedInput {
 };
 constexpr NamedInput kDesktopInputs[] = {
     {"RBUTTON", kDesktopRightButton}, {"CTRL", kDesktopCtrl},           {"F11", kDesktopF11},
-    {"F12", kDesktopF12},             {"ALT+ENTER", kDesktopAltEnter},
+    {"F12", kDesktopF12},             {"ALT+ENTER", kDesktopAltEnter}, {"MBUTTON", kDesktopMiddleButton},
 };
 
 int HexDigit(char c) {

@@ -35,4 +35,5 @@ enum DesktopInput : int32_t {
   kDesktopF11,                    // window <-> full screen
   kDesktopAltEnter,               // window <-> full screen
   kDesktopF12,                    // a numbered screenshot
+  kDesktopMiddleButton,           // the menu key (B): a click opens the popup menu
 };

@@ -1,4 +1,4 @@
-// The desktop habits: the right button, the wheel, Ctrl, F11, Alt+Enter and
+// The desktop habits: the right and middle buttons, the wheel, Ctrl, F11, Alt+Enter and
 // F12, through input scripts on the headless backend and as real X events
 // sent to a real SDL window (needs an X display: xvfb-run -a).
 #include <gtest/gtest.h>
@@ -53,6 +53,7 @@ TEST(DesktopHabits, InputScriptsNameThemAndTheyArriveAsHandheldKeys) {
   PlatformOptions options = OptionsFor(home.path());
   options.inputScriptText =
       "0 press RBUTTON\n0 release RBUTTON\n"
+      "0 press MBUTTON\n0 release MBUTTON\n"
       "0 wheel up\n0 wheel down\n"
       "0 press CTRL\n0 release ctrl\n"
       "0 press F11\n0 release F11\n"
@@ -63,7 +64,8 @@ TEST(DesktopHabits, InputScriptsNameThemAndTheyArriveAsHandheldKeys) {
   ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
   ASSERT_TRUE(platform.OpenDisplay());
   const std::vector<Seen> expected = {
-      {kDown, kKeyCodeButtonA}, {kUp, kKeyCodeButtonA}, {kDown, kKeyCodeUp},
+      {kDown, kKeyCodeButtonA}, {kUp, kKeyCodeButtonA}, {kDown, kKeyCodeButtonB},
+      {kUp, kKeyCodeButtonB},   {kDown, kKeyCodeUp},
       {kUp, kKeyCodeUp},        {kDown, kKeyCodeDown},  {kUp, kKeyCodeDown},
       {kDown, kKeyCodeLeft},    {kUp, kKeyCodeLeft},
   };
@@ -175,6 +177,9 @@ TEST(DesktopHabits, ARealWindowTurnsTheMouseAndKeysIntoHandheldKeys) {
   x.Button(3, true);
   x.Button(3, false);
   EXPECT_EQ(Collect(platform), (std::vector<Seen>{{kDown, kKeyCodeButtonA}, {kUp, kKeyCodeButtonA}}));
+  x.Button(2, true);  // middle: the menu key
+  x.Button(2, false);
+  EXPECT_EQ(Collect(platform), (std::vector<Seen>{{kDown, kKeyCodeButtonB}, {kUp, kKeyCodeButtonB}}));
   x.Button(4, true);  // wheel up
   x.Button(4, false);
   x.Button(5, true);  // wheel down

@@ -387,12 +387,18 @@ bool SdlPlatform::TranslateEvent(const SDL_Event& e, PlatformEvent* out) {
       if (e.button.button == SDL_BUTTON_RIGHT) {
         return TranslateDesktopInput(kDesktopRightButton, true, out);
       }
+      if (e.button.button == SDL_BUTTON_MIDDLE) {
+        return TranslateDesktopInput(kDesktopMiddleButton, true, out);
+      }
       if (e.button.button != SDL_BUTTON_LEFT) return false;
       stylusDown_ = true;
       return stylus(PlatformEventType::kStylusDown, e.button.x, e.button.y);
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_RIGHT) {
         return TranslateDesktopInput(kDesktopRightButton, false, out);
+      }
+      if (e.button.button == SDL_BUTTON_MIDDLE) {
+        return TranslateDesktopInput(kDesktopMiddleButton, false, out);
       }
       if (e.button.button != SDL_BUTTON_LEFT) return false;
       stylusDown_ = false;
