@@ -225,8 +225,9 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
     // 6. The background where it was.
     if (m.background[0] != '\0') {
       scene->ShowBackground(engine, m.background);
-      scene->background.x = m.backgroundX;
-      scene->background.y = m.backgroundY;
+      // Where a move had left it: the record alone would leave the picture
+      // at 0, 0 and the next move would start with a jump.
+      scene->PlaceBackground(engine, m.backgroundX, m.backgroundY);
     }
     // 7. Figures at their base: a move under way is not resumed.
     for (int32_t i = 0; i < kSavedFigureCount; ++i) {

@@ -87,6 +87,15 @@ void SceneCommands::ShowBackground(Engine& engine, const char* given) {
                    kDepthBackground);
 }
 
+void SceneCommands::PlaceBackground(Engine& engine, int32_t x, int32_t y) {
+  background.x = x;
+  background.y = y;
+  Scene* scene = SceneOf(engine);
+  if (Layer* layer = scene != nullptr ? scene->GetLayer(kSlotBackground) : nullptr) {
+    SetLayerPosition(*layer, x, y);
+  }
+}
+
 void SceneCommands::ClearScene(Engine& engine) {
   Scene* scene = SceneOf(engine);
   if (scene == nullptr) return;

@@ -109,6 +109,8 @@ class SceneCommands {
 
   // The helpers other parts of the player call too.
   void ShowBackground(Engine& engine, const char* name);
+  // The background shown at that position, as a move leaves it.
+  void PlaceBackground(Engine& engine, int32_t x, int32_t y);
   void ShowFigure(Engine& engine, int32_t slot, const char* name);
   void ShowFigureOverlay(Engine& engine, int32_t slot, const char* name);
   void ClearScene(Engine& engine);

@@ -22,7 +22,8 @@ struct SaveSceneHarness : SceneHarness {
   SoundRequests sound{manager};
   std::string folder;
 
-  SaveSceneHarness() : SceneHarness(MakeTestPicturePack("save-scene", {})) {
+  SaveSceneHarness()
+      : SceneHarness(MakeTestPicturePack("save-scene", {{"bg\\wide", 1600, 600, 0}})) {
     std::string pattern = (fs::temp_directory_path() / "velvin-scene-XXXXXX").string();
     folder = std::string(mkdtemp(pattern.data())) + "/";
     engine.paths.saveFolder = folder;
@@ -72,6 +73,24 @@ TEST(SaveScene, LoadRestartsTheMusicLoopingAndOnlyALoopingEffect) {
     EXPECT_EQ(h.sound.effect, c.effect);
     EXPECT_EQ(h.sound.effectLoop, c.effectLoop);
   }
+}
+
+// A background moved before the page comes back where the move left it, the
+// picture as well as the record.
+TEST(SaveScene, LoadPutsAMovedBackgroundWhereTheMoveLeftIt) {
+  SaveSceneHarness h;
+  h.Add("t", "Background bg\\wide\nBackgroundMove -300 -20 1\nText \"a\"\nPageWait\n");
+  ASSERT_TRUE(h.Start("t"));
+  h.FrameAt(0);
+  h.FrameAt(16);
+  ASSERT_TRUE(h.engine.saves->SaveGame(h.engine, 0));
+  ASSERT_TRUE(h.engine.saves->LoadGame(h.engine, 0));
+  const Layer* layer = h.L(kSlotBackground);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(SceneHarness::PosX(*layer), -300);
+  EXPECT_EQ(SceneHarness::PosY(*layer), -20);
+  EXPECT_EQ(h.commands.background.x, -300);
+  EXPECT_EQ(h.commands.background.y, -20);
 }
 
 }  // namespace
