@@ -339,23 +339,30 @@ TEST_F(Story, QuickLoadRestartsTheSavedMessageOrChoice) {
     int frames;
     uint64_t typing;  // frame 36 of the run that loads, a few frames after the load
     uint64_t loaded;  // frame 110
-    bool voice;       // heard again after the load
+    const char* voiceName;  // in the save: a page after an advance keeps none
+    bool voice;             // heard again after the load
   };
   const Case cases[] = {
       {"Akari's first line, saved while typed",
        "100 tap 320 200\n101 release 320 200\n104 press START\n107 release START\n", 120,
-       0x514c4fbe7d34f571ull, 0xa6ed8e6e7ebb9ab4ull, true},
+       0x514c4fbe7d34f571ull, 0xa6ed8e6e7ebb9ab4ull, "VOICE\\aki\\aki_001", true},
       {"the first choice over the third page",
        pages + "260 tap 320 200\n261 release 320 200\n310 press START\n313 release START\n", 320,
-       0xfbf463736e03f085ull, 0xc84051cea19ee7adull, false},
+       0xfbf463736e03f085ull, 0xc84051cea19ee7adull, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    ASSERT_EQ(Play(kVoicesOnly + std::string("[SYSTEM_CONFIG]\nKEY_CEN_CTRL=4\n"), c.input,
-                   c.frames, {}),
+    // The voice plays on past an advance, yet its name goes with the page.
+    ASSERT_EQ(Play(kVoicesOnly + std::string("[SYSTEM_CONFIG]\nKEY_CEN_CTRL=4\n"
+                                             "[VOICE_CONFIG]\nVOICE_CUT_MODE=1\n"),
+                   c.input, c.frames, {}),
               0);
+    std::ifstream in(dir_ / "home" / "data" / "save" / "save501.dat", std::ios::binary);
+    const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(f.size(), 26984u);
+    EXPECT_EQ(FileName(f, 138), c.voiceName);
     const std::string wav = (dir_ / "sound.wav").string();
     ASSERT_EQ(Play(kVoicesOnly + std::string("[SYSTEM_CONFIG]\nKEY_CEN_CTRL=5\n"),
                    "30 press START\n33 release START\n", 120, {36, 110}, "--audio-out " + wav),
