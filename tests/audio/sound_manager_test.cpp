@@ -19,18 +19,9 @@
 #include "player/audio/sound_requests.h"
 #include "player/platform/headless/headless_platform.h"
 #include "test_sounds.h"
+#include "test_plugins.h"
 
 namespace {
-
-const DecoderPlugins& Plugins() {
-  static DecoderPlugins* plugins = [] {
-    auto* p = new DecoderPlugins;
-    HeadlessPlatform platform{PlatformOptions{}};
-    p->Load(platform, VELVIN_BIN_DIR);
-    return p;
-  }();
-  return *plugins;
-}
 
 // bgm/001.mp3 (mono 22050), bgm/002.ogg only, bgm/003 as both (the MP3 mono
 // 22050, the OGG stereo 44100), se/004.mp3 short, se/009.mp3 garbage, and

@@ -15,18 +15,9 @@
 #include "player/audio/plugin_loader.h"
 #include "player/platform/headless/headless_platform.h"
 #include "test_sounds.h"
+#include "test_plugins.h"
 
 namespace {
-
-const DecoderPlugins& Plugins() {
-  static DecoderPlugins* plugins = [] {
-    auto* p = new DecoderPlugins;
-    HeadlessPlatform platform{PlatformOptions{}};
-    p->Load(platform, VELVIN_BIN_DIR);
-    return p;
-  }();
-  return *plugins;
-}
 
 Platform& Host() {
   static HeadlessPlatform platform{PlatformOptions{}};

@@ -19,7 +19,7 @@
 #include "temp_dir.h"
 #include "tools/mesasm/assembler.h"
 #include "tools/mesasm/disassembler.h"
-#include "tools/mesasm/text_encoding.h"
+#include "common/sjis_convert.h"
 #include "tools/samplegame/game_pictures.h"
 #include "tools/samplegame/game_writer.h"
 #include "tools/samplegame/movie_writer.h"
@@ -49,7 +49,7 @@ class SampleGame : public testing::Test {
       if (!e.is_regular_file()) continue;
       std::string rel = fs::relative(e.path(), *root_).string();
       std::string sjis;
-      if (!Utf8ToSjisStrict(rel, &sjis)) sjis = rel;
+      if (!Utf8ToSjis(rel, &sjis)) sjis = rel;
       std::replace(sjis.begin(), sjis.end(), '/', '\\');
       (*files_)[Lower(sjis)] = e.path().string();
     }

@@ -22,18 +22,9 @@
 #include "player/scene/scene.h"
 #include "player/text/message_window.h"
 #include "tests/audio/manual_device.h"
+#include "tests/audio/test_plugins.h"
 
 namespace {
-
-const DecoderPlugins& Plugins() {
-  static DecoderPlugins* plugins = [] {
-    auto* p = new DecoderPlugins;
-    HeadlessPlatform platform{PlatformOptions{}};
-    p->Load(platform, VELVIN_BIN_DIR);
-    return p;
-  }();
-  return *plugins;
-}
 
 TEST(Voice, MemberNamesEndInMp3) {
   struct Case {

@@ -6,7 +6,7 @@
 
 #include "common/sjis_string.h"
 #include "tools/mesasm/mes_format.h"
-#include "tools/mesasm/text_encoding.h"
+#include "common/sjis_convert.h"
 
 const std::vector<MesMnemonic>& MesMnemonics() {
   static const std::vector<MesMnemonic> table = {
@@ -62,7 +62,7 @@ bool Tokenize(const std::string& line, std::vector<Token>* out, std::string* err
       std::string pending;  // UTF-8 not yet converted
       auto flush = [&]() -> bool {
         std::string sjis;
-        if (!Utf8ToSjisStrict(pending, &sjis)) return false;
+        if (!Utf8ToSjis(pending, &sjis)) return false;
         tok.text += sjis;
         pending.clear();
         return true;
@@ -117,7 +117,7 @@ bool Tokenize(const std::string& line, std::vector<Token>* out, std::string* err
         tok.text += line[i++];
       }
       std::string sjis;
-      if (!Utf8ToSjisStrict(tok.text, &sjis)) {
+      if (!Utf8ToSjis(tok.text, &sjis)) {
         *error = "word has no Shift-JIS form";
         return false;
       }
@@ -187,7 +187,7 @@ class Assembler {
 
   static std::string Printable(const std::string& sjis) {
     std::string utf8;
-    return SjisToUtf8Strict(sjis, &utf8) ? utf8 : sjis;
+    return SjisToUtf8(sjis, &utf8) ? utf8 : sjis;
   }
 
   MesAssembly Failure(int line, const std::string& message) {

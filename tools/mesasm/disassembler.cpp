@@ -6,7 +6,7 @@
 #include "common/sjis_string.h"
 #include "tools/mesasm/assembler.h"
 #include "tools/mesasm/mes_format.h"
-#include "tools/mesasm/text_encoding.h"
+#include "common/sjis_convert.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 // 0xED-0xEE repeat the 0xFA-0xFC rows), and the way back picks one of them.
 std::string Quote(const std::string& sjis) {
   std::string utf8, back;
-  bool plain = SjisToUtf8Strict(sjis, &utf8) && Utf8ToSjisStrict(utf8, &back) && back == sjis;
+  bool plain = SjisToUtf8(sjis, &utf8) && Utf8ToSjis(utf8, &back) && back == sjis;
   for (unsigned char c : sjis) plain = plain && c >= 0x20 && c != 0x7F;
   std::string out = "\"";
   if (plain) {

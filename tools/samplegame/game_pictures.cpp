@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/mesasm/text_encoding.h"
+#include "common/sjis_convert.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string Fmt(const char* f, int a, int b = 0) {
 
 std::string Utf8(const std::string& sjis) {
   std::string u;
-  return SjisToUtf8Strict(sjis, &u) ? u : sjis;
+  return SjisToUtf8(sjis, &u) ? u : sjis;
 }
 
 // A hue from a number, for telling cells and characters apart.

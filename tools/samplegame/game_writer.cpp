@@ -5,7 +5,7 @@
 
 #include "tools/mesasm/assembler.h"
 #include "tools/mesasm/disassembler.h"
-#include "tools/mesasm/text_encoding.h"
+#include "common/sjis_convert.h"
 #include "tools/samplegame/game_pictures.h"
 #include "tools/samplegame/output_tree.h"
 #include "tools/samplegame/sound_files.h"
@@ -61,7 +61,7 @@ void WriteScripts(OutputTree* out, SampleGameReport* r, std::vector<VoiceLine>* 
       if (ins.code == 0x36 && ins.operand.rfind("VOICE\\", 0) == 0) pending = ins.operand;
       if (ins.code == 0x4C && !pending.empty()) {
         std::string utf8;
-        SjisToUtf8Strict(ins.operand, &utf8);
+        SjisToUtf8(ins.operand, &utf8);
         voices->push_back({pending, utf8});
         pending.clear();
       }

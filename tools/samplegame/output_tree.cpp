@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/mesasm/text_encoding.h"
+#include "common/sjis_convert.h"
 
 bool OutputTree::Write(const std::string& gamePath, const std::vector<uint8_t>& bytes) {
   // Game paths are Shift-JIS with '\'; the host wants UTF-8 with '/'.
   std::string utf8;
-  if (!SjisToUtf8Strict(gamePath, &utf8)) utf8 = gamePath;
+  if (!SjisToUtf8(gamePath, &utf8)) utf8 = gamePath;
   for (char& c : utf8) {
     if (c == '\\') c = '/';
   }
