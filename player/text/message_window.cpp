@@ -62,8 +62,15 @@ void MessageWindowServices::QuickSave(Engine& engine) {
 
 void MessageWindowServices::LoadSheet(Engine& engine, Scene& scene) {
   PackReader reader;
-  LoadImageSlot(scene.images, kMessageSheetSlot, kMessageSheetName, reader,
-                engine.paths.imagePack, engine.errorFlags, nullptr, nullptr);
+  if (LoadImageSlot(scene.images, kMessageSheetSlot, kMessageSheetName, reader,
+                    engine.paths.imagePack, engine.errorFlags, nullptr, nullptr)) {
+    return;
+  }
+  // The error flags end the player at the next frame; the reader learns why.
+  const std::string text = std::string("The message window picture \"") + kMessageSheetName +
+                           "\" cannot be read from the graphics pack " +
+                           engine.paths.imagePack + ". The player ends.";
+  engine.platform().MessageBox(text.c_str(), "Error");
 }
 
 MessageWindow::MessageWindow(Engine& e, Scene& s, std::unique_ptr<MessageWindowServices> svc)

@@ -50,7 +50,8 @@ class ProgramTest : public ::testing::Test {
       int16_t width, height;
     } pictures[] = {{"logo", 800, 600},         {v.scroll, 800, 1200},
                     {v.main, 800, 600},         {v.overlay, 800, 600},
-                    {"title_chip01", 480, 480}, {"title_chip02", 748, 334}};
+                    {"title_chip01", 480, 480}, {"title_chip02", 748, 334},
+                    {"Messwin", 800, 512}};
     auto pack = PackBegin(home_ + "data/grpack_v.mlz", std::size(pictures));
     ASSERT_NE(pack, nullptr);
     for (const auto& p : pictures) {
