@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 2, argv + argc);
     return ferrule::RunConvertCommand(args, stdout, stderr);
   }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(ferrule::ConvertUsage().c_str(), stdout);
+    return 0;
+  }
   if (argc == 1) {
 #ifdef FERRULE_HAVE_DIALOG
     return ferrule::RunFerruleDialog(argc, argv);

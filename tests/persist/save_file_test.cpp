@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/core/test_support.h"
 
 namespace {
 
@@ -37,23 +38,6 @@ std::string Text(const std::vector<uint8_t>& f, size_t at, size_t cap) {
   std::string s(reinterpret_cast<const char*>(f.data() + at), cap);
   return s.substr(0, s.find('\0'));
 }
-
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "velvin-save-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    path_ += '/';
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Every field set to a value of its own, so a field written at the wrong
 // place or with the wrong width shows.
@@ -115,7 +99,7 @@ std::vector<uint16_t> Ramp(int32_t w, int32_t h) {
 }
 
 TEST(SaveFile, WrittenFileHasEveryFieldAtItsOffset) {
-  Folder dir;
+  TempFolder dir;
   const SaveImage s = Distinct();
   const std::vector<uint16_t> pixels = Ramp(4, 3);
   std::string why;
@@ -181,7 +165,7 @@ TEST(SaveFile, WrittenFileHasEveryFieldAtItsOffset) {
 }
 
 TEST(SaveFile, SummaryGivesIconScriptPackedTimeAndUprightThumbnail) {
-  Folder dir;
+  TempFolder dir;
   const std::vector<uint16_t> pixels = Ramp(5, 2);
   ASSERT_TRUE(WriteSaveFile(dir.path() + "save002.dat", Distinct(), EncodeThumbnail(pixels.data(), 5, 2), nullptr));
   SaveSummary summary;
@@ -294,7 +278,7 @@ TEST(SaveFile, QuickSaveRotationFromTheFilesOnDisk) {
       {"three, the second newest", {"2026-03-01 10:00:00", "2026-03-02 10:00:00", "2026-02-28 10:00:00"}, 1, 502},
   };
   for (const Case& c : cases) {
-    Folder dir;
+    TempFolder dir;
     for (int i = 0; i < 3; ++i) {
       if (!c.times[i]) continue;
       SaveImage s;
@@ -307,7 +291,7 @@ TEST(SaveFile, QuickSaveRotationFromTheFilesOnDisk) {
   }
   // A damaged quick save does not count; saves of the same second are told
   // apart by which file was written last.
-  Folder dir;
+  TempFolder dir;
   SaveImage s;
   std::strcpy(s.time, "2026-01-01 10:00:00");
   const uint16_t px = 0;
@@ -322,7 +306,7 @@ TEST(SaveFile, QuickSaveRotationFromTheFilesOnDisk) {
 }
 
 TEST(SaveFile, FailedWriteIsReportedAndLeavesNothingBehind) {
-  Folder dir;
+  TempFolder dir;
   std::string why;
   const uint16_t px = 0;
   EXPECT_FALSE(WriteSaveFile(dir.path() + "missing/save001.dat", SaveImage(), EncodeThumbnail(&px, 1, 1), &why));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/core/test_support.h"
 
 namespace {
 
@@ -31,23 +32,6 @@ uint32_t U32(const std::vector<uint8_t>& f, size_t at) {
 void PutU32(std::vector<uint8_t>& f, uint32_t v) {
   for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "velvin-sys-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    path_ += '/';
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct Records {
   std::unique_ptr<ScriptVariables> vars = std::make_unique<ScriptVariables>();
@@ -182,7 +166,7 @@ TEST(SystemDataFile, DamagedFilesReadAsFarAsValid) {
 }
 
 TEST(SystemDataFile, DamagedOriginalKeptAsideBeforeTheFirstWrite) {
-  Folder dir;
+  TempFolder dir;
   Records r = Sample();
   std::vector<uint8_t> damaged = EncodeSystemData(*r.vars, *r.data);
   damaged.erase(damaged.end() - 10, damaged.end());
@@ -210,7 +194,7 @@ TEST(SystemDataFile, DamagedOriginalKeptAsideBeforeTheFirstWrite) {
 }
 
 TEST(SystemDataFile, MissingFileIsNoFaultAndAFailedWriteIsReported) {
-  Folder dir;
+  TempFolder dir;
   SystemDataFile file;
   Records live = Sample();
   file.Read(dir.path(), *live.vars, *live.data);
