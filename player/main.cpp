@@ -19,6 +19,7 @@
 #include "player/script/script_player.h"
 #include "player/ui/config_screen.h"
 #include "player/ui/menu_hooks.h"
+#include "player/ui/save_load_screen.h"
 #include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
 
@@ -134,6 +135,10 @@ int main(int argc, char** argv) {
     std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, hooks->scene(), engine.sound);
     dialog->services().stepWeather = [player](Engine& e) { player->weather().EndOfStep(e); };
     titleServices.askYesNo = [dialog](Engine& e, int32_t question) { dialog->Ask(e, question); };
+    std::shared_ptr<SaveLoadScreen> saveLoad =
+        InstallSaveLoadScreen(engine, hooks->scene(), dialog);
+    saveLoad->services().enableSaveMenus = config->services().enableSaveMenus;
+    titleServices.openLoadScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kLoadScreen); };
     titleServices.startGame = [player](Engine&, const char* scenario) {
       std::string why;
       if (!player->StartScene(scenario, "", &why)) std::fprintf(stderr, "velvin: %s\n", why.c_str());
