@@ -143,6 +143,16 @@ int main(int argc, char** argv) {
       std::string why;
       if (!player->StartScene(scenario, "", &why)) std::fprintf(stderr, "velvin: %s\n", why.c_str());
     };
+    player->commands().services().startMovie = [](Engine& e, const std::string& file,
+                                                   int32_t volume, int32_t quality) {
+      return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);
+    };
+    hooks->movieSound = [player](Engine&, bool on) {
+      if (SoundRequests* r = player->sound()) {
+        r->moviePlaying = on;
+        if (on) r->musicTrack = -1;  // the movie's sound took the music's slot
+      }
+    };
     ConnectSaveGames(engine, *player, hooks->scene(), engine.sound, menu,
                      [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
     if (line.sceneName.empty()) return;

@@ -210,6 +210,9 @@ int32_t Engine::FrameStep() {
     } else {
       hooks_->MovieStep(*this);
     }
+    // The movie draws straight onto the panel, which is shown (and counted
+    // as a frame) at the frame ticks.
+    if (frameTimer.TickDue(platform_.Milliseconds())) platform_.FrameDone();
     return 1;
   }
 

@@ -1,7 +1,13 @@
 #include "player/core/player_hooks.h"
 
+#include <cstdio>
+
 #include "player/core/engine.h"
 #include "player/persist/save_game.h"
+
+namespace {
+constexpr const char* kMovieCaption = "Movie error";
+}  // namespace
 
 bool PlayerHooks::InitialiseSubsystems(Engine& engine) {
   // The configuration pass opens the output at the rate it asks for.
@@ -15,4 +21,47 @@ bool PlayerHooks::QuickSave(Engine& engine) {
 
 bool PlayerHooks::QuickLoad(Engine& engine) {
   return engine.saves->QuickLoad(engine);
+}
+
+bool PlayerHooks::PlayMovie(Engine& engine, const std::string& name, int32_t volume,
+                            int32_t quality) {
+  StopMovie(engine);
+  MovieRequest request;
+  request.dataFolder = engine.paths.dataRoot;
+  request.name = name;
+  request.volume = volume;
+  request.smooth = quality != 0;
+  request.panel = engine.presenter->display;
+  request.sound = engine.sound;
+  Platform& platform = engine.platform();
+  request.now = [&platform] { return platform.Milliseconds(); };
+  request.sleep = [&platform](uint32_t ms) { platform.Sleep(ms); };
+  std::string message;
+  movie_ = MoviePlayer::Start(request, &message);
+  if (!movie_) {
+    if (!message.empty()) {
+      platform.MessageBox(message.c_str(), kMovieCaption);
+    } else {
+      std::fprintf(stderr, "velvin: no movie %s in the data folder %s; the story goes on\n",
+                   name.c_str(), engine.paths.dataRoot.c_str());
+    }
+    return false;
+  }
+  if (movie_->hasSound() && movieSound) movieSound(engine, true);
+  return true;
+}
+
+void PlayerHooks::StopMovie(Engine& engine) {
+  if (!movie_) return;
+  const bool sound = movie_->hasSound();
+  movie_.reset();
+  if (sound && movieSound) movieSound(engine, false);
+}
+
+void PlayerHooks::MovieStep(Engine& engine) {
+  if (!movie_) return;
+  std::string message;
+  if (movie_->Step(&message)) return;
+  StopMovie(engine);
+  if (!message.empty()) engine.platform().MessageBox(message.c_str(), kMovieCaption);
 }

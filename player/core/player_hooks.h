@@ -2,6 +2,11 @@
 // the subsystem that owns it.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "player/audio/movie_player.h"
 #include "player/core/engine_hooks.h"
 #include "player/core/player_audio.h"
 #include "player/ui/menu_hooks.h"
@@ -20,6 +25,20 @@ class PlayerHooks : public MenuEngineHooks {
   bool QuickSave(Engine& engine) override;
   bool QuickLoad(Engine& engine) override;
 
+  // The one movie at a time: started by the script's Movie command, stepped
+  // by the frame loop, stopped by a tap or the confirm key, the pause and
+  // quit commands, deactivation, a load and the way back to the title.
+  // False when it did not start (a missing movie, or a damaged one, which is
+  // reported); the script then goes on.
+  bool PlayMovie(Engine& engine, const std::string& name, int32_t volume, int32_t quality);
+  bool MoviePlaying(Engine&) override { return movie_ != nullptr; }
+  void StopMovie(Engine& engine) override;
+  void MovieStep(Engine& engine) override;
+  const MoviePlayer* movie() const { return movie_.get(); }
+  // Told when a movie's sound takes slot 0 and when it leaves it.
+  std::function<void(Engine&, bool)> movieSound;
+
  private:
   PlayerAudio& audio_;
+  std::unique_ptr<MoviePlayer> movie_;
 };

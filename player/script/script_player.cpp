@@ -32,6 +32,7 @@ class PlayerScriptHooks : public ScriptHooks {
     BuildMessageWindow(engine, scene_, std::move(services));
   }
   void ReleaseScene(Engine& engine) override {
+    engine.hooks().StopMovie(engine);
     if (sound_ != nullptr) sound_->StopAllChannels();
     if (SoundRequests* r = player_.sound()) {
       r->musicTrack = r->effect = -1;

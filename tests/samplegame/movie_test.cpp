@@ -62,15 +62,17 @@ TEST(MovieSound, OggTrackReadsBackWithItsFormat) {
   std::remove(path.c_str());
 }
 
-TEST(MovieFrames, PortraitTurnsAQuarterClockwise) {
+// The player shows a version-2 frame along the panel's rows, where the
+// landscape picture's top edge runs down the panel's left side.
+TEST(MovieFrames, PortraitLiesAsThePanelShowsTheLandscapePicture) {
   Picture l(3, 2);
   l.at(0, 0) = {1, 0, 0, 255};  // top left
   l.at(2, 1) = {2, 0, 0, 255};  // bottom right
   const Picture p = ToPortrait(l);
   ASSERT_EQ(p.width, 2);
   ASSERT_EQ(p.height, 3);
-  EXPECT_EQ(p.at(1, 0).r, 1);  // top left goes to top right
-  EXPECT_EQ(p.at(0, 2).r, 2);  // bottom right goes to bottom left
+  EXPECT_EQ(p.at(0, 2).r, 1);  // top left goes to bottom left
+  EXPECT_EQ(p.at(1, 0).r, 2);  // bottom right goes to top right
 }
 
 // Both movies written into a data folder: every frame a payload of the

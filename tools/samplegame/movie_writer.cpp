@@ -62,7 +62,7 @@ std::vector<uint8_t> MakeMovieContainer(int version, uint32_t width, uint32_t he
 Picture ToPortrait(const Picture& l) {
   Picture p(l.height, l.width);
   for (int y = 0; y < l.height; ++y) {
-    for (int x = 0; x < l.width; ++x) p.at(l.height - 1 - y, x) = l.at(x, y);
+    for (int x = 0; x < l.width; ++x) p.at(y, l.width - 1 - x) = l.at(x, y);
   }
   return p;
 }

@@ -18,8 +18,9 @@ std::vector<uint8_t> MakeMovieContainer(int version, uint32_t width, uint32_t he
 // One frame as a payload (empty when the writer fails).
 std::vector<uint8_t> EncodeMovieFrame(const Picture& frame, int quality);
 
-// The landscape picture turned a quarter clockwise, as version-2 frames are
-// stored.
+// The landscape picture as version-2 frames are stored, in the panel's own
+// rows: landscape pixel (x, y) at column y, row width - 1 - x, so the
+// picture's top edge runs down the left side, its left end at the bottom.
 Picture ToPortrait(const Picture& landscape);
 
 // Writes "op.jmv2" and "ed.jmv" with "op.ogg" and "ed.ogg" into the folder.
