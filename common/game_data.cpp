@@ -351,6 +351,26 @@ int MiniGameVariantForScript(const GameData& d, const char* script) {
   return -1;
 }
 
+int MiniGameSceneIndex(int variant, int choice, int option) {
+  if (variant == 0) {
+    if (choice >= 0 && choice <= 2) return kMiniGame0Choice0 + choice;
+    return choice == 3 && option == 1 ? kMiniGame0Choice3B : -1;
+  }
+  if (variant != 1) return -1;
+  switch (choice) {
+    case 1: return kMiniGame1Choice1;
+    case 2: return kMiniGame1Choice2;
+    case 3:
+      if (option == 0) return kMiniGame1Choice3A;
+      return option == 1 ? kMiniGame1Choice3B : -1;
+    default: return -1;
+  }
+}
+
+int MiniGameClosingIndex(int variant) {
+  return variant == 1 ? kMiniGameClosing1 : kMiniGameClosing0;
+}
+
 int VoiceCharacterIndex(const GameData& d, const char* voiceName) {
   for (int i = 0; i < kVoiceFolderCount; ++i) {
     std::string prefix = "VOICE\\" + d.voiceFolderCodes[i] + "\\";

@@ -133,6 +133,12 @@ const SceneEntry* FindScene(const GameData& data, const char* script);
 int EndingSeriesForScript(const GameData& data, const char* script);
 // 0 or 1 when the name is a mini-game entry, else -1.
 int MiniGameVariantForScript(const GameData& data, const char* script);
+// The mini-game's scenes: the one a visit of variant 0 or 1 loads for choice
+// 0..3 (option 0 is card A, 1 card B, read only for choice 3), or -1 when the
+// variant has no such visit (variant 1 offers no choice 0, variant 0 no card
+// A); and the closing scene of a variant. Indices into miniGameScenes.
+int MiniGameSceneIndex(int variant, int choice, int option);
+int MiniGameClosingIndex(int variant);
 // Index 0..14 of the first voice folder that prefixes the voice name, else 15.
 int VoiceCharacterIndex(const GameData& data, const char* voiceName);
 // Whether the file name begins with a sprite code and '_'.

@@ -17,8 +17,10 @@
 #include "player/platform/termination_signal.h"
 #include "player/persist/save_game_player.h"
 #include "player/script/script_player.h"
+#include "player/ui/alarm_screen.h"
 #include "player/ui/config_screen.h"
 #include "player/ui/menu_hooks.h"
+#include "player/ui/mini_game_screen.h"
 #include "player/ui/save_load_screen.h"
 #include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
@@ -153,6 +155,10 @@ int main(int argc, char** argv) {
         if (on) r->musicTrack = -1;  // the movie's sound took the music's slot
       }
     };
+    // The screens the script hands over to at a day's end and for the
+    // mini-game.
+    InstallAlarmScreen(engine, *player, hooks->scene());
+    InstallMiniGameScreen(engine, *player, hooks->scene());
     ConnectSaveGames(engine, *player, hooks->scene(), engine.sound, menu,
                      [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
     if (line.sceneName.empty()) return;

@@ -3,25 +3,14 @@
 #include "player/imaging/image_slots.h"
 #include "player/scene/scene.h"
 #include "player/script/scene_commands.h"
+#include "player/ui/alarm_screen.h"
 
-namespace {
-
-constexpr int32_t kPanelX = 392, kPanelY = 232, kPanelW = 392, kPanelH = 320, kPanelDepth = 32;
-constexpr int32_t kButtonSourceX = 393, kButtonW = 224, kButtonH = 40, kButtonDepth = 24;
-constexpr int32_t kButtonX = 528;
-constexpr int32_t kButtonY[3] = {324, 396, 464};
-
-}  // namespace
-
+// The panel's layout belongs to the alarm screen, which highlights the same
+// buttons; the picture is loaded here so that a missing one is reported like
+// every picture of the script.
 void SceneCommands::BuildAlarmPanel(Engine& engine, Scene& scene) {
   if (!LoadPicture(engine, kSlotAlarmPanel, "system\\alarm_chip00", nullptr, nullptr)) return;
-  CreateImageLayer(scene, kAlarmPanelLayer, kSlotAlarmPanel, 0, 0, kPanelW, kPanelH, kPanelX,
-                   kPanelY, 0, 0, kPanelDepth);
-  for (int32_t i = 0; i < 3; ++i) {
-    CreateImageLayer(scene, kAlarmButtonLayer + i, kSlotAlarmPanel, kButtonSourceX,
-                     kButtonH * i, kButtonW, kButtonH, kButtonX, kButtonY[i], 0, 0,
-                     kButtonDepth);
-  }
+  ShowAlarmPanel(scene);
 }
 
 StepFlow SceneCommands::DayEnd(Engine& engine, ScriptState& s, const Instruction& ins) {

@@ -9,6 +9,10 @@
 ScreenAction ScreenSelection::Step(Engine& engine, const SelectionRules& rules) {
   InputState& in = engine.input;
   previous = selected;
+  if (rules.cancelFirst && in.counts[kCountA] == 1) {
+    in.counts[kCountA] = 0;
+    return ScreenAction::kCancel;
+  }
   if (in.counts[kCountUp] == 1 && rules.up) {
     selected = rules.up(selected);
   } else if (in.counts[kCountDown] == 1 && rules.down) {

@@ -42,6 +42,10 @@ struct SelectionRules {
   // Which confirm inputs count: a tap always does; keys C and right on their
   // first press (count 1).
   bool rightConfirms = true;
+  // The cancel key on its first press acts alone, before anything else of
+  // the frame (the game screens reached from the script); otherwise it acts
+  // only in a frame without a confirm input.
+  bool cancelFirst = false;
 };
 
 enum class ScreenAction { kNone, kConfirm, kCancel };

@@ -416,7 +416,8 @@ class Catalogue {
   }
 
   void Alarm() {
-    std::vector<Cell> c = {{0, 0, 392, 320, "目覚まし"}};
+    // The panel's title stands above the buttons, which cover its middle.
+    std::vector<Cell> c = {{0, 0, 392, 320, ""}, {24, 24, 344, 48, "目覚まし"}};
     const char* labels[] = {"早起き", "ふつう", "寝坊"};
     for (int i = 0; i < 3; ++i) {
       c.push_back({393, 40 * i, 224, 40, labels[i]});

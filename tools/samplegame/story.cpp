@@ -207,6 +207,8 @@ Voice VOICE\aki\aki_005
 Speaker "明里"
 Text "「明日の朝、海に行こうよ。早起きできる？」"
 PageWait
+Figure 1 -
+Effect 1 0
 SetDayPhase 2
 DayEnd 0
 Label fast
