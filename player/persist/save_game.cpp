@@ -219,6 +219,7 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   // 5. Variables of the game.
   s.clickMarkShown = m.clickMark;
   s.messageNumber = m.messageNumber;
+  s.messageNumbered = true;
   std::copy(m.cells.begin(), m.cells.end(), s.variables.cells.begin());
 
   if (scene) {

@@ -60,8 +60,9 @@ StepFlow CommandIf(Engine& engine, ScriptState& s, const Instruction& ins) {
 }
 
 StepFlow CommandMessageNumber(Engine&, ScriptState& s, const Instruction& ins) {
-  s.systemData.MarkRead(s.name, s.messageNumber);
+  if (s.messageNumbered) s.systemData.MarkRead(s.name, s.messageNumber);
   s.messageNumber = ins.U16(1);
+  s.messageNumbered = true;
   return MoveOn(s, ins);
 }
 
@@ -118,7 +119,7 @@ StepFlow CommandCompare(Engine&, ScriptState& s, const Instruction& ins) {
 }
 
 StepFlow CommandJumpScript(Engine& engine, ScriptState& s, const Instruction& ins) {
-  s.systemData.MarkRead(s.name, s.messageNumber);
+  if (s.messageNumbered) s.systemData.MarkRead(s.name, s.messageNumber);
   const char* target = ins.String(2);
   if (EqualNoCase(target, "title_main") || EqualNoCase(target, "main")) {
     ReturnToTitle(engine);

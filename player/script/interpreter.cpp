@@ -34,6 +34,7 @@ void ClearSceneState(ScriptState& s) {
   s.position = 0;
   s.repeatCount = 0;
   s.messageNumber = 0;
+  s.messageNumbered = false;
   s.dayPhase = 0;
   s.choice = ChoiceState{};
   s.variables.ClearSceneVariables();
@@ -88,6 +89,7 @@ int32_t LoadScript(Engine& engine, const char* given) {
   ReleaseScript(s);
   s.position = 0;
   s.repeatCount = 0;
+  s.messageNumbered = false;
 
   if (StringLength(name) >= kScriptNameSize) {
     s.loadError = "the script name " + QuotedName(name) + " is longer than " +

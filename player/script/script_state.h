@@ -129,6 +129,10 @@ struct ScriptState {
   uint32_t repeatCount = 0;
   int32_t conditionFlag = 0;
   int32_t messageNumber = 0;
+  // The message number belongs to this script: a MessageNumber of it has run
+  // or a loaded save restored it. Until then there is no current message to
+  // mark as read (not number 0, nor the number the previous script ended on).
+  bool messageNumbered = false;
   int16_t dayPhase = 0;
   int32_t windowShown = 0;
   int32_t clickMarkShown = 0;

@@ -42,7 +42,7 @@ StepFlow SceneCommands::Text(Engine& engine, ScriptState& s, const Instruction& 
     w->voicePlaying = w->services->VoicePlaying(engine);
     // Skipping stops at text the reader has not read.
     if (engine.settings.readSkip && SkipModeOn(engine) &&
-        !s.systemData.IsRead(s.name, s.messageNumber)) {
+        !(s.messageNumbered && s.systemData.IsRead(s.name, s.messageNumber))) {
       SetSkipMode(engine, false);
     }
   }

@@ -8,6 +8,7 @@
 #include "player/core/engine.h"
 #include "player/core/input.h"
 #include "player/imaging/screen_units.h"
+#include "player/script/script_state.h"
 #include "player/text/font.h"
 
 namespace {
@@ -55,6 +56,16 @@ void RequestWindowRedraw(MessageWindow& w) {
 }
 
 }  // namespace
+
+bool MessageWindowServices::IsRead(Engine& engine) {
+  const ScriptState* s = engine.script.get();
+  return s != nullptr && s->messageNumbered && s->systemData.IsRead(s->name, s->messageNumber);
+}
+
+void MessageWindowServices::MarkRead(Engine& engine) {
+  ScriptState* s = engine.script.get();
+  if (s != nullptr && s->messageNumbered) s->systemData.MarkRead(s->name, s->messageNumber);
+}
 
 void MessageWindowServices::QuickSave(Engine& engine) {
   engine.hooks().QuickSave(engine);

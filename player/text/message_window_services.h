@@ -1,8 +1,8 @@
 // What the message window asks of the parts of the player around it that
 // it does not own: the voice channel, the read marks of the running script,
 // voice replay, the quick-option panel and the picture of the window itself.
-// Each default is what a player without that part should do; the script,
-// the save screens and the sound wiring override their own.
+// Each default is what a player without that part should do; the save
+// screens and the sound wiring override their own.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,11 @@ class MessageWindowServices {
   // Plays a voice by its name; forced plays it even with voices switched off.
   virtual void RequestVoice(Engine&, const char* /*name*/, bool /*forced*/) {}
 
-  // Read marks of the message on the page. Nothing counts as read until the
-  // script keeps marks, so skipping with READ_SKIP stops at once.
-  virtual bool IsRead(Engine&) { return false; }
-  virtual void MarkRead(Engine&) {}
+  // Read marks of the message on the page: the running script's record for
+  // its current message number, kept in the system data. Without a script
+  // nothing counts as read.
+  virtual bool IsRead(Engine&);
+  virtual void MarkRead(Engine&);
 
   // Button 1: takes a thumbnail and opens the quick-option panel.
   virtual void OpenQuickOptions(Engine&) {}

@@ -1,7 +1,7 @@
 // The message window's voice-channel services over the sound manager: the
 // page wait asks whether the voice plays and stops or fades it at the
 // advance. Read marks, voice requests and the save screens stay with the
-// defaults until the script and the screens override them.
+// defaults.
 #pragma once
 
 #include "player/text/message_window_services.h"

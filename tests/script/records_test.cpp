@@ -54,7 +54,7 @@ TEST(ReadMarks, AMessageCountsAsReadOnceThePlayerMovesPastIt) {
   SystemData& data = h.s.systemData;
   const char* name = "ev\\day1";
   h.Frame();
-  EXPECT_TRUE(data.IsRead(name, 0));   // the number current before the first one
+  EXPECT_FALSE(data.IsRead(name, 0));  // no message was current before the first number
   EXPECT_FALSE(data.IsRead(name, 1));  // still on the page
   h.Frame();
   EXPECT_TRUE(data.IsRead(name, 1));
@@ -66,6 +66,24 @@ TEST(ReadMarks, AMessageCountsAsReadOnceThePlayerMovesPastIt) {
   EXPECT_FALSE(data.IsRead("day1", 1));  // records go by the full name
   EXPECT_EQ(h.engine.mode, kModeTitle);
   EXPECT_EQ(data.RecordsUsed(), 1u);
+}
+
+// The number a script ended on is not carried into the next one: the next
+// script's first MessageNumber marks nothing of it, nor does a page wait
+// before it.
+TEST(ReadMarks, ANextScriptStartsWithoutACurrentMessage) {
+  ScriptHarness h;
+  h.Add("day1", "MessageNumber 6\nPageWait\nJumpScript day2\n");
+  h.Add("day2", "PageWait\nMessageNumber 0\nPageWait\nMessageNumber 1\nJumpScript main\n");
+  ASSERT_TRUE(h.Start("day1"));
+  for (int i = 0; i < 6 && h.engine.mode != kModeTitle; ++i) h.Frame();
+  EXPECT_EQ(h.engine.mode, kModeTitle);
+  const SystemData& data = h.s.systemData;
+  EXPECT_TRUE(data.IsRead("day1", 6));
+  EXPECT_FALSE(data.IsRead("day2", 6));
+  EXPECT_TRUE(data.IsRead("day2", 0));
+  EXPECT_TRUE(data.IsRead("day2", 1));
+  EXPECT_FALSE(data.IsRead("day1", 0));
 }
 
 TEST(SystemDataBlock, ListsAndFlagsSitWhereTheFileWriterReadsThem) {
