@@ -4,16 +4,8 @@
 // figures and the text; the recorded sound holds the voices on the pages that
 // have them, and nothing with voices switched off.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,67 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "sample_game_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = VELVIN_BIN_DIR;
-
-int RunCommand(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The sample game, converted once for every test process of this build:
-// CTest runs each test in a process of its own, possibly side by side, so the
-// conversion is kept in the build tree under a lock and redone when the tools
-// that made it change.
-const std::string& Home() {
-  static const std::string home = [] {
-    const fs::path root = fs::path(VELVIN_BINARY_DIR) / "story-game";
-    fs::create_directories(root);
-    const int lock = open((root / "lock").c_str(), O_CREAT | O_RDWR, 0644);
-    EXPECT_GE(lock, 0);
-    if (lock >= 0) flock(lock, LOCK_EX);
-    std::string stamp;
-    for (const char* tool : {"/samplegame", "/ferrule"}) {
-      std::error_code ec;
-      stamp += std::to_string(fs::last_write_time(kBin + tool, ec).time_since_epoch().count()) +
-               "\n";
-    }
-    const fs::path done = root / "done";
-    std::ifstream in(done);
-    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string out = (root / "home").string();
-    if (before != stamp) {
-      fs::remove(done);
-      const std::string game = (root / "game").string();
-      fs::remove_all(game);
-      fs::remove_all(out);
-      EXPECT_EQ(RunCommand(kBin + "/samplegame " + game + " >/dev/null 2>&1"), 0);
-      EXPECT_EQ(RunCommand(kBin + "/ferrule convert --source " + game + " --output " + out +
-                           " >/dev/null 2>&1"),
-                0);
-      std::ofstream(done) << stamp;
-    }
-    if (lock >= 0) close(lock);
-    return out;
-  }();
-  return home;
-}
-
-// FNV-1a over the decoded RGB pixels of a PNG; 0 when it cannot be read.
-uint64_t PixelChecksum(const std::string& path) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return 0;
-  img.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) return 0;
-  uint64_t h = 1469598103934665603ull;
-  for (uint8_t b : pixels) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
+using sample_game::FramePeaks;
+using sample_game::PeakIn;
+using sample_game::PixelChecksum;
+using sample_game::kBin;
 
 // The taps of a reader: three pages, then the option at that plate (two taps,
 // the first highlights), then two more pages.
@@ -120,20 +61,13 @@ class Story : public testing::Test {
   int Play(const std::string& config, const std::string& input, int frames,
            const std::vector<int>& shots, const std::string& extra = "") {
     const fs::path home = dir_ / "home";
-    // The data folder's entries are linked one by one, so the save folder
-    // the player makes in it is this test's own; a second run plays on with
-    // the saves of the first.
-    fs::create_directories(home / "data");
-    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(Home()) / "data")) {
-      const fs::path link = home / "data" / e.path().filename();
-      if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(e.path(), link);
-    }
+    sample_game::MakeHome(home);
     std::ofstream(home / "velvin.cfg", std::ios::trunc) << config;
     std::ofstream(dir_ / "input.txt") << input;
     std::string args = "--home " + home.string() + " --headless --scene " + scene_ + " --input " +
                        (dir_ / "input.txt").string() + " --frames " + std::to_string(frames);
     for (int f : shots) args += " --screenshot " + ShotPath(f) + "@" + std::to_string(f);
-    return RunCommand(kBin + "/velvin " + args + " " + extra + " >/dev/null 2>" +
+    return sample_game::RunCommand(kBin + "/velvin " + args + " " + extra + " >/dev/null 2>" +
                (dir_ / "stderr.txt").string());
   }
   std::string ShotPath(int frame) const {
@@ -203,43 +137,6 @@ TEST_F(Story, SceneOptionStartsAtALabelOrNamesWhatIsMissing) {
       CheckShots({{120, c.checksum, "the slope: the night-tinted figure shown, the sunset-tinted one fading in"}});
     }
   }
-}
-
-// Peak sample of every 16 ms frame of a 16-bit WAVE recording.
-std::vector<int> FramePeaks(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int> peaks;
-  if (bytes.size() < 44) return peaks;
-  auto u32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-  };
-  const uint32_t channels = static_cast<uint8_t>(bytes[22]);
-  const uint32_t rate = u32(24);
-  size_t at = 12;
-  while (at + 8 <= bytes.size() && std::string(&bytes[at], 4) != "data") at += 8 + u32(at + 4);
-  if (at + 8 > bytes.size()) return peaks;
-  const size_t begin = at + 8;
-  const size_t perFrame = rate * 16 / 1000 * channels * 2;
-  for (size_t f = begin; f + perFrame <= bytes.size(); f += perFrame) {
-    int peak = 0;
-    for (size_t i = f; i < f + perFrame; i += 2) {
-      const int v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
-                                         static_cast<uint8_t>(bytes[i + 1]) << 8);
-      peak = std::max(peak, std::abs(v));
-    }
-    peaks.push_back(peak);
-  }
-  return peaks;
-}
-
-int PeakIn(const std::vector<int>& peaks, int from, int to) {
-  int peak = 0;
-  for (int f = from; f < to && f < static_cast<int>(peaks.size()); ++f) peak = std::max(peak, peaks[f]);
-  return peak;
 }
 
 TEST_F(Story, VoicesAreHeardOnTheirPagesAndNotWithVoicesOff) {
