@@ -1,5 +1,6 @@
 #include "player/audio/movie_player.h"
 
+#include <algorithm>
 #include <new>
 
 #include "common/file_io.h"
@@ -68,6 +69,11 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Start(const MovieRequest& request,
       const std::string name = base + ext;
       m->hasSound_ = request.sound->PlaySound(kMusicSlot, name.c_str(), folder, nullptr,
                                               request.volume, 0, false, true, true) == 1;
+      // The buffers queued ahead of the one being mixed.
+      const uint64_t bytesPerSecond = uint64_t(std::max(1, request.sound->outputRate())) * 4;
+      m->outputLatencyMs_ = static_cast<uint32_t>((kOutputBuffers - 1) *
+                                                  request.sound->bufferBytes() * 1000 /
+                                                  bytesPerSecond);
       break;
     }
   }
@@ -80,15 +86,28 @@ MoviePlayer::~MoviePlayer() {
   if (hasSound_ && request_.sound != nullptr) request_.sound->StopChannel(kMusicSlot);
 }
 
-int64_t MoviePlayer::TargetFrame() const {
+int64_t MoviePlayer::TargetFrame() {
   const MovieHeader& h = reader_->header();
+  const uint32_t now = request_.now ? request_.now() : 0;
   if (hasSound_) {
-    const int p = request_.sound->GetPlayingPosition(kMusicSlot);
-    if (p < 0) return -1;
+    int64_t p = request_.sound->GetPlayingPosition(kMusicSlot);
+    if (p >= 0) {
+      lastPosition_ = p;
+      lastPositionAt_ = now;
+    } else {
+      // The channel ends once its last samples are mixed; the output plays
+      // them for its latency after that, and the picture keeps pace by the
+      // clock until they have been heard.
+      if (!soundEnded_) {
+        soundEnded_ = true;
+        soundEndedAt_ = now;
+      }
+      if (now - soundEndedAt_ >= outputLatencyMs_) return -1;
+      p = lastPosition_ + (now - lastPositionAt_);
+    }
     return static_cast<int64_t>(uint64_t(p) * h.rate / 1000 / h.divisor);
   }
-  const uint32_t elapsed = (request_.now ? request_.now() : 0) - start_;
-  return static_cast<int64_t>(uint64_t{elapsed} * h.rate / 1000);
+  return static_cast<int64_t>(uint64_t{now - start_} * h.rate / 1000);
 }
 
 bool MoviePlayer::Show(uint32_t frame, std::string* why) {

@@ -52,7 +52,7 @@ class MoviePlayer {
  private:
   MoviePlayer() = default;
   // The frame that belongs to now; -1 once the sound has ended.
-  int64_t TargetFrame() const;
+  int64_t TargetFrame();
   bool Show(uint32_t frame, std::string* why);
 
   MovieRequest request_;
@@ -63,6 +63,13 @@ class MoviePlayer {
   int64_t current_ = 0;
   uint32_t start_ = 0;
   uint64_t skipped_ = 0;
+  // The sound's last position and when it was read; the time the channel
+  // was found ended, and how long the output still plays what it mixed.
+  int64_t lastPosition_ = 0;
+  uint32_t lastPositionAt_ = 0;
+  bool soundEnded_ = false;
+  uint32_t soundEndedAt_ = 0;
+  uint32_t outputLatencyMs_ = 0;
   size_t pictureStride_ = 0;  // bytes
   std::unique_ptr<uint16_t[]> picture_;
 };
