@@ -5,6 +5,7 @@
 // ends with its sound, the ways a reader stops one, and damaged files named
 // once while the story goes on.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -17,8 +18,8 @@
 #include <vector>
 
 #include "common/vorbis_writer.h"
-#include "fixtures/converted_sample_game.h"
 #include "movie/movie_fixture.h"
+#include "story/sample_game_run.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,22 @@ namespace {
 
 using namespace movietest;
 
-const std::string kBin = VELVIN_BIN_DIR;
+// The upright picture of a screenshot as RGB565 values; empty when it cannot
+// be read.
+std::vector<uint16_t> ScreenshotPixels(const std::string& path) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+  std::vector<uint16_t> out(rgb.size() / 3);
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<uint16_t>((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 |
+                                   rgb[3 * i + 2] >> 3);
+  }
+  return out;
+}
 
 // A 440 Hz tone of that many milliseconds, as an OGG file's bytes.
 Bytes Tone(int ms) {
@@ -90,25 +106,18 @@ class MovieRun : public testing::Test {
            ("velvin-movie-" +
             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
-    fs::create_directories(dir_ / "home" / "data");
-    // The converted game's entries linked one by one: the movies are this
-    // test's own.
-    for (const fs::directory_entry& e :
-         fs::directory_iterator(fs::path(samplegame::ConvertedHome()) / "data")) {
-      fs::create_symlink(e.path(), dir_ / "home" / "data" / e.path().filename());
-    }
+    sample_game::MakeHome(dir_ / "home");
   }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir_);
   }
   fs::path Data() const { return dir_ / "home" / "data"; }
+  // A movie file of this test's own in place of the linked one.
   void Write(const std::string& name, const Bytes& bytes) {
+    fs::remove(Data() / name);
     std::ofstream(Data() / name, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-  }
-  void WriteSampleMovies() {
-    ASSERT_EQ(samplegame::RunCommand(kBin + "/samplegame --movies " + Data().string()), 0);
   }
   // Plays the scene headless with screenshots at those frames; the exit code.
   int Play(const std::string& scene, const std::string& input, int frames,
@@ -118,7 +127,7 @@ class MovieRun : public testing::Test {
                        " --input " + (dir_ / "input.txt").string() + " --frames " +
                        std::to_string(frames) + " --audio-out " + (dir_ / "sound.wav").string();
     for (int f : shots) args += " --screenshot " + Shot(f) + "@" + std::to_string(f);
-    return samplegame::RunCommand(kBin + "/velvin " + args + " >/dev/null 2>" +
+    return sample_game::RunCommand(sample_game::kBin + "/velvin " + args + " >/dev/null 2>" +
                                   (dir_ / "stderr.txt").string());
   }
   std::string Shot(int frame) const {
@@ -127,7 +136,7 @@ class MovieRun : public testing::Test {
   // The movie frame at the screen's centre and a corner of the screenshot;
   // -1 for black (the scene without a background).
   int FrameShown(int frame, int x = 320, int y = 150) const {
-    const std::vector<uint16_t> p = samplegame::ScreenshotPixels(Shot(frame));
+    const std::vector<uint16_t> p = ScreenshotPixels(Shot(frame));
     if (p.empty()) return -2;
     return FrameOfPixel(p[static_cast<size_t>(y) * 640 + x]);
   }
@@ -147,7 +156,6 @@ constexpr const char* kNight = "s03_night:morning";
 // second version's portrait frames doubled onto the whole screen, upright,
 // and the first version's landscape frames doubled with interpolation.
 TEST_F(MovieRun, SampleMoviesShowTheirFrames) {
-  WriteSampleMovies();
   struct Case {
     const char* scene;
     const char* input;
@@ -163,11 +171,13 @@ TEST_F(MovieRun, SampleMoviesShowTheirFrames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     ASSERT_EQ(Play(c.scene, c.input, c.frame + 5, {c.frame}), 0);
-    const uint64_t sum = samplegame::PixelChecksum(Shot(c.frame));
+    const uint64_t sum = sample_game::PixelChecksum(Shot(c.frame));
     EXPECT_EQ(sum, c.checksum) << std::hex << "0x" << sum << "ull";
     // The night scene stopped its music before the movie: what its
     // recording holds up to the frame is the movie's own sound.
-    if (c.scene == kNight) EXPECT_GT(Sound().Peak(0, c.frame * 16), 1000);
+    if (c.scene == kNight) {
+      EXPECT_GT(Sound().Peak(0, c.frame * 16), 1000);
+    }
   }
 
 }
@@ -270,7 +280,7 @@ TEST_F(MovieRun, DamagedMoviesAreNamedAndTheStoryGoesOn) {
     EXPECT_EQ(count, 1u) << err;
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_EQ(FrameShown(120), -1);
-    EXPECT_NE(samplegame::PixelChecksum(Shot(120)), 0u);
+    EXPECT_NE(sample_game::PixelChecksum(Shot(120)), 0u);
   }
 }
 
