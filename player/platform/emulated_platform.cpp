@@ -302,9 +302,16 @@ bool EmulatedPlatform::PollUndeferred(PlatformEvent* event) {
 
 LocalTime EmulatedPlatform::GetLocalTime() {
   timespec now = {};
-  clock_gettime(CLOCK_REALTIME, &now);
   tm parts = {};
-  localtime_r(&now.tv_sec, &parts);
+  if (options_.fixedLocalTime != 0) {
+    const uint32_t ms = Milliseconds();
+    now.tv_sec = static_cast<time_t>(options_.fixedLocalTime + ms / 1000);
+    now.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
+    gmtime_r(&now.tv_sec, &parts);
+  } else {
+    clock_gettime(CLOCK_REALTIME, &now);
+    localtime_r(&now.tv_sec, &parts);
+  }
   LocalTime t;
   t.year = parts.tm_year + 1900;
   t.month = parts.tm_mon + 1;

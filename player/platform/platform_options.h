@@ -23,4 +23,8 @@ struct PlatformOptions {
   int64_t frameLimit = -1;      // close after this many frame ticks; -1 = no limit
   std::string inputScriptText;  // contents of --input, already read
   std::vector<ScreenshotRequest> screenshots;
+  // Seconds since 1970 (UTC) at which the local time stands at the start,
+  // moving on with the clock, so that the save times in a test's pictures
+  // repeat; 0: the real local time.
+  int64_t fixedLocalTime = 0;
 };

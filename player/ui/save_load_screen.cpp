@@ -446,13 +446,16 @@ void SaveLoadScreen::IconStep(Engine& engine) {
 
 void SaveLoadScreen::SaveChosen(Engine& engine) {
   if (!open_ || chosenIndex_ < 0) return;
-  bool saved = false;
+  // A failed save has reported itself; the page shows what is on disk.
   if (services_.saveGame) {
-    saved = services_.saveGame(engine, chosenIndex_);
-  } else if (engine.saves) {
-    saved = engine.saves->SaveGame(engine, chosenIndex_);
+    services_.saveGame(engine, chosenIndex_);
+  } else if (engine.saves && engine.saves->image().script[0] != '\0') {
+    engine.saves->SaveGame(engine, chosenIndex_);
+  } else {
+    // Before the game's first page there is nothing to save: an empty save
+    // would be refused by every load.
+    engine.hooks().ShowStatus(engine, "The game was not saved: there is no game to save yet");
   }
-  (void)saved;  // a failed save has reported itself; the page shows what is on disk
   BuildPage(engine, page_);
 }
 

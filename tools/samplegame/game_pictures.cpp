@@ -128,9 +128,16 @@ class Catalogue {
  public:
   explicit Catalogue(const GameData& d) : d_(d) {}
 
-  void Keyed(const std::string& path, int w, int h, std::vector<Cell> cells) {
+  // `extra` draws over the sheet (small labels where a centred one would
+  // sit under what the player draws on the cell).
+  void Keyed(const std::string& path, int w, int h, std::vector<Cell> cells,
+             std::function<void(Picture*)> extra = nullptr) {
     const Enc e = kKeyedEncodings[keyed_++ % std::size(kKeyedEncodings)];
-    Add(path, e.variant, e.mode, e.filter, [=] { return Sheet(w, h, true, cells); });
+    Add(path, e.variant, e.mode, e.filter, [=] {
+      Picture p = Sheet(w, h, true, cells);
+      if (extra) extra(&p);
+      return p;
+    });
   }
   void WithAlpha(const std::string& path, int w, int h, std::vector<Cell> cells, int filter,
                  uint8_t alpha = 255) {
@@ -281,25 +288,43 @@ class Catalogue {
       Add(std::string(kSys) + name + ".TQZ", 2, TqzMode::k24, kFilterRunPlanes,
           [name] { return Scene(800, 600, name[0] + name[8], name); });
     }
+    // Row frames: the save's icon, title and time are drawn over them, so
+    // their labels stand small in the top right corner. Styles: 0 the quick
+    // save, 1 and 3 the newest save, 2 an ordinary row.
     std::vector<Cell> rows;
     for (int s = 0; s < 4; ++s) {
-      rows.push_back({0, s * 72 + 1, 288, 72, Fmt("row style %d", s)});
-      rows.push_back({288, s * 72 + 1, 288, 72, Fmt("row style %d", s), true});
+      rows.push_back({0, s * 72 + 1, 288, 72, ""});
+      rows.push_back({288, s * 72 + 1, 288, 72, "", true});
     }
-    Keyed(std::string(kSys) + "saveandload_chip00.TQZ", 576, 289, rows);
+    Keyed(std::string(kSys) + "saveandload_chip00.TQZ", 576, 289, rows, [](Picture* p) {
+      const char* labels[] = {"クイック", "最新", "", "最新"};
+      for (int s = 0; s < 4; ++s) {
+        for (int x : {0, 288}) DrawText(p, x + 226, s * 72 + 5, 13, labels[s], {20, 20, 30, 255});
+      }
+    });
     std::vector<Cell> buttons = {{0, 0, 112, 32, "もどる"}, {0, 33, 112, 32, "もどる", true},
                                  {112, 0, 72, 40, "前"},    {112, 40, 72, 40, "前", true},
                                  {184, 0, 72, 40, "次"},    {184, 40, 72, 40, "次", true},
                                  {161, 120, 16, 24, "/"}};
     Append(&buttons, Grid(1, 120, 16, 24, 10, 10, 16, 0, "%d"));
-    Keyed(std::string(kSys) + "common_load_chip00.TQZ", 256, 144, buttons);
-    std::vector<Cell> icons = {{0, 0, 312, 312, "アイコン"}};
+    // The page number's digits and slash, plain dark on light, so that the
+    // screens' one-pixel offsets into the strip do not cut them.
+    Keyed(std::string(kSys) + "common_load_chip00.TQZ", 256, 144, buttons, [](Picture* p) {
+      FillRect(p, 0, 120, 177, 24, {240, 240, 232, 255});
+      for (int d = 0; d < 10; ++d) {
+        DrawTextCentred(p, 16 * d + 1, 120, 15, 24, 20, Fmt("%d", d), {20, 20, 30, 255});
+      }
+      DrawTextCentred(p, 161, 120, 15, 24, 20, "/", {20, 20, 30, 255});
+    });
+    std::vector<Cell> icons = {{0, 0, 312, 312, ""}};
     for (int k = 0; k < 16; ++k) {
       const std::string name = k < kMenuCharacterCount ? Utf8(d_.saveIconNames[k]) : "?";
       icons.push_back({56 * k, 313, 56, 56, name});
       icons.push_back({56 * k, 369, 56, 56, name, true});
     }
-    Keyed(std::string(kSys) + "charactericom.TQZ", 896, 425, icons);
+    Keyed(std::string(kSys) + "charactericom.TQZ", 896, 425, icons, [](Picture* p) {
+      DrawTextCentred(p, 0, 6, 312, 22, 18, "アイコンをえらぶ", {20, 20, 30, 255});
+    });
     Keyed(std::string(kSys) + "yn_chip00.TQZ", 248, 336,
           {{0, 0, 104, 32, "はい"},
            {104, 0, 104, 32, "いいえ"},

@@ -1,0 +1,189 @@
+// A game in the whole headless player with the save and load screens wired as
+// the player wires them: a pack of the screens' pictures, one background and
+// two small scenarios, the script player, the saves, the title, the yes/no
+// dialog and the save and load screens. Runs share a home folder (and so
+// their saves) when the test gives the same one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../scene/frame_png.h"
+#include "../weather/picture_pack.h"
+#include "player/core/engine.h"
+#include "player/core/entry.h"
+#include "player/persist/save_game.h"
+#include "player/persist/save_game_player.h"
+#include "player/script/interpreter.h"
+#include "player/platform/headless/headless_platform.h"
+#include "player/script/script_player.h"
+#include "player/ui/menu_commands.h"
+#include "player/ui/save_load_screen.h"
+#include "player/ui/save_screen_yes_no.h"
+#include "player/ui/title_screen.h"
+#include "screen_harness.h"
+#include "tools/mesasm/assembler.h"
+
+// s01_start: three pages over the room; s02_school: one page. The first
+// scenario's pages are told apart by their message numbers.
+inline const char* const kGameScriptStart =
+    "Background bg\\bg01_room\n"
+    "MessageNumber 1\nSpeaker *\nText \"Page1\"\nPageWait\n"
+    "MessageNumber 2\nSpeaker *\nText \"Page2\"\nPageWait\n"
+    "MessageNumber 3\nSpeaker *\nText \"Page3\"\nPageWait\n";
+
+inline const std::string& GamePack() {
+  static const std::string path = [] {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "save_load_pack";
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "grpack_v.mlz").string();
+    std::vector<const PlannedPicture*> pictures;
+    static const std::vector<PlannedPicture> planned = GamePictures(BuiltInGameData());
+    for (const PlannedPicture& p : planned) {
+      if (p.path.find("\\system\\") != std::string::npos ||
+          p.path.find("bg01_room") != std::string::npos) {
+        pictures.push_back(&p);
+      }
+    }
+    const std::map<std::string, std::string> scripts = {
+        {"s01_start", kGameScriptStart},
+        {"s02_school", "MessageNumber 7\nSpeaker *\nText \"School\"\nPageWait\n"}};
+    auto pack = PackBegin(out, static_cast<uint32_t>(pictures.size() + scripts.size()));
+    EXPECT_NE(pack, nullptr);
+    if (pack == nullptr) return out;
+    for (const PlannedPicture* p : pictures) {
+      const Picture pic = p->draw();
+      const bool alpha = p->mode == TqzMode::k32;
+      uint32_t w = 0, h = 0;
+      const std::vector<uint8_t> bytes = ScaledBytes(pic, alpha, &w, &h);
+      const std::vector<uint8_t> rec =
+          MakeImageRecord({bytes.data(), w, h, alpha ? 32 : 24}, 2, 0,
+                          static_cast<int16_t>(pic.width), static_cast<int16_t>(pic.height));
+      char member[64];
+      EXPECT_TRUE(ImageRecordName(p->path.c_str(), member)) << p->path;
+      EXPECT_TRUE(PackAdd(*pack, member, rec.data(), rec.size(), false)) << p->path;
+    }
+    for (const auto& [name, text] : scripts) {
+      const MesAssembly script = AssembleMes(text);
+      EXPECT_TRUE(script.ok) << script.error;
+      const std::string member = "AdvData\\mes\\" + name + ".mes";
+      EXPECT_TRUE(PackAdd(*pack, member.c_str(), script.bytes.data(), script.bytes.size(), false));
+    }
+    EXPECT_TRUE(PackFinish(*pack));
+    return out;
+  }();
+  return path;
+}
+
+// What a frame of the run lets a test see, as the previous step left it.
+struct GameFrame {
+  Engine& engine;
+  SaveLoadScreen& screen;
+  YesNoDialog& dialog;
+  Scene& scene;
+  MarkingHooks& hooks;
+  int64_t frame;
+  const std::vector<uint16_t>& shown;
+  // The values handed to the popup menu's save item, in order.
+  const std::vector<bool>& saveMenus;
+};
+
+struct GameRunOptions {
+  std::string input;
+  int64_t frames = 0;
+  // A new game in this scenario before the first frame; empty: the title.
+  std::string scene;
+  // Steps run in place of the mode's own at their frames.
+  std::map<int64_t, std::function<void(Engine&, SaveLoadScreen&)>> actions;
+  // Seconds added to the run's local time (a later run's saves are newer).
+  int64_t timeOffset = 0;
+};
+
+// Runs the player in the home folder (its saves under "save/").
+inline void RunGame(const std::string& home, const GameRunOptions& options,
+                    const std::function<void(const GameFrame&)>& observe) {
+  std::filesystem::create_directories(home + "/save");
+  PlatformOptions platformOptions;
+  platformOptions.home = home + "/";
+  platformOptions.frameLimit = options.frames;
+  platformOptions.inputScriptText = options.input;
+  // Saves made in the run carry times from 2026-04-08 09:15:00 on.
+  platformOptions.fixedLocalTime = 1775639700 + options.timeOffset;
+  HeadlessPlatform platform(platformOptions);
+  std::string error;
+  ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
+
+  MarkingHooks* hooks = nullptr;
+  EntryServices services;
+  services.makeHooks = [&hooks] {
+    auto made = std::make_unique<MarkingHooks>();
+    hooks = made.get();
+    return made;
+  };
+  services.findData = [&home](Engine& engine, std::string* where) {
+    engine.paths.imagePack = engine.paths.scriptPack = GamePack();
+    engine.paths.dataFolder = std::filesystem::path(GamePack()).parent_path().string() + "/";
+    engine.paths.saveFolder = home + "/save/";
+    *where = engine.paths.dataFolder;
+    return true;
+  };
+  std::unique_ptr<ScriptPlayer> player;
+  MenuServices menu;
+  std::vector<bool> saveMenus;
+  int64_t frame = 0;
+  services.prepare = [&](Engine& engine) {
+    player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), nullptr);
+    player->Install();
+    ScriptPlayer* p = player.get();
+    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, hooks->scene(), nullptr);
+    std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, hooks->scene(), nullptr);
+    std::shared_ptr<SaveLoadScreen> screen = InstallSaveLoadScreen(engine, hooks->scene(), dialog);
+    screen->services().enableSaveMenus = [&saveMenus](Engine&, bool on) { saveMenus.push_back(on); };
+    title->services().openLoadScreen = [screen](Engine& e) { screen->Open(e, kLoadScreen); };
+    title->services().askYesNo = [dialog](Engine& e, int32_t q) { dialog->Ask(e, q); };
+    title->services().startGame = [p](Engine&, const char* scenario) {
+      std::string why;
+      EXPECT_TRUE(p->StartScene(scenario, "", &why)) << why;
+    };
+    ConnectSaveGames(engine, *p, hooks->scene(), nullptr, menu,
+                     [](Engine&) -> PopupMenu* { return nullptr; });
+    for (int32_t mode : {kModeTitle, kModeScript, kModeYesNo, kModeSaveLoad, kModeIconPanel,
+                         kModeLoading, kModeLeavingToTitle}) {
+      auto wrap = [&, mode, title, dialog, screen](ModeHandler step) {
+        engine.SetModeHandler(mode, [&, title, dialog, screen, step](Engine& e) {
+          const std::vector<uint16_t> shown = platform.UprightPicture();
+          if (observe) {
+            observe({e, *screen, *dialog, hooks->scene(), *hooks, frame, shown, saveMenus});
+          }
+          const auto action = options.actions.find(frame);
+          ++frame;
+          if (action != options.actions.end()) {
+            action->second(e, *screen);
+          } else if (step) {
+            step(e);
+          }
+        });
+      };
+      switch (mode) {
+        case kModeTitle: wrap([title](Engine& e) { title->Step(e); }); break;
+        case kModeYesNo: wrap([dialog](Engine& e) { dialog->Step(e); }); break;
+        case kModeLoading:
+        case kModeLeavingToTitle: wrap([dialog](Engine& e) { dialog->LeaveStep(e); }); break;
+        case kModeSaveLoad: wrap([screen](Engine& e) { screen->Step(e); }); break;
+        case kModeIconPanel: wrap([screen](Engine& e) { screen->IconStep(e); }); break;
+        default: wrap([](Engine& e) { RunScriptStep(e); }); break;
+      }
+    }
+    if (!options.scene.empty()) {
+      std::string why;
+      EXPECT_TRUE(p->StartScene(options.scene, "", &why)) << why;
+    }
+  };
+  EXPECT_EQ(RunPlayer(platform, services), 0);
+}
