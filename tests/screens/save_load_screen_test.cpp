@@ -263,7 +263,7 @@ TEST(LoadScreen, APageWithoutSavesOffersOnlyItsButtons) {
   RunSteps(home, kLoadScreen, steps);
 }
 
-TEST(LoadScreen, LoadsTheNewestSaveFromTheTitle) {
+TEST(LoadScreen, LoadsTheNewestSaveFromTheTitleOrReturnsThereWhenItIsGone) {
   Home home;
   // A first game: an ordinary save into index 3 on the second page and a
   // quick save on the third.
@@ -285,45 +285,62 @@ TEST(LoadScreen, LoadsTheNewestSaveFromTheTitle) {
   ASSERT_TRUE(fs::exists(home.Save(kQuickSaveSlot)));
 
   // From the title's item 1: the load screen, page 0's rows 0 and 1 the
-  // quick save and the save of index 3; the second row loaded.
+  // quick save and the save of index 3; the second row loaded. A file that
+  // is gone by the time the transition has cleared the screen leaves the
+  // player on the title, not in the loading mode.
+  struct LoadCase {
+    const char* what;
+    bool removedBeforeYes;
+    std::vector<int32_t> modes;
+  };
+  const LoadCase cases[] = {
+      {"loaded", false, {kModeTitle, kModeSaveLoad, kModeYesNo, kModeLoading, kModeScript}},
+      {"file gone", true, {kModeTitle, kModeSaveLoad, kModeYesNo, kModeLoading, kModeTitle}},
+  };
   const ScreenBox item = TitleItemBox(0, 1);
-  GameRunOptions second;
-  second.timeOffset = 3600;
-  second.input = Key(500, "C") + TwoTaps(510, item.x + item.width / 2, item.y + item.height / 2) +
-                 Key(545, "DOWN") + Key(575, "DOWN") + Key(605, "C") +
-                 TwoTaps(635, 296 + 52, 315 + 16);
-  second.frames = 700;
-  std::vector<int32_t> modes;
-  bool resumed = false;
-  RunGame(home.path, second, [&](const GameFrame& f) {
-    if (modes.empty() || modes.back() != f.engine.mode) modes.push_back(f.engine.mode);
-    if (f.engine.mode == kModeScript && !resumed) {
-      resumed = true;
-      EXPECT_EQ(std::string(f.engine.script->name), "s01_start");
-      EXPECT_EQ(f.engine.script->messageNumber, 2);
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameRunOptions second;
+    second.timeOffset = 3600;
+    second.input = Key(500, "C") +
+                   TwoTaps(510, item.x + item.width / 2, item.y + item.height / 2) +
+                   Key(545, "DOWN") + Key(575, "DOWN") + Key(605, "C") +
+                   TwoTaps(635, 296 + 52, 315 + 16);
+    second.frames = 700;
+    if (c.removedBeforeYes) {
+      second.actions[630] = [&home](Engine&, SaveLoadScreen&) { fs::remove(home.Save(3)); };
     }
-    if (f.frame == 540) {
-      EXPECT_EQ(f.engine.mode, kModeSaveLoad);
-      EXPECT_EQ(f.screen.kind(), kLoadScreen);
-      EXPECT_EQ(f.screen.usedRows(), 0b11u);
-    }
-    if (f.frame == 570) {
-      EXPECT_EQ(f.screen.selected(), 0);
-    }
-    if (f.frame == 600) {
-      EXPECT_EQ(f.screen.selected(), 1);
-      EXPECT_NE(f.scene.GetLayer(227), nullptr) << "thumbnail";
-      DumpFrame("load_page_newest.png", f.shown);
-    }
-    if (f.frame == 630) {
-      EXPECT_EQ(f.engine.mode, kModeYesNo);
-      EXPECT_EQ(f.dialog.question(), kQuestionLoad);
-      EXPECT_EQ(f.screen.chosenIndex(), 3);
-    }
-  });
-  EXPECT_EQ(modes, (std::vector<int32_t>{kModeTitle, kModeSaveLoad, kModeYesNo, kModeLoading,
-                                         kModeScript}));
-  EXPECT_TRUE(resumed);
+    std::vector<int32_t> modes;
+    bool resumed = false;
+    RunGame(home.path, second, [&](const GameFrame& f) {
+      if (modes.empty() || modes.back() != f.engine.mode) modes.push_back(f.engine.mode);
+      if (f.engine.mode == kModeScript && !resumed) {
+        resumed = true;
+        EXPECT_EQ(std::string(f.engine.script->name), "s01_start");
+        EXPECT_EQ(f.engine.script->messageNumber, 2);
+      }
+      if (f.frame == 540) {
+        EXPECT_EQ(f.engine.mode, kModeSaveLoad);
+        EXPECT_EQ(f.screen.kind(), kLoadScreen);
+        EXPECT_EQ(f.screen.usedRows(), 0b11u);
+      }
+      if (f.frame == 570) {
+        EXPECT_EQ(f.screen.selected(), 0);
+      }
+      if (f.frame == 600) {
+        EXPECT_EQ(f.screen.selected(), 1);
+        EXPECT_NE(f.scene.GetLayer(227), nullptr) << "thumbnail";
+        DumpFrame("load_page_newest.png", f.shown);
+      }
+      if (f.frame == 630) {
+        EXPECT_EQ(f.engine.mode, kModeYesNo);
+        EXPECT_EQ(f.dialog.question(), kQuestionLoad);
+        EXPECT_EQ(f.screen.chosenIndex(), 3);
+      }
+    });
+    EXPECT_EQ(modes, c.modes);
+    EXPECT_EQ(resumed, !c.removedBeforeYes);
+  }
 }
 
 }  // namespace
