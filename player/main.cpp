@@ -21,6 +21,7 @@
 #include "player/ui/config_screen.h"
 #include "player/ui/menu_hooks.h"
 #include "player/ui/mini_game_screen.h"
+#include "player/ui/quick_option_panel.h"
 #include "player/ui/save_load_screen.h"
 #include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
@@ -141,6 +142,14 @@ int main(int argc, char** argv) {
         InstallSaveLoadScreen(engine, hooks->scene(), dialog);
     saveLoad->services().enableSaveMenus = config->services().enableSaveMenus;
     titleServices.openLoadScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kLoadScreen); };
+    // The quick-option panel: the message window's button, the choice
+    // screen's cancel key and the game's own screens open it.
+    std::shared_ptr<QuickOptionPanel> quick = InstallQuickOptionPanel(engine, hooks->scene());
+    quick->services().openSystemConfig = [config](Engine& e) { config->Open(e); };
+    quick->services().askYesNo = [dialog](Engine& e, int32_t question) { dialog->Ask(e, question); };
+    quick->services().stepWeather = [player](Engine& e) { player->weather().EndOfStep(e); };
+    quick->services().openSaveScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kSaveScreen); };
+    quick->services().openLoadScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kLoadScreen); };
     titleServices.startGame = [player](Engine&, const char* scenario) {
       std::string why;
       if (!player->StartScene(scenario, "", &why)) std::fprintf(stderr, "velvin: %s\n", why.c_str());

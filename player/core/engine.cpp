@@ -52,6 +52,17 @@ void Engine::SetModeHandler(int32_t modeNumber, ModeHandler handler) {
   modeHandlers_[modeNumber] = std::move(handler);
 }
 
+void Engine::SetScreenOpener(int32_t modeNumber, ModeHandler opener) {
+  screenOpeners_[modeNumber] = std::move(opener);
+}
+
+bool Engine::OpenScreen(int32_t modeNumber) {
+  const auto opener = screenOpeners_.find(modeNumber);
+  if (opener == screenOpeners_.end() || !opener->second) return false;
+  opener->second(*this);
+  return true;
+}
+
 void Engine::RequestRedraw(int32_t x, int32_t y, int32_t width, int32_t height) {
   const PixelRect r = VirtualToTargetRect(x, y, width, height);
   AddRedrawTarget(PresentRect{r.left, r.top, r.right, r.bottom});

@@ -29,6 +29,9 @@ constexpr uint32_t kErrorImageLoad = 0x80000000;       // an image failed to loa
 // Modes with a fixed meaning to the engine itself.
 constexpr int32_t kModeTitle = 0;
 constexpr int32_t kModeScript = 99;
+// The quick-option panel, opened over the page and the game's own screens
+// through OpenScreen.
+constexpr int32_t kModeQuickOptions = 30;
 constexpr int32_t kModeClosing = 999;
 
 class SaveGames;
@@ -82,6 +85,11 @@ class Engine {
 
   // --- Modes -------------------------------------------------------------------
   void SetModeHandler(int32_t mode, ModeHandler handler);
+  // A screen that other parts open by its mode number, and the opening: the
+  // opener enters the mode over the one that runs now. False when no opener
+  // is registered for the mode.
+  void SetScreenOpener(int32_t mode, ModeHandler opener);
+  bool OpenScreen(int32_t mode);
 
   Platform& platform() { return platform_; }
   EngineHooks& hooks() { return *hooks_; }
@@ -127,6 +135,7 @@ class Engine {
   std::unique_ptr<EngineHooks> hooks_;
   std::unique_ptr<PersistenceHooks> persistence_;
   std::map<int32_t, ModeHandler> modeHandlers_;
+  std::map<int32_t, ModeHandler> screenOpeners_;
   std::vector<PresentRect> redraw_;
   std::deque<PlatformEvent> posted_;
   bool windowDestroyed_ = false;

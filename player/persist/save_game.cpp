@@ -43,8 +43,16 @@ std::string SceneHeading(const GameData& data, const char* script, int32_t targe
   return FormatString("-\x81\x48\x8c\x8e\x81\x48\x93\xfa[%s]-", title);
 }
 
+std::string InGameDate(const GameData& data, const char* script) {
+  const SceneEntry* row = FindScene(data, script);
+  if (row == nullptr || row->month == 0) return "\x81\x48\x8c\x8e\x81\x48\x93\xfa";
+  return FormatString("%z2\x8c\x8e%z2\x93\xfa", int32_t{row->month}, int32_t{row->day});
+}
+
 void SaveGames::Clear() {
   image_ = SaveImage();
+  // A thumbnail taken over the last game's screen is not this game's.
+  prepared_.clear();
 }
 
 void SaveGames::TakeSnapshot(Engine& engine) {
@@ -185,6 +193,9 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
 
   // 2. The running scene goes.
   if (services_.releaseScene) services_.releaseScene(engine);
+  // The thumbnail the quick-option panel took shows the released scene; a
+  // later save must take its own.
+  prepared_.clear();
   s.windowShown = 0;
   s.clickMarkShown = 0;
   SceneCommands* scene = services_.scene ? services_.scene(engine) : nullptr;

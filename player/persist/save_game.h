@@ -88,6 +88,9 @@ class SaveGames {
 
 // The heading a save shows for the script, from the game's scene table.
 std::string SceneHeading(const GameData& data, const char* script, int32_t targetWidth);
+// The script's in-game date from the scene table, "MM月DD日" (Shift-JIS), or
+// "？月？日" when the table has none for it (no row, or month 0).
+std::string InGameDate(const GameData& data, const char* script);
 
 // The thumbnail size for a target: 128 x 96 on 640 x 480.
 constexpr int32_t ThumbnailWidth(int32_t targetWidth) { return 160 * targetWidth / 800; }

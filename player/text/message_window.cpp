@@ -67,6 +67,10 @@ void MessageWindowServices::MarkRead(Engine& engine) {
   if (s != nullptr && s->messageNumbered) s->systemData.MarkRead(s->name, s->messageNumber);
 }
 
+void MessageWindowServices::OpenQuickOptions(Engine& engine) {
+  engine.OpenScreen(kModeQuickOptions);
+}
+
 void MessageWindowServices::QuickSave(Engine& engine) {
   engine.hooks().QuickSave(engine);
 }

@@ -27,8 +27,9 @@ class MessageWindowServices {
   virtual bool IsRead(Engine&);
   virtual void MarkRead(Engine&);
 
-  // Button 1: takes a thumbnail and opens the quick-option panel.
-  virtual void OpenQuickOptions(Engine&) {}
+  // Button 1 and the choice screen's cancel key: the quick-option panel
+  // (which takes the save thumbnail) through the engine's opener of mode 30.
+  virtual void OpenQuickOptions(Engine&);
   // Button 4: a quick save into the next of the rotating slots.
   virtual void QuickSave(Engine&);
 
