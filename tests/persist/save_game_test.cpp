@@ -241,6 +241,23 @@ TEST(SaveGame, QuickSavesRotateAndQuickLoadTakesTheNewest) {
   EXPECT_EQ(h.s.position, 104u);
 }
 
+// The thumbnail the quick-option panel takes shows the scene it opened over:
+// a load or a new game that replaces the scene must not save it later.
+TEST(SaveGame, APreparedThumbnailGoesWithItsScene) {
+  SaveHarness h;
+  h.saves.TakeSnapshot(h.engine);
+  ASSERT_TRUE(h.saves.SaveGame(h.engine, 0));
+  h.saves.PrepareThumbnail(h.engine);
+  // A refused load keeps the scene, and its thumbnail.
+  EXPECT_FALSE(h.saves.LoadGame(h.engine, 9));
+  EXPECT_TRUE(h.saves.HasPreparedThumbnail());
+  ASSERT_TRUE(h.saves.LoadGame(h.engine, 0));
+  EXPECT_FALSE(h.saves.HasPreparedThumbnail());
+  h.saves.PrepareThumbnail(h.engine);
+  h.saves.Clear();
+  EXPECT_FALSE(h.saves.HasPreparedThumbnail());
+}
+
 TEST(SaveGame, HeadingsByScene) {
   GameData data;
   data.scenes = {{7, 4, "DAY07", "Eve"}, {0, 1, "PRO", "Start"}, {0, 2, "EPI", "End"}, {0, 3, "ODD", "Odd"}};
