@@ -165,9 +165,10 @@ int main(int argc, char** argv) {
       }
     };
     // The screens the script hands over to at a day's end and for the
-    // mini-game.
-    InstallAlarmScreen(engine, *player, hooks->scene());
-    InstallMiniGameScreen(engine, *player, hooks->scene());
+    // mini-game; their cancel key opens the quick-option panel.
+    auto openQuick = [quick](Engine& e) { quick->Open(e); };
+    InstallAlarmScreen(engine, *player, hooks->scene())->services().openQuickOptions = openQuick;
+    InstallMiniGameScreen(engine, *player, hooks->scene())->services().openQuickOptions = openQuick;
     ConnectSaveGames(engine, *player, hooks->scene(), engine.sound, menu,
                      [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
     if (line.sceneName.empty()) return;
