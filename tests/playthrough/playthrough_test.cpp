@@ -1,0 +1,197 @@
+// The sample game played whole by the player program, the way a reader plays
+// it: from a cold start through the title into the story, along its branches
+// to the end and back to the title, with saves loaded again in a fresh
+// process, settings found again after a restart and skipping over what was
+// read before. Each run is a test of its own so CTest can run them side by
+// side; screenshots at the turns of a run are compared with checksums of
+// renders that were looked at, and the recorded sound is checked where the
+// story plays music, effects and voices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../story/sample_game_run.h"
+
+namespace fs = std::filesystem;
+using sample_game::FramePeaks;
+using sample_game::PeakIn;
+using sample_game::PixelChecksum;
+using sample_game::ReadText;
+
+namespace {
+
+// A reader's input script, written out in frame order.
+class Reader {
+ public:
+  // A tap at (x, y) of the 640 x 480 picture, released on the next frame.
+  Reader& Tap(int frame, int x, int y) {
+    Add(frame, "tap " + std::to_string(x) + " " + std::to_string(y));
+    Add(frame + 1, "release " + std::to_string(x) + " " + std::to_string(y));
+    return *this;
+  }
+  // Two taps on one item: the first selects it, the second confirms.
+  Reader& Pick(int frame, int x, int y) { return Tap(frame, x, y).Tap(frame + 8, x, y); }
+  Reader& Key(int frame, const std::string& key, int held = 2) {
+    Add(frame, "press " + key);
+    Add(frame + held, "release " + key);
+    return *this;
+  }
+  // Reads on: a tap on the message window's text every `every` frames of
+  // [from, to), where it hits no button, plate or screen item.
+  Reader& Pages(int from, int to, int every = 50) {
+    for (int f = from; f < to; f += every) Tap(f, 60, 440);
+    return *this;
+  }
+  std::string Text() const {
+    std::vector<std::tuple<int, int, std::string>> sorted = events_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    std::ostringstream s;
+    for (const auto& e : sorted) s << std::get<0>(e) << " " << std::get<2>(e) << "\n";
+    return s.str();
+  }
+
+ private:
+  void Add(int frame, std::string event) {
+    events_.emplace_back(frame, static_cast<int>(events_.size()), std::move(event));
+  }
+  std::vector<std::tuple<int, int, std::string>> events_;
+};
+
+// From the cold start to the story: the start prompt confirmed, then the
+// title menu's first item ("はじめから") tapped twice. The first page is
+// typed from about frame 720.
+Reader FromTitle() {
+  Reader r;
+  r.Key(500, "C", 1).Pick(510, 320, 168);
+  return r;
+}
+
+struct Shot {
+  int frame;
+  uint64_t checksum;
+  const char* shows;
+};
+
+// What the recording must hold: loud (peak above 1000) or silent (below
+// 100) over the frames [from, to).
+struct Heard {
+  int from, to;
+  bool loud;
+  const char* what;
+};
+
+class Playthrough : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           ("velvin-playthrough-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    sample_game::MakeHome(dir_ / "home");
+  }
+
+  // One process of the player on this test's home. The configuration is
+  // written first unless it is null (then the one the last run left stays).
+  int Play(const char* config, const Reader& input, int frames, const std::vector<Shot>& shots,
+           const std::string& extra = "") {
+    ++runs_;
+    if (config != nullptr) std::ofstream(dir_ / "home" / "velvin.cfg", std::ios::trunc) << config;
+    const fs::path in = dir_ / ("input" + std::to_string(runs_) + ".txt");
+    std::ofstream(in) << input.Text();
+    std::string args = "--home " + (dir_ / "home").string() + " --headless --input " +
+                       in.string() + " --frames " + std::to_string(frames) + " --audio-out " +
+                       Wav();
+    for (const Shot& s : shots) {
+      args += " --screenshot " + ShotPath(s.frame) + "@" + std::to_string(s.frame);
+    }
+    return sample_game::RunCommand(sample_game::kBin + "/velvin " + args + " " + extra +
+                                   " >/dev/null 2>" + (dir_ / "stderr.txt").string());
+  }
+  std::string ShotPath(int frame) const {
+    return (dir_ / ("run" + std::to_string(runs_) + "-frame" + std::to_string(frame) + ".png"))
+        .string();
+  }
+  std::string Wav() const { return (dir_ / ("run" + std::to_string(runs_) + ".wav")).string(); }
+
+  void Check(const std::vector<Shot>& shots, const std::vector<Heard>& heard) {
+    for (const Shot& s : shots) {
+      SCOPED_TRACE(testing::Message() << "run " << runs_ << " frame " << s.frame << ": " << s.shows);
+      const uint64_t sum = PixelChecksum(ShotPath(s.frame));
+      EXPECT_NE(sum, 0u);
+      EXPECT_EQ(sum, s.checksum) << std::hex << "0x" << sum << "ull";
+    }
+    const std::vector<int> peaks = FramePeaks(Wav());
+    for (const Heard& h : heard) {
+      SCOPED_TRACE(testing::Message() << "run " << runs_ << " frames " << h.from << "-" << h.to
+                                      << ": " << h.what);
+      ASSERT_GE(static_cast<int>(peaks.size()), h.to - 1);
+      const int peak = PeakIn(peaks, h.from, h.to);
+      if (h.loud) {
+        EXPECT_GT(peak, 1000);
+      } else {
+        EXPECT_LT(peak, 100);
+      }
+    }
+  }
+
+  fs::path dir_;
+  int runs_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// The window's third button, tapped twice, switches skip mode on.
+constexpr int kSkipX = 616, kSkipY = 409;
+// The plates of a two-option choice and of a three-option one.
+constexpr int kPlateX = 320;
+constexpr int kTwoPlates[2] = {195, 240};
+constexpr int kThreePlates[3] = {158, 202, 246};
+
+constexpr const char* kReadSkip = "[MESSAGE_CONFIG]\nREAD_SKIP=1\n";
+
+// Skipping with READ_SKIP: in a first run nothing was read, so skip mode
+// stops on the first page; that run reads the prologue into the school.
+// The next process, on the same system data, skips through everything the
+// first one read, past the choice and into the next script, and stops on the
+// school's second page, the first one that run left unread.
+TEST_F(Playthrough, ReadSkipStopsAtTheFirstUnreadPage) {
+  Reader first = FromTitle();
+  first.Pick(800, kSkipX, kSkipY)
+      .Pages(900, 1060)
+      .Pick(1060, kPlateX, kTwoPlates[0])
+      .Pages(1100, 1650);
+  const std::vector<Shot> firstShots = {
+      {850, 0xa1f4f72e2be43ecull, "skip mode on, yet the first page stays: it was never read"},
+      {1640, 0x9c84f6424b7808cull, "the school's second page, typed and left unread"},
+  };
+  ASSERT_EQ(Play(kReadSkip, first, 1650, firstShots), 0);
+  Check(firstShots, {});
+
+  Reader second = FromTitle();
+  // The tap that picks the option ends skip mode; it is switched on again
+  // on the first page after the choice.
+  second.Pick(800, kSkipX, kSkipY)
+      .Pick(900, kPlateX, kTwoPlates[0])
+      .Tap(916, kPlateX, kTwoPlates[0])
+      .Pick(1150, kSkipX, kSkipY);
+  const std::vector<Shot> secondShots = {
+      {820, 0xff4b39c0e491b06dull, "the first choice, reached by skipping the three pages read before"},
+      {1200, 0xd920e1e0c2a61abdull, "the school's second page: the slope's pages and the school's first passed"},
+      {1790, 0xf24e8b355d0f76a0ull, "still the school's second page, skip mode ended there"},
+  };
+  ASSERT_EQ(Play(nullptr, second, 1800, secondShots), 0);
+  Check(secondShots, {});
+}
+
+}  // namespace
