@@ -194,4 +194,95 @@ TEST_F(Playthrough, ReadSkipStopsAtTheFirstUnreadPage) {
   Check(secondShots, {});
 }
 
+// The alarm's buttons, the mini-game's four choices and its option card.
+constexpr int kAlarmX = 512;
+constexpr int kAlarmY[3] = {275, 333, 388};
+struct Point {
+  int x, y;
+};
+constexpr Point kMiniGameChoice[4] = {{194, 152}, {371, 380}, {521, 265}, {456, 115}};
+constexpr Point kSingleCard = {321, 218};
+
+// The night from its first page, as --scene starts it: the alarm, the
+// opening movie, two visits in the mini-game and its closing scene, the shore
+// with the ending movie, one of the three endings with its roll (skipped by
+// holding the skip key) and "SC_END" back to the title.
+struct NightCase {
+  const char* name;
+  int alarm;          // 0 fast, 1 normal, 2 slow
+  int visits[2];      // mini-game choices
+  int ending;         // plate of the shore's choice
+  const char* config;
+  std::vector<Shot> shots;
+  std::vector<Heard> heard;
+};
+
+Reader NightInput(const NightCase& c) {
+  Reader r;
+  r.Pages(100, 250)
+      .Pick(300, kAlarmX, kAlarmY[c.alarm])
+      .Tap(700, 60, 440)  // the page after the opening movie
+      .Pick(780, kMiniGameChoice[c.visits[0]].x, kMiniGameChoice[c.visits[0]].y)
+      .Pick(840, kSingleCard.x, kSingleCard.y)
+      .Tap(1000, 60, 440)
+      .Pick(1100, kMiniGameChoice[c.visits[1]].x, kMiniGameChoice[c.visits[1]].y)
+      .Pick(1160, kSingleCard.x, kSingleCard.y)
+      .Tap(1400, 60, 440)
+      .Tap(1660, 60, 440)  // the closing scene's page
+      .Tap(1900, 60, 440)  // the shore's page, then the ending movie
+      .Pick(2150, kPlateX, kThreePlates[c.ending])
+      .Tap(2400, 60, 440)
+      .Key(2500, "CTRL", 400);
+  return r;
+}
+
+class Night : public Playthrough, public testing::WithParamInterface<NightCase> {};
+
+TEST_P(Night, FromTheAlarmToTheTitle) {
+  const NightCase& c = GetParam();
+  ASSERT_EQ(Play(c.config, NightInput(c), 3001, c.shots, "--scene s03_night"), 0);
+  Check(c.shots, c.heard);
+}
+
+constexpr const char* kMusicOnly = "[SE_CONFIG]\nSE_PLAY=0\n[VOICE_CONFIG]\nVOICE_PLAY=0\n";
+constexpr const char* kVoicesOnly = "[MUSIC_CONFIG]\nPCM=0\n[SE_CONFIG]\nSE_PLAY=0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Playthrough, Night,
+    testing::Values(
+        NightCase{"fast_first_two_rooms_first_ending", 0, {0, 1}, 0, kMusicOnly,
+                  {{305, 0xf555b13a592a4b3cull, "fast: the alarm's first button and its description"},
+                   {450, 0x323a10b6817c6a1ull, "fast: the opening movie"},
+                   {830, 0x5823b1e91e664ef0ull, "fast: the old building's card"},
+                   {1150, 0x127c79904b0f7b50ull, "fast: the music room's card"},
+                   {1700, 0xd00979d0de1ce287ull, "fast: the shore, after the mini-game's closing page"},
+                   {1950, 0x6743cf0ee79e171ull, "fast: the ending movie"},
+                   {2380, 0x690aa9b602b3e385ull, "fast: the first ending's page"},
+                   {2950, 0x1f43a639734414bcull, "fast: the title again"}},
+                  {{0, 100, true, "the night's music"},
+                   {600, 700, false, "the music stopped before the opening movie"},
+                   {750, 800, true, "the mini-game's music"},
+                   {1300, 1600, false, "the mini-game's scenes play none"},
+                   {1700, 1750, true, "the shore's music"}}},
+        NightCase{"normal_last_two_rooms_second_ending", 1, {2, 3}, 1, kVoicesOnly,
+                  {{305, 0xa4420c1634973a92ull, "normal: the alarm's second button and its description"},
+                   {830, 0xc909341a69a42abcull, "normal: the library's card"},
+                   {1150, 0x589cf62b0b050216ull, "normal: the roof's card"},
+                   {2380, 0x34e78785bec2e77cull, "normal: the second ending's page"},
+                   {2950, 0x1f43a639734414bcull, "normal: the title again"}},
+                  {{0, 100, false, "the first page's voice not yet"},
+                   {100, 200, true, "Akari's voice on the night's page"},
+                   {200, 350, false, "the alarm has no voice"},
+                   {400, 550, true, "the opening movie's sound"},
+                   {700, 1700, false, "the mini-game has no voices"},
+                   {1750, 1850, true, "Mio's voice on the shore"},
+                   {2250, 2400, true, "Mio's voice in her ending"}}},
+        NightCase{"slow_third_ending", 2, {1, 2}, 2, "",
+                  {{305, 0xc85118b769cd3c42ull, "slow: the alarm's third button and its description"},
+                   {2380, 0x5498b8613c411c1eull, "slow: the third ending's page"},
+                   {2950, 0x1f43a639734414bcull, "slow: the title again"}},
+                  {{100, 200, true, "the night's music and Akari's voice"},
+                   {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}),
+    [](const testing::TestParamInfo<NightCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
