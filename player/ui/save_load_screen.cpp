@@ -163,14 +163,6 @@ int32_t LoadScreenDown(uint32_t used, int32_t selected) {
   return kSaveLoadPrevious;
 }
 
-std::string InGameDate(const Engine& engine, const char* script) {
-  const SceneEntry* row =
-      engine.script != nullptr ? FindScene(engine.script->gameData, script) : nullptr;
-  // Shift-JIS: 月 8C8E, 日 93FA, full-width ？ 8148.
-  if (row == nullptr || row->month == 0) return "\x81\x48\x8c\x8e\x81\x48\x93\xfa";
-  return FormatString("%z2\x8c\x8e%z2\x93\xfa", row->month, row->day);
-}
-
 bool SaveLoadScreen::LoadPicture(Engine& engine, int32_t slot, const char* name) {
   if (LoadImageSlot(scene_.images, slot, name, pack_, engine.paths.imagePack, engine.errorFlags,
                     nullptr, nullptr)) {
@@ -306,9 +298,11 @@ void SaveLoadScreen::BuildPage(Engine& engine, int32_t page) {
         t >> 21 & 15, t >> 16 & 31, t >> 11 & 31, t >> 5 & 63);
     DrawTextIntoImageFixedFace(engine.messageFont, bitmap_, *canvas, time.c_str(), 18, 0,
                                kTextColour, 518, 146 + 85 * row, 1, true, kWeightIndex);
-    DrawTextIntoImageFixedFace(engine.messageFont, bitmap_, *canvas,
-                               InGameDate(engine, summary.script).c_str(), 18, 0, kTextColour, 0,
-                               600 + 18 * row, 1, true, kWeightIndex);
+    if (engine.script != nullptr) {
+      DrawTextIntoImageFixedFace(engine.messageFont, bitmap_, *canvas,
+                                 InGameDate(engine.script->gameData, summary.script).c_str(), 18,
+                                 0, kTextColour, 0, 600 + 18 * row, 1, true, kWeightIndex);
+    }
   }
   // A selection the new page still has stays (turning pages keeps the
   // button); another is dropped.

@@ -55,10 +55,6 @@ int32_t SaveScreenDown(int32_t page, int32_t selected);
 int32_t LoadScreenUp(uint32_t used, int32_t selected);
 int32_t LoadScreenDown(uint32_t used, int32_t selected);
 
-// The in-game date of a script from the scene table: "%z2月%z2日", or
-// "？月？日" when it has none (Shift-JIS).
-std::string InGameDate(const Engine& engine, const char* script);
-
 struct SaveLoadServices {
   // The popup menu's save item on (1) or off (0).
   std::function<void(Engine&, bool)> enableSaveMenus;
