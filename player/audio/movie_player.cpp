@@ -35,15 +35,26 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Start(const MovieRequest& request,
     path = stem + ".jmv";
     if (!FileExists(path)) return nullptr;
   }
+  const std::string resolved = ResolveHostPath(path);
+  std::unique_ptr<MovieSource> source = OpenMovieFile(path);
+  if (!source) {
+    *message = "The movie " + resolved + " cannot be played: it cannot be opened.";
+    return nullptr;
+  }
+  return Start(request, std::move(source), resolved, message);
+}
+
+std::unique_ptr<MoviePlayer> MoviePlayer::Start(const MovieRequest& request,
+                                                std::unique_ptr<MovieSource> source,
+                                                const std::string& path, std::string* message) {
+  message->clear();
   std::unique_ptr<MoviePlayer> m(new MoviePlayer());
   m->request_ = request;
-  m->path_ = ResolveHostPath(path);
+  m->path_ = path;
   auto refuse = [&](const std::string& why) {
     *message = "The movie " + m->path_ + " cannot be played: " + why + ".";
     return nullptr;
   };
-  std::unique_ptr<MovieSource> source = OpenMovieFile(path);
-  if (!source) return refuse("it cannot be opened");
   std::string why;
   m->reader_ = MovieReader::Open(std::move(source), &why);
   if (!m->reader_) return refuse(why);
@@ -63,9 +74,15 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Start(const MovieRequest& request,
   if (request.sound != nullptr) {
     const size_t slash = m->path_.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : m->path_.substr(0, slash + 1);
+    const size_t dot = m->path_.rfind('.');
+    const std::string stem =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash)
+            ? m->path_
+            : m->path_.substr(0, dot);
+    // The name in the data's own encoding: the manager converts it.
+    const std::string base = Utf8ToSjis(stem.substr(folder.size()));
     for (const char* ext : {".mp3", ".ogg"}) {
       if (!FileExists(stem + ext)) continue;
-      // The name in the data's own encoding: the manager converts it.
       const std::string name = base + ext;
       m->hasSound_ = request.sound->PlaySound(kMusicSlot, name.c_str(), folder, nullptr,
                                               request.volume, 0, false, true, true) == 1;

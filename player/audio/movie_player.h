@@ -32,6 +32,11 @@ class MoviePlayer {
   // ".ogg"). nullptr when it does not start: *message then names the file and
   // says why (a missing movie leaves it empty).
   static std::unique_ptr<MoviePlayer> Start(const MovieRequest& request, std::string* message);
+  // The same over an open source; path names it in messages and locates the
+  // sound beside it (the part before its extension).
+  static std::unique_ptr<MoviePlayer> Start(const MovieRequest& request,
+                                            std::unique_ptr<MovieSource> source,
+                                            const std::string& path, std::string* message);
   // Stops the sound when the movie has one.
   ~MoviePlayer();
   MoviePlayer(const MoviePlayer&) = delete;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "common/host_path.h"
@@ -38,7 +39,26 @@ class FileSource : public MovieSource {
   uint64_t at_ = UINT64_MAX;
 };
 
+class MemorySource : public MovieSource {
+ public:
+  MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* dst, size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    std::memcpy(dst, data_ + offset, count);
+    return true;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
 }  // namespace
+
+std::unique_ptr<MovieSource> MovieInMemory(const uint8_t* data, size_t size) {
+  return std::make_unique<MemorySource>(data, size);
+}
 
 std::unique_ptr<MovieSource> OpenMovieFile(const std::string& hostPath) {
   std::FILE* f = std::fopen(ResolveHostPath(hostPath).c_str(), "rb");

@@ -28,6 +28,8 @@ class MovieSource {
 
 // A host file; nullptr when it cannot be opened.
 std::unique_ptr<MovieSource> OpenMovieFile(const std::string& hostPath);
+// Bytes in memory that outlive the source (tests, fuzzing, benchmarks).
+std::unique_ptr<MovieSource> MovieInMemory(const uint8_t* data, size_t size);
 
 struct MovieFrameData {
   const uint8_t* data = nullptr;
