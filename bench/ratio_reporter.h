@@ -16,7 +16,8 @@ struct RatioLine {
   const char* what;
   const char* measured;   // the start of the benchmark's name
   const char* reference;  // the start of its reference's name
-  double target = 0;      // for rates: the least ratio that will do (0: none)
+  double target = 0;      // the least ratio that will do for rates, the most for
+                          // times (0: none)
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -55,8 +56,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double ratio = a / b;
       std::printf("%-44s %.4f", line.what, ratio);
       if (line.target > 0) {
-        std::printf(" (target %.2f or more: %s)", line.target,
-                    ratio >= line.target ? "met" : "NOT met");
+        const bool time = basis_ == kTime;
+        const bool met = time ? ratio <= line.target : ratio >= line.target;
+        std::printf(" (target %.2f or %s: %s)", line.target, time ? "less" : "more",
+                    met ? "met" : "NOT met");
       }
       std::printf("\n");
     }

@@ -1,6 +1,7 @@
 #include "player/audio/movie_draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +60,16 @@ void PutRows(const Target& t, int32_t v, int32_t u0, const uint16_t* a, const ui
     if (bIn) std::memcpy(at + t.vStep, b + first, bytes);
     return;
   }
+  if (t.uStep == -2) {
+    // The row runs backwards through memory: written from its far end.
+    uint8_t* at = row + static_cast<ptrdiff_t>(u0 + last - 1) * -2;
+    for (const uint16_t* src : {aIn ? a : nullptr, bIn ? b : nullptr}) {
+      if (src == nullptr) continue;
+      uint16_t* d = reinterpret_cast<uint16_t*>(src == a ? at : at + t.vStep);
+      for (int32_t i = last; i-- > first;) *d++ = src[i];
+    }
+    return;
+  }
   if (aIn && bIn && (t.vStep == 2 || t.vStep == -2)) {
     // The two rows are neighbours in memory: one 32-bit store per pair.
     const bool up = t.vStep == 2;
@@ -77,13 +88,86 @@ void PutRows(const Target& t, int32_t v, int32_t u0, const uint16_t* a, const ui
   }
 }
 
+// A target whose rows run across memory while its columns are neighbours
+// (a landscape frame on a portrait panel, or the other way round) is drawn
+// as its mirror image across the diagonal: the frame transposed onto the
+// target with u and v exchanged, so that every output row is written in one
+// run. The interpolated block is symmetric in its right and lower neighbours,
+// so the doubled result is the same.
+bool Crosswise(const Target& t) {
+  return (t.vStep == 2 || t.vStep == -2) && t.uStep != 2 && t.uStep != -2;
+}
+
+Target Exchanged(const Target& t) {
+  Target x;
+  x.base = t.base;
+  x.uStep = t.vStep;
+  x.vStep = t.uStep;
+  x.uMax = t.vMax;
+  x.vMax = t.uMax;
+  return x;
+}
+
+MovieFrame Transposed(const MovieFrame& f, std::vector<uint16_t>* scratch) {
+  const size_t w = static_cast<size_t>(f.width), h = static_cast<size_t>(f.height);
+  scratch->resize(w * h);
+  uint16_t* out = scratch->data();
+  // In 16 x 16 tiles, so that reads and writes both stay in a few lines.
+  constexpr size_t kTile = 16;
+  for (size_t y0 = 0; y0 < h; y0 += kTile) {
+    const size_t y1 = std::min(h, y0 + kTile);
+    for (size_t x0 = 0; x0 < w; x0 += kTile) {
+      const size_t x1 = std::min(w, x0 + kTile);
+      for (size_t y = y0; y < y1; ++y) {
+        const uint16_t* row = f.pixels + y * f.stride;
+        for (size_t x = x0; x < x1; ++x) out[x * h + y] = row[x];
+      }
+    }
+  }
+  MovieFrame t;
+  t.pixels = out;
+  t.stride = h;
+  t.width = f.height;
+  t.height = f.width;
+  return t;
+}
+
 void Copy(const Target& t, const MovieFrame& f, int32_t u0, int32_t v0) {
+  if (Crosswise(t)) {
+    static thread_local std::vector<uint16_t> scratch;
+    const MovieFrame across = Transposed(f, &scratch);
+    return Copy(Exchanged(t), across, v0, u0);
+  }
   for (int32_t y = 0; y < f.height; ++y) {
     PutRows(t, v0 + y, u0, f.pixels + static_cast<size_t>(y) * f.stride, nullptr, f.width);
   }
 }
 
+// The interpolated 2 x 2 blocks of the first count pixels of a row whose
+// right neighbours all exist, each half-row pair stored as one 32-bit word
+// (low half first in memory), which the compiler turns into vector code.
+static_assert(std::endian::native == std::endian::little, "pairs are stored low half first");
+
+void SmoothBlocks(const uint16_t* row, const uint16_t* below, int32_t count, uint16_t* top,
+                  uint16_t* bottom) {
+  for (int32_t x = 0; x < count; ++x) {
+    const uint32_t p = row[x], r = row[x + 1], d = below[x], e = below[x + 1];
+    const uint32_t pr = (p & r & 0x0821) | (((p & 0xF7DE) + (r & 0xF7DE)) >> 1);
+    const uint32_t pd = (p & d & 0x0821) | (((p & 0xF7DE) + (d & 0xF7DE)) >> 1);
+    const uint32_t all = (p & r & d & e & 0x1863) |
+                         (((p & 0xE79C) + (r & 0xE79C) + (d & 0xE79C) + (e & 0xE79C)) >> 2);
+    const uint32_t upper = p | pr << 16, lower = pd | all << 16;
+    std::memcpy(top + 2 * x, &upper, 4);
+    std::memcpy(bottom + 2 * x, &lower, 4);
+  }
+}
+
 void Double(const Target& t, const MovieFrame& f, int32_t u0, int32_t v0, bool smooth) {
+  if (Crosswise(t)) {
+    static thread_local std::vector<uint16_t> scratch;
+    const MovieFrame across = Transposed(f, &scratch);
+    return Double(Exchanged(t), across, v0, u0, smooth);
+  }
   const int32_t w = f.width, n = 2 * w;
   std::vector<uint16_t> top(static_cast<size_t>(n)), bottom(static_cast<size_t>(n));
   for (int32_t y = 0; y < f.height; ++y) {
@@ -96,14 +180,12 @@ void Double(const Target& t, const MovieFrame& f, int32_t u0, int32_t v0, bool s
       continue;
     }
     const uint16_t* below = y + 1 < f.height ? row + f.stride : row;
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t r = x + 1 < w ? x + 1 : x;
-      const uint16_t p = row[x], right = row[r], down = below[x], diag = below[r];
-      top[2 * x] = p;
-      top[2 * x + 1] = MovieAverage(p, right);
-      bottom[2 * x] = MovieAverage(p, down);
-      bottom[2 * x + 1] = MovieAverage4(p, right, down, diag);
-    }
+    SmoothBlocks(row, below, w - 1, top.data(), bottom.data());
+    // The last column repeats its pixel for its right neighbour.
+    const uint16_t p = row[w - 1], down = below[w - 1];
+    top[n - 2] = top[n - 1] = p;
+    bottom[n - 2] = MovieAverage(p, down);
+    bottom[n - 1] = MovieAverage4(p, p, down, down);
     PutRows(t, v, u0, top.data(), bottom.data(), n);
   }
 }
