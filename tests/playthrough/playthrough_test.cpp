@@ -285,4 +285,64 @@ INSTANTIATE_TEST_SUITE_P(
                    {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}),
     [](const testing::TestParamInfo<NightCase>& info) { return std::string(info.param.name); });
 
+// From a cold start through the title into the prologue and the school, to
+// the place picked at the school's choice.
+struct MorningCase {
+  const char* name;
+  int wake;   // the prologue's choice
+  int place;  // the school's choice
+  const char* config;
+  std::vector<Shot> shots;
+  std::vector<Heard> heard;
+};
+
+Reader MorningInput(const MorningCase& c) {
+  Reader r = FromTitle();
+  r.Pages(900, 1060)
+      .Pick(1060, kPlateX, kTwoPlates[c.wake])
+      .Pages(1100, 1850)
+      .Pick(1860, kPlateX, kThreePlates[c.place]);
+  return r;
+}
+
+class Morning : public Playthrough, public testing::WithParamInterface<MorningCase> {};
+
+TEST_P(Morning, FromTheTitleToTheSchoolsChoice) {
+  const MorningCase& c = GetParam();
+  ASSERT_EQ(Play(c.config, MorningInput(c), 2080, c.shots), 0);
+  Check(c.shots, c.heard);
+}
+
+constexpr const char* kEffectsOnly = "[MUSIC_CONFIG]\nPCM=0\n[VOICE_CONFIG]\nVOICE_PLAY=0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Playthrough, Morning,
+    testing::Values(
+        MorningCase{"wake_at_once_to_the_library", 0, 0, kEffectsOnly,
+                    {{300, 0xd9568e5bdd15d22ull, "the title's logo"},
+                     {515, 0x677e454275a7a983ull, "the title menu"},
+                     {560, 0xafe2bc0b2b4393dbull, "the title shattering into the new game"},
+                     {850, 0xa1f4f72e2be43ecull, "the prologue's first page"},
+                     {1300, 0x5159e0a02ec350b9ull, "the slope after the first choice's first option"},
+                     {1810, 0x72760044ee76251dull, "the school's three-way choice"},
+                     {2070, 0x8d36d22f1c4aa79dull, "the library's slow dissolve"}},
+                    {{900, 950, true, "the effect after the first page"},
+                     {1000, 1200, false, "none on the next pages"},
+                     {1600, 1700, true, "the looping effect under the snow"},
+                     {1880, 1950, true, "the library's effect"}}},
+        MorningCase{"sleep_on_to_the_roof", 1, 1, kMusicOnly,
+                    {{1100, 0xaaee13b4aff06ba7ull, "woken again after the first choice's second option"},
+                     {2070, 0xbaf505a97a4b3013ull, "the roof's page"}},
+                    {{150, 400, false, "the title's logo and trail"},
+                     {700, 1250, true, "the prologue's music"},
+                     {1400, 2050, true, "the school's music"}}},
+        MorningCase{"wake_at_once_to_the_gym", 0, 2, kVoicesOnly,
+                    {{2070, 0x5f1fb18a1eab0b10ull, "the gym's page"}},
+                    {{900, 1000, true, "Akari's first line"},
+                     {1050, 1140, false, "no voice while the first choice waits"},
+                     {1150, 1250, true, "Akari's second line"},
+                     {1600, 1700, true, "Chihiro's line in the snow"},
+                     {1880, 1950, true, "Akari in the gym"}}}),
+    [](const testing::TestParamInfo<MorningCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
