@@ -63,9 +63,10 @@ void PutRows(const Target& t, int32_t v, int32_t u0, const uint16_t* a, const ui
   if (t.uStep == -2) {
     // The row runs backwards through memory: written from its far end.
     uint8_t* at = row + static_cast<ptrdiff_t>(u0 + last - 1) * -2;
-    for (const uint16_t* src : {aIn ? a : nullptr, bIn ? b : nullptr}) {
-      if (src == nullptr) continue;
-      uint16_t* d = reinterpret_cast<uint16_t*>(src == a ? at : at + t.vStep);
+    for (int k = 0; k < 2; ++k) {
+      const uint16_t* src = k == 0 ? a : b;
+      if (!(k == 0 ? aIn : bIn)) continue;
+      uint16_t* d = reinterpret_cast<uint16_t*>(at + k * t.vStep);
       for (int32_t i = last; i-- > first;) *d++ = src[i];
     }
     return;

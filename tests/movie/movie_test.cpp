@@ -247,16 +247,20 @@ TEST(MovieDraw, PortraitFramesRunAlongThePanelRows) {
   for (const Case& c : {Case{"240 x 320 doubled", 240, 320, true},
                         Case{"480 x 640 copied", 480, 640, false}}) {
     for (bool portrait : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (portrait ? ", portrait panel" : ", landscape panel"));
-      const size_t stride = static_cast<size_t>(c.w);
-      const std::vector<uint16_t> pic = Pattern(c.w, c.h, stride);
-      Panel panel(portrait);
-      DrawPortraitFrame(panel.view, MovieFrame{pic.data(), stride, c.w, c.h}, true);
-      for (int row = 0; row < 640; ++row) {
-        for (int col = 0; col < 480; ++col) {
-          const uint16_t want = c.doubled ? DoubledReference(pic, stride, c.w, c.h, col, row, true)
-                                          : pic[static_cast<size_t>(row) * stride + col];
-          ASSERT_EQ(panel.ViewAt(col, row), want) << col << "," << row;
+      for (bool smooth : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (portrait ? ", portrait panel" : ", landscape panel") +
+                     (smooth ? ", interpolated" : ", plain"));
+        const size_t stride = static_cast<size_t>(c.w);
+        const std::vector<uint16_t> pic = Pattern(c.w, c.h, stride);
+        Panel panel(portrait);
+        DrawPortraitFrame(panel.view, MovieFrame{pic.data(), stride, c.w, c.h}, smooth);
+        for (int row = 0; row < 640; ++row) {
+          for (int col = 0; col < 480; ++col) {
+            const uint16_t want =
+                c.doubled ? DoubledReference(pic, stride, c.w, c.h, col, row, smooth)
+                          : pic[static_cast<size_t>(row) * stride + col];
+            ASSERT_EQ(panel.ViewAt(col, row), want) << col << "," << row;
+          }
         }
       }
     }
