@@ -211,27 +211,43 @@ uint16_t DoubledReference(const std::vector<uint16_t>& p, size_t stride, int w, 
   return MovieAverage4(P, R, D, E);
 }
 
-// A small first-version frame doubled and centred on black, on both panel
+// First-version frames centred on black, doubled or copied, on both panel
 // orientations, with and without interpolation; the panel is cleared first
 // as the player does for a frame that does not cover it.
-TEST(MovieDraw, SmallLandscapeFrameIsDoubledAndCentredOnBlack) {
-  constexpr int w = 200, h = 120;
-  constexpr size_t stride = 208;
-  const std::vector<uint16_t> pic = Pattern(w, h, stride);
-  for (bool portrait : {false, true}) {
-    for (bool smooth : {false, true}) {
-      SCOPED_TRACE(std::string(portrait ? "portrait" : "landscape") + " panel, " +
-                   (smooth ? "interpolated" : "plain"));
-      Panel panel(portrait);
-      ClearMoviePanel(panel.view);
-      DrawLandscapeFrame(panel.view, MovieFrame{pic.data(), stride, w, h}, smooth);
-      // Top-left at (320 - 200, 240 - 120).
-      for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-          const bool inside = x >= 120 && x < 520 && y >= 120 && y < 360;
-          const uint16_t want =
-              inside ? DoubledReference(pic, stride, w, h, x - 120, y - 120, smooth) : 0;
-          ASSERT_EQ(panel.At(x, y), want) << x << "," << y;
+TEST(MovieDraw, LandscapeFramesAreCentredOnBlack) {
+  struct Case {
+    const char* what;
+    int w, h;
+    size_t stride;
+    int left, top;  // where the frame's top-left lands
+    bool doubled;
+  };
+  // A frame below 640 wide is doubled, one 640 wide copied, each centred.
+  for (const Case& c : {Case{"200 x 120 doubled", 200, 120, 208, 120, 120, true},
+                        Case{"640 x 400 copied", 640, 400, 648, 0, 40, false}}) {
+    const int w = c.w, h = c.h, left = c.left;
+    const size_t stride = c.stride;
+    const std::vector<uint16_t> pic = Pattern(w, h, stride);
+    for (bool portrait : {false, true}) {
+      for (bool smooth : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (portrait ? ", portrait panel" : ", landscape panel") +
+                     (smooth ? ", interpolated" : ", plain"));
+        Panel panel(portrait);
+        ClearMoviePanel(panel.view);
+        DrawLandscapeFrame(panel.view, MovieFrame{pic.data(), stride, w, h}, smooth);
+        const int scale = c.doubled ? 2 : 1;
+        for (int y = 0; y < 480; ++y) {
+          for (int x = 0; x < 640; ++x) {
+            const bool inside =
+                x >= left && x < left + scale * w && y >= c.top && y < c.top + scale * h;
+            uint16_t want = 0;
+            if (inside && c.doubled) {
+              want = DoubledReference(pic, stride, w, h, x - left, y - c.top, smooth);
+            } else if (inside) {
+              want = pic[static_cast<size_t>(y - c.top) * stride + (x - left)];
+            }
+            ASSERT_EQ(panel.At(x, y), want) << x << "," << y;
+          }
         }
       }
     }
