@@ -49,6 +49,11 @@ class Reader {
     for (int f = from; f < to; f += every) Tap(f, 60, 440);
     return *this;
   }
+  // Adds another reader's events.
+  Reader& Append(const Reader& other) {
+    for (const auto& e : other.events_) Add(std::get<0>(e), std::get<2>(e));
+    return *this;
+  }
   std::string Text() const {
     std::vector<std::tuple<int, int, std::string>> sorted = events_;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -344,5 +349,72 @@ INSTANTIATE_TEST_SUITE_P(
                      {1600, 1700, true, "Chihiro's line in the snow"},
                      {1880, 1950, true, "Akari in the gym"}}}),
     [](const testing::TestParamInfo<MorningCase>& info) { return std::string(info.param.name); });
+
+// Saves taken on a page, in a choice and in the mini-game, each loaded in a
+// fresh process from the title's load screen. A save holds the scene as it
+// stood when the current message, choice or day end began, so a load starts
+// that one again; the mini-game saves what led into it, the page before it.
+struct SaveCase {
+  const char* name;
+  const char* scene;
+  Reader save;
+  int saveFrames;
+  Point row;  // on the load screen's first page
+  Reader after;  // from frame 800, once loaded
+  std::vector<Shot> shots;  // of the run that loads
+};
+
+// The quick save on the centre key, and a save through the quick-option
+// panel: its save item, the first free row, the first icon and yes.
+constexpr const char* kCentreSaves = "[SYSTEM_CONFIG]\nKEY_CEN_CTRL=4\n";
+constexpr Point kNewestQuickSave = {470, 106};
+constexpr Point kFirstSaveRow = {470, 242};
+constexpr Point kYes = {278, 264};
+
+Reader PanelSave(Reader r, int frame) {
+  return r.Key(frame, "A")
+      .Pick(frame + 20, 538, 95)
+      .Pick(frame + 90, kFirstSaveRow.x, kFirstSaveRow.y)
+      .Pick(frame + 140, 84, 176)
+      .Pick(frame + 200, kYes.x, kYes.y);
+}
+
+class Saves : public Playthrough, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(Saves, LoadInAFreshProcessResumesWhereTheSaveWasTaken) {
+  const SaveCase& c = GetParam();
+  ASSERT_EQ(Play(kCentreSaves, c.save, c.saveFrames, {}, std::string("--scene ") + c.scene), 0);
+  // The title's second item opens the load screen; a row, then yes.
+  Reader r;
+  r.Key(500, "C", 1).Pick(510, 320, 200).Pick(600, c.row.x, c.row.y).Pick(660, kYes.x, kYes.y);
+  ASSERT_EQ(Play(nullptr, r.Append(c.after), 1100, c.shots), 0);
+  Check(c.shots, {});
+}
+
+Reader PageThenSave(std::initializer_list<int> taps, int save) {
+  Reader r;
+  for (int f : taps) r.Tap(f, 320, 200);
+  return r.Key(save, "START", 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playthrough, Saves,
+    testing::Values(
+        SaveCase{"on_a_page", "s01_start", PageThenSave({100, 180}, 250), 270, kNewestQuickSave,
+                 Reader().Tap(800, 60, 440),
+                 {{750, 0xe20fb44a79e56f04ull, "page: Akari's third line again, with her figure"},
+                  {860, 0xee831c907f6c352dull, "page: the choice after it"}}},
+        SaveCase{"in_a_choice", "s01_start", PageThenSave({100, 180, 260}, 310), 320,
+                 kNewestQuickSave, Reader().Pick(800, kPlateX, kTwoPlates[1]),
+                 {{750, 0xc84051cea19ee7adull, "choice: the two plates over Akari's third line"},
+                  {1000, 0x3d4bd410a154d804ull, "choice: its second option taken, Akari wakes him again"}}},
+        SaveCase{"in_the_mini_game", "s03_night",
+                 PanelSave(Reader().Pages(100, 250).Pick(300, kAlarmX, kAlarmY[0]).Tap(700, 60, 440), 760),
+                 1000, kFirstSaveRow,
+                 Reader().Tap(800, 60, 440).Pick(900, kMiniGameChoice[2].x, kMiniGameChoice[2].y),
+                 {{750, 0x2e64bdd51416ca8ull, "mini-game: the page that led into it"},
+                  {880, 0xb8790730cd7cc139ull, "mini-game: its screen with every room still to visit"},
+                  {990, 0xc909341a69a42abcull, "mini-game: the library's card"}}}),
+    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
