@@ -40,6 +40,19 @@ constexpr const char* kExtraSpriteCodes[kSpriteCodeCount - kVoiceFolderCount] = 
 // Frame counts of the ten map characters (the screen's own layout sets them).
 constexpr int32_t kMapFrameCounts[kMapCharacterCount] = {18, 19, 18, 18, 20, 22, 17, 18, 16, 24};
 
+// The two maps of the sample game: place numbers, chip and marker positions
+// and the highlight areas.
+constexpr MapPlace kSchoolPlaces[kMapPlaceCount] = {
+    {0, 64, 148, 71, 231, 113, 248, 143, 0, 137},   {1, 188, 368, 203, 451, 993, 264, 263, 0, 225},
+    {2, 272, 228, 288, 309, 417, 208, 151, 144, 217}, {3, 400, 8, 408, 91, 0, 208, 112, 320, 0},
+    {5, 536, 212, 543, 295, 257, 200, 159, 504, 209}, {6, 608, 364, 618, 437, 753, 224, 239, 576, 249},
+};
+constexpr MapPlace kIslandPlaces[kMapPlaceCount] = {
+    {0, 480, 324, 494, 398, 80, 96, 88, 456, 368},  {1, 308, 304, 324, 380, 257, 128, 79, 280, 353},
+    {2, 408, 252, 426, 332, 168, 104, 88, 384, 304}, {3, 200, 252, 214, 332, 337, 192, 127, 128, 289},
+    {4, 616, 120, 629, 192, 0, 104, 80, 592, 168},   {5, 104, 164, 124, 240, 464, 104, 72, 80, 217},
+};
+
 GameData MakeBuiltIn() {
   GameData d;
   for (int i = 0; i < kVoiceFolderCount; ++i) {
@@ -100,6 +113,17 @@ GameData MakeBuiltIn() {
     c.frameCount = kMapFrameCounts[k];
     // A slow breath with a quicker blink every sixth frame.
     for (int f = 0; f < kMapMaxFrames; ++f) c.durations[f] = (f % 6 == 5) ? 80 : 120 + 10 * k;
+    c.portrait = k;
+  }
+  d.maps[kMapSchool] = {"AdvData\\GRP\\MAP\\moveschool_BG00.TQZ",
+                        "AdvData\\GRP\\MAP\\moveschool_chip00.TQZ",
+                        "AdvData\\GRP\\MAP\\moveschool_chip01.TQZ", {}};
+  d.maps[kMapIsland] = {"AdvData\\GRP\\MAP\\moveisland_BG00.TQZ",
+                        "AdvData\\GRP\\MAP\\moveland_chip00.TQZ",
+                        "AdvData\\GRP\\MAP\\moveisland_chip01.TQZ", {}};
+  for (int i = 0; i < kMapPlaceCount; ++i) {
+    d.maps[kMapSchool].places[i] = kSchoolPlaces[i];
+    d.maps[kMapIsland].places[i] = kIslandPlaces[i];
   }
   return d;
 }
@@ -228,6 +252,39 @@ void ApplyMap(const std::string& path, GameData* d) {
       for (size_t i = f.size(); ok && i < durations.size(); ++i) durations[i] = durations[i - 1];
       if (ok) c.durations = durations;
     }
+    if (GetValue("MAP_CHARACTERS", Key("PORTRAIT", k).c_str(), path, &v)) {
+      ParseInt(v, 0, kMapCharacterCount - 1, &c.portrait);
+    }
+  }
+}
+
+constexpr const char* kMapSections[kMapCount] = {"MAP_SCHOOL", "MAP_ISLAND"};
+
+void ApplyMapLayouts(const std::string& path, GameData* d) {
+  for (int m = 0; m < kMapCount; ++m) {
+    MapLayout& map = d->maps[m];
+    std::string v;
+    if (GetValue(kMapSections[m], "PICTURES", path, &v)) {
+      std::vector<std::string> f = SplitFields(v, 3);
+      if (f.size() == 3 && FitsName(f[0], 63) && FitsName(f[1], 63) && FitsName(f[2], 63)) {
+        map.background = f[0];
+        map.banners = f[1];
+        map.areas = f[2];
+      }
+    }
+    for (int i = 0; i < kMapPlaceCount; ++i) {
+      if (!GetValue(kMapSections[m], Key("PLACE", i, 1).c_str(), path, &v)) continue;
+      std::vector<std::string> f = SplitFields(v, 11);
+      std::array<int32_t, 10> n{};
+      bool ok = f.size() == n.size();
+      // Place numbers pick a banner row; positions stay within reach of the
+      // 800 x 600 space and sizes within a picture.
+      for (size_t j = 0; ok && j < n.size(); ++j) {
+        ok = j == 0 ? ParseInt(f[j], 0, 99, &n[j]) : ParseInt(f[j], -2000, 4000, &n[j]);
+      }
+      ok = ok && n[6] > 0 && n[7] > 0 && n[5] >= 0;
+      if (ok) map.places[i] = {n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]};
+    }
   }
 }
 
@@ -259,6 +316,7 @@ bool ApplyGameDataOverrides(const std::string& cfgPath, GameData* d) {
   ApplyCodes("SPRITE_CODES", cfgPath, &d->spriteCodes);
   ApplyCodes("THUMBNAIL_CODES", cfgPath, &d->thumbnailCodes);
   ApplyMap(cfgPath, d);
+  ApplyMapLayouts(cfgPath, d);
   ProfileDiscard(cfgPath.c_str());
   return true;
 }
@@ -326,6 +384,22 @@ std::string GameDataProfileText(const GameData& d) {
       list += std::to_string(c.durations[f]);
     }
     Line(&t, Key("DURATIONS", k), list);
+    Line(&t, Key("PORTRAIT", k), std::to_string(c.portrait));
+  }
+  for (int m = 0; m < kMapCount; ++m) {
+    const MapLayout& map = d.maps[m];
+    t += std::string("[") + kMapSections[m] + "]\r\n";
+    Line(&t, "PICTURES", map.background + "," + map.banners + "," + map.areas);
+    for (int i = 0; i < kMapPlaceCount; ++i) {
+      const MapPlace& p = map.places[i];
+      std::string row;
+      for (int32_t n : {p.number, p.chipX, p.chipY, p.markerX, p.markerY, p.areaSrcY, p.areaW,
+                        p.areaH, p.areaX, p.areaY}) {
+        if (!row.empty()) row += ',';
+        row += std::to_string(n);
+      }
+      Line(&t, Key("PLACE", i, 1), row);
+    }
   }
   return t;
 }
@@ -385,6 +459,13 @@ bool IsSpriteName(const GameData& d, const char* fileName) {
     if (StartsWithNoCase(fileName, prefix.c_str())) return true;
   }
   return false;
+}
+
+int MapPlaceSlot(const MapLayout& map, int32_t number) {
+  for (int i = 0; i < kMapPlaceCount; ++i) {
+    if (map.places[i].number == number) return i;
+  }
+  return -1;
 }
 
 bool IsThumbnailName(const GameData& d, const char* fileName) {

@@ -29,6 +29,8 @@ inline constexpr int kMiniGameSceneCount = 10;
 inline constexpr int kTitleVariantCount = 4;
 inline constexpr int kMapCharacterCount = 10;
 inline constexpr int kMapMaxFrames = 24;
+inline constexpr int kMapCount = 2;      // the school map, then the island map
+inline constexpr int kMapPlaceCount = 6;  // places of each map
 // Limits of the fixed records that hold these names.
 inline constexpr size_t kSceneNameMax = 31;  // script names and scene titles
 inline constexpr size_t kCharacterNameMax = 31;
@@ -52,13 +54,39 @@ struct TitleVariant {
 };
 
 // A character of the map screen: its chip picture (frames of 168 x 152, five a
-// row, highlighted rows 762 pixels lower) and its animation.
+// row, highlighted rows 762 pixels lower), its animation and the column of
+// its portrait in the map's marker picture (0..9: columns 0-5 of the upper
+// rows, 6-9 of the lower ones).
 struct MapCharacter {
   std::string chip;  // full member name with the source extension
   int32_t frameCount = 1;
   std::array<int32_t, kMapMaxFrames> durations{};  // ms per frame
+  int32_t portrait = 0;
   bool operator==(const MapCharacter&) const = default;
 };
+
+// One place of a map, in the 800 x 600 layer space: the number the script
+// gets when it is chosen, where a character's chip and the place's marker
+// stand, and the place's highlight area (a strip of the areas picture at
+// source x 0) with its position.
+struct MapPlace {
+  int32_t number = 0;
+  int32_t chipX = 0, chipY = 0;
+  int32_t markerX = 0, markerY = 0;
+  int32_t areaSrcY = 0, areaW = 0, areaH = 0, areaX = 0, areaY = 0;
+  bool operator==(const MapPlace&) const = default;
+};
+
+// A map: its pictures (full member names with the source extension) and its
+// six places. The banner of place number n is row n of the banner picture.
+struct MapLayout {
+  std::string background;  // 800 x 600
+  std::string banners;     // 424 x 56 rows from y 1
+  std::string areas;
+  std::array<MapPlace, kMapPlaceCount> places;
+  bool operator==(const MapLayout&) const = default;
+};
+enum MapKind : int { kMapSchool = 0, kMapIsland = 1 };
 
 // Indices into GameData::miniGameScenes.
 enum MiniGameScene : int {
@@ -95,6 +123,7 @@ struct GameData {
   std::array<std::string, kSpriteCodeCount> spriteCodes;
   std::array<std::string, kThumbnailCodeCount> thumbnailCodes;
   std::array<MapCharacter, kMapCharacterCount> mapCharacters;
+  std::array<MapLayout, kMapCount> maps;  // see MapKind
   bool operator==(const GameData&) const = default;
 };
 
@@ -119,7 +148,11 @@ GameData LoadGameData(const std::string& hostFolder);
 //   [MINIGAME_SCENES] SCRIPT00-09 (in MiniGameScene order)
 //   [TITLE_VARIANTS] VARIANT00-03 = scroll,main,overlay
 //   [PROTAGONIST] NAME   [SPRITE_CODES] CODE01-33   [THUMBNAIL_CODES] CODE01-08
-//   [MAP_CHARACTERS] CHIP00-09, FRAMES00-09 (1-24), DURATIONS00-09 = ms,ms,...
+//   [MAP_CHARACTERS] CHIP00-09, FRAMES00-09 (1-24), DURATIONS00-09 = ms,ms,...,
+//                    PORTRAIT00-09 (0-9)
+//   [MAP_SCHOOL] [MAP_ISLAND] PICTURES = background,banners,areas;
+//                PLACE0-5 = number,chipX,chipY,markerX,markerY,
+//                           areaSrcY,areaW,areaH,areaX,areaY
 bool ApplyGameDataOverrides(const std::string& cfgPath, GameData* data);
 
 // The tables as a "gamedata.cfg" text (CR LF lines, Shift-JIS) that reads
@@ -143,5 +176,8 @@ int MiniGameClosingIndex(int variant);
 int VoiceCharacterIndex(const GameData& data, const char* voiceName);
 // Whether the file name begins with a sprite code and '_'.
 bool IsSpriteName(const GameData& data, const char* fileName);
+// The slot 0..5 of the map's place with that number, or -1 when the map has
+// no such place.
+int MapPlaceSlot(const MapLayout& map, int32_t number);
 // Whether the file name is "thumbnail_" + a thumbnail code + ".TQZ".
 bool IsThumbnailName(const GameData& data, const char* fileName);

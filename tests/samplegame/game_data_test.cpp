@@ -45,7 +45,8 @@ TEST_F(GameDataOverrides, EachSectionReplacesItsTable) {
       "[SPRITE_CODES]\r\nCODE33=abc\r\n"
       "[THUMBNAIL_CODES]\r\nCODE08=thx\r\n"
       "[MAP_CHARACTERS]\r\nCHIP09=AdvData\\GRP\\MAP\\x.TQZ\r\nFRAMES09=3\r\n"
-      "DURATIONS09=100,200\r\n");
+      "DURATIONS09=100,200\r\nPORTRAIT09=2\r\n"
+      "[MAP_ISLAND]\r\nPICTURES=b.TQZ,n.TQZ,a.TQZ\r\nPLACE5=7,1,2,3,4,5,6,7,8,9\r\n");
   const GameData d = LoadGameData(dir_);
   EXPECT_EQ(d.voiceFolderCodes[0], "zzz");
   EXPECT_EQ(d.voiceFolderCodes[14], "yyy");
@@ -70,6 +71,11 @@ TEST_F(GameDataOverrides, EachSectionReplacesItsTable) {
   EXPECT_EQ(d.mapCharacters[9].frameCount, 3);
   EXPECT_EQ(d.mapCharacters[9].durations[1], 200);
   EXPECT_EQ(d.mapCharacters[9].durations[23], 200);  // the last duration carries on
+  EXPECT_EQ(d.mapCharacters[9].portrait, 2);
+  EXPECT_EQ(d.maps[kMapIsland].banners, "n.TQZ");
+  EXPECT_EQ(d.maps[kMapIsland].places[5], (MapPlace{7, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(MapPlaceSlot(d.maps[kMapIsland], 7), 5);
+  EXPECT_EQ(d.maps[kMapSchool], BuiltInGameData().maps[kMapSchool]);
 }
 
 TEST_F(GameDataOverrides, WrittenTablesReadBackTheSame) {
@@ -94,6 +100,9 @@ TEST_F(GameDataOverrides, WrittenTablesReadBackTheSame) {
   d.mapCharacters[4].frameCount = 5;
   d.mapCharacters[4].durations[23] = 999;
   d.mapCharacters[5].chip = "AdvData\\GRP\\MAP\\c5.TQZ";
+  d.mapCharacters[6].portrait = 0;
+  d.maps[kMapSchool].areas = "areas.TQZ";
+  d.maps[kMapIsland].places[2].areaY = 301;
   WriteCfg(GameDataProfileText(d));
   EXPECT_TRUE(LoadGameData(dir_) == d);
 }
@@ -108,7 +117,9 @@ TEST_F(GameDataOverrides, ValuesThatDoNotFitAreIgnored) {
       std::string(32, 's') +
       ",t\r\nSCENE003=1,2,kept,t\r\n"
       "[TITLE_VARIANTS]\r\nVARIANT00=only,two\r\n"
-      "[MAP_CHARACTERS]\r\nFRAMES00=25\r\nFRAMES01=0\r\nDURATIONS02=100,x\r\n");
+      "[MAP_CHARACTERS]\r\nFRAMES00=25\r\nFRAMES01=0\r\nDURATIONS02=100,x\r\nPORTRAIT03=10\r\n"
+      "[MAP_SCHOOL]\r\nPICTURES=a,b\r\nPLACE0=1,2,3\r\nPLACE1=1,2,3,4,5,6,0,8,9,10\r\n"
+      "PLACE2=-1,2,3,4,5,6,7,8,9,10\r\n");
   const GameData d = LoadGameData(dir_);
   const GameData& b = BuiltInGameData();
   EXPECT_EQ(d.voiceFolderCodes[0], b.voiceFolderCodes[0]);
@@ -120,6 +131,8 @@ TEST_F(GameDataOverrides, ValuesThatDoNotFitAreIgnored) {
   EXPECT_EQ(d.mapCharacters[0].frameCount, b.mapCharacters[0].frameCount);
   EXPECT_EQ(d.mapCharacters[1].frameCount, b.mapCharacters[1].frameCount);
   EXPECT_EQ(d.mapCharacters[2].durations, b.mapCharacters[2].durations);
+  EXPECT_EQ(d.mapCharacters[3].portrait, b.mapCharacters[3].portrait);
+  EXPECT_EQ(d.maps[kMapSchool], b.maps[kMapSchool]);  // too few fields, no area, no place
 }
 
 TEST(GameDataLookups, NamesCompareWithoutCaseAndFallBack) {

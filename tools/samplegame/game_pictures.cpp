@@ -385,37 +385,56 @@ class Catalogue {
   }
 
   void Map() {
-    const char* places[] = {"校門", "教室", "図書室", "屋上", "中庭", "体育館", "音楽室"};
-    const char* isle[] = {"港", "灯台", "浜辺", "森", "神社", "丘", "岬"};
-    auto banners = [](const char* const* names) {
-      std::vector<Cell> c;
-      for (int n = 0; n < 7; ++n) c.push_back({0, 56 * n + 1, 424, 56, names[n]});
-      return c;
-    };
-    Add(std::string(kMap) + "moveschool_BG00.TQZ", 2, TqzMode::k24, kFilterCycle,
-        [] { return Scene(800, 600, 2, "学園マップ"); });
-    Add(std::string(kMap) + "moveisland_BG00.TQZ", 1, TqzMode::k24, 0,
-        [] { return Scene(800, 600, 4, "島マップ"); });
-    Keyed(std::string(kMap) + "moveschool_chip00.TQZ", 424, 393, banners(places));
-    Keyed(std::string(kMap) + "moveland_chip00.TQZ", 424, 393, banners(isle));
-    Keyed(std::string(kMap) + "moveschool_chip01.TQZ", 264, 1256,
-          {{0, 113, 248, 143, "0"},
-           {0, 993, 264, 263, "1"},
-           {0, 417, 208, 151, "2"},
-           {0, 0, 208, 112, "3"},
-           {0, 257, 200, 159, "4"},
-           {0, 753, 224, 239, "5"}});
-    Keyed(std::string(kMap) + "moveisland_chip01.TQZ", 192, 536,
-          {{0, 80, 96, 88, "0"},
-           {0, 257, 128, 79, "1"},
-           {0, 168, 104, 88, "2"},
-           {0, 337, 192, 127, "3"},
-           {0, 0, 104, 80, "4"},
-           {0, 464, 104, 72, "5"}});
+    // Names by place number; the school map has no place 4.
+    static const char* const kPlaceNames[kMapCount][7] = {
+        {"校門", "教室", "図書室", "屋上", "", "体育館", "音楽室"},
+        {"港", "灯台", "浜辺", "森", "神社", "丘", "岬"}};
+    static const char* const kCaptions[kMapCount] = {"学園マップ", "島マップ"};
+    for (int m = 0; m < kMapCount; ++m) {
+      const MapLayout map = d_.maps[m];
+      const char* const* names = kPlaceNames[m];
+      auto name = [names](int32_t number) {
+        return number >= 0 && number < 7 ? std::string(names[number]) : std::string("?");
+      };
+      // The background: a path through the places, each place's name under
+      // its marker (the chips stand up and to the right of the markers).
+      Add(map.background, m == 0 ? 2 : 1, TqzMode::k24, m == 0 ? kFilterCycle : 0, [map, name, m] {
+        Picture p(800, 600);
+        VerticalGradient(&p, 0, 0, 800, 600, Lighter(Tone(2 + 3 * m)), Tone(5 + m));
+        for (int i = 0; i + 1 < kMapPlaceCount; ++i) {
+          const MapPlace& a = map.places[i];
+          const MapPlace& b = map.places[i + 1];
+          for (int t = 0; t <= 40; ++t) {
+            FillEllipse(&p, a.markerX + 12 + (b.markerX - a.markerX) * t / 40,
+                        a.markerY + 12 + (b.markerY - a.markerY) * t / 40, 5, 5,
+                        {235, 225, 190, 255});
+          }
+        }
+        for (const MapPlace& place : map.places) {
+          FillRect(&p, place.markerX - 16, place.markerY + 28, 96, 30, {250, 245, 230, 255});
+          DrawText(&p, place.markerX - 10, place.markerY + 30, 24, name(place.number),
+                   {30, 30, 40, 255});
+        }
+        FillRect(&p, 0, 0, 800, 44, {30, 30, 40, 255});
+        DrawText(&p, 16, 6, 30, kCaptions[m], {250, 250, 250, 255});
+        return p;
+      });
+      std::vector<Cell> banners;
+      for (int n = 0; n < 7; ++n) banners.push_back({0, 56 * n + 1, 424, 56, name(n)});
+      Keyed(map.banners, 424, 393, banners);
+      std::vector<Cell> areas;
+      for (const MapPlace& place : map.places) {
+        areas.push_back({0, place.areaSrcY, place.areaW, place.areaH, name(place.number)});
+      }
+      // Translucent areas, so that the map shows through where one is lit.
+      WithAlpha(map.areas, 1, 1, areas, kFilterUp, 120);
+    }
+    // The marker, then per map row m the portraits by column.
     std::vector<Cell> stop = {{817, 0, 24, 24, "●"}};
     for (int m = 0; m < 2; ++m) {
-      for (int k = 0; k < 10; ++k) {
-        const int x = k < 6 ? 136 * k : 136 * (k - 6), y = k < 6 ? 160 * m : 160 * m + 320;
+      for (int k = 0; k < kMapCharacterCount; ++k) {
+        const int c = d_.mapCharacters[k].portrait;
+        const int x = c < 6 ? 136 * c : 136 * (c - 6), y = c < 6 ? 160 * m : 160 * m + 320;
         stop.push_back({x, y, 136, 160, Utf8(d_.voiceCharacterNames[k])});
       }
     }
@@ -428,11 +447,14 @@ class Catalogue {
         for (int set = 0; set < 2; ++set) {
           for (int f = 0; f < mc.frameCount; ++f) {
             const int x = (f % 5) * 168, y = (f / 5) * 152 + 762 * set;
-            // A figure that bobs up and down over the frames.
+            // A figure that bobs up and down over the frames, right of where
+            // the place's marker falls; the highlighted set stands on a light
+            // disc.
             const int bob = (f % 6) * 3;
-            FillEllipse(&p, x + 84, y + 90 - bob, 40, 50, set ? Lighter(Tone(k)) : Tone(k));
-            FillEllipse(&p, x + 84, y + 36 - bob, 22, 22, {250, 220, 200, 255});
-            DrawText(&p, x + 6, y + 128, 18, name + Fmt(" %d", f), {255, 255, 255, 255});
+            if (set) FillEllipse(&p, x + 112, y + 122, 48, 10, {255, 250, 200, 220});
+            FillEllipse(&p, x + 112, y + 80 - bob, 30, 38, set ? Lighter(Tone(k)) : Tone(k));
+            FillEllipse(&p, x + 112, y + 32 - bob, 17, 17, {250, 220, 200, 255});
+            DrawText(&p, x + 66, y + 130, 18, name + Fmt(" %d", f), {30, 30, 50, 255});
           }
         }
         return p;

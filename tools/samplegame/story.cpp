@@ -87,7 +87,8 @@ JumpScript s02_school
 )";
 
 // The school: background moves and pastes, weather of every kind, the
-// three-way choice, every transition, and the map at the end of the day.
+// three-way choice, every transition, and the map at the end of the day with
+// four of its places taken and a line for each place.
 constexpr const char* kSchool = R"(; 桜の坂道
 SetDayPhase 0
 Music 2 0
@@ -176,6 +177,29 @@ Calc 5 9 1 0
 Calc 5 29 3 0
 Calc 5 41 0 0
 DayEnd 0
+Background bg\bg03_school
+Effect 1 0
+Compare 5 40 0 0
+If 3
+MessageNumber 8
+Speaker "明里"
+Text "「校門で待ってたんだ。いっしょに帰ろう。」"
+PageWait
+EndIf 3
+Compare 5 40 2 0
+If 4
+MessageNumber 9
+Speaker "千尋"
+Text "「図書室って、夕方がいちばん静かなんだよ。」"
+PageWait
+EndIf 4
+Compare 5 40 3 0
+If 5
+MessageNumber 10
+Speaker "夏希"
+Text "「屋上から見る夕焼け、きれいでしょ。」"
+PageWait
+EndIf 5
 Compare 5 40 5 0
 If 2
 MessageNumber 6
@@ -183,6 +207,20 @@ Speaker *
 Text "（体育館で汗を流した。）"
 PageWait
 EndIf 2
+Compare 5 40 1 0
+If 6
+MessageNumber 11
+Speaker *
+Text "（教室には誰もいなかった。）"
+PageWait
+EndIf 6
+Compare 5 40 6 0
+If 7
+MessageNumber 12
+Speaker *
+Text "（音楽室には誰もいなかった。）"
+PageWait
+EndIf 7
 MessageNumber 7
 Speaker *
 Text "（長い一日が終わった。）"
