@@ -19,6 +19,7 @@
 #include "player/script/script_player.h"
 #include "player/ui/alarm_screen.h"
 #include "player/ui/config_screen.h"
+#include "player/ui/map_screen.h"
 #include "player/ui/menu_hooks.h"
 #include "player/ui/mini_game_screen.h"
 #include "player/ui/quick_option_panel.h"
@@ -165,10 +166,11 @@ int main(int argc, char** argv) {
       }
     };
     // The screens the script hands over to at a day's end and for the
-    // mini-game; their cancel key opens the quick-option panel.
+    // mini-game and the map; their cancel key opens the quick-option panel.
     auto openQuick = [quick](Engine& e) { quick->Open(e); };
     InstallAlarmScreen(engine, *player, hooks->scene())->services().openQuickOptions = openQuick;
     InstallMiniGameScreen(engine, *player, hooks->scene())->services().openQuickOptions = openQuick;
+    InstallMapScreen(engine, hooks->scene(), *player)->services().openQuickOptions = openQuick;
     ConnectSaveGames(engine, *player, hooks->scene(), engine.sound, menu,
                      [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
     if (line.sceneName.empty()) return;
