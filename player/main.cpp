@@ -165,8 +165,9 @@ int main(int argc, char** argv) {
         if (on) r->musicTrack = -1;  // the movie's sound took the music's slot
       }
     };
-    // The screens the script hands over to at a day's end and for the
-    // mini-game and the map; their cancel key opens the quick-option panel.
+    // The screens the script hands over to at a day's end (the map or the
+    // alarm) and for the mini-game; their cancel key opens the quick-option
+    // panel.
     auto openQuick = [quick](Engine& e) { quick->Open(e); };
     InstallAlarmScreen(engine, *player, hooks->scene())->services().openQuickOptions = openQuick;
     InstallMiniGameScreen(engine, *player, hooks->scene())->services().openQuickOptions = openQuick;
