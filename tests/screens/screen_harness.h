@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../scene/frame_png.h"
@@ -26,42 +27,54 @@
 #include "player/ui/title_screen.h"
 #include "tools/mesasm/assembler.h"
 
-// A pack of the pictures the screens use (those under "system") and the first
-// scenarios as scripts of one label.
+// Scripts for a test pack: the name (as LoadScript takes it) and the source.
+using ScreenScripts = std::vector<std::pair<std::string, std::string>>;
+
+// Writes a pack of the pictures the screens use (those under "system") and
+// the scripts into a folder of that name under the tests' temporary folder;
+// returns the pack's path.
+inline std::string WriteScreensPack(const std::string& folder, const ScreenScripts& scripts) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / folder;
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "grpack_v.mlz").string();
+  std::vector<const PlannedPicture*> pictures;
+  static const std::vector<PlannedPicture> planned = GamePictures(BuiltInGameData());
+  for (const PlannedPicture& p : planned) {
+    if (p.path.find("\\system\\") != std::string::npos) pictures.push_back(&p);
+  }
+  auto pack = PackBegin(out, static_cast<uint32_t>(pictures.size() + scripts.size()));
+  EXPECT_NE(pack, nullptr);
+  if (pack == nullptr) return out;
+  for (const PlannedPicture* p : pictures) {
+    const Picture pic = p->draw();
+    const bool alpha = p->mode == TqzMode::k32;
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> bytes = ScaledBytes(pic, alpha, &w, &h);
+    const std::vector<uint8_t> rec =
+        MakeImageRecord({bytes.data(), w, h, alpha ? 32 : 24}, 2, 0,
+                        static_cast<int16_t>(pic.width), static_cast<int16_t>(pic.height));
+    char member[64];
+    EXPECT_TRUE(ImageRecordName(p->path.c_str(), member)) << p->path;
+    EXPECT_TRUE(PackAdd(*pack, member, rec.data(), rec.size(), false)) << p->path;
+  }
+  for (const auto& [name, source] : scripts) {
+    const MesAssembly script = AssembleMes(source);
+    EXPECT_TRUE(script.ok) << name << ": " << script.error;
+    const std::string member = "AdvData\\mes\\" + name + ".mes";
+    EXPECT_TRUE(PackAdd(*pack, member.c_str(), script.bytes.data(), script.bytes.size(), false));
+  }
+  EXPECT_TRUE(PackFinish(*pack));
+  return out;
+}
+
+// The title's pack: the first scenarios as scripts of one label.
 inline const std::string& ScreensPack() {
   static const std::string path = [] {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "screens_pack";
-    std::filesystem::create_directories(dir);
-    const std::string out = (dir / "grpack_v.mlz").string();
-    std::vector<const PlannedPicture*> pictures;
-    static const std::vector<PlannedPicture> planned = GamePictures(BuiltInGameData());
-    for (const PlannedPicture& p : planned) {
-      if (p.path.find("\\system\\") != std::string::npos) pictures.push_back(&p);
+    ScreenScripts scripts;
+    for (const std::string& name : BuiltInGameData().firstScenarios) {
+      scripts.push_back({name, "Label start\n"});
     }
-    const GameData& data = BuiltInGameData();
-    auto pack = PackBegin(out, static_cast<uint32_t>(pictures.size() + data.firstScenarios.size()));
-    EXPECT_NE(pack, nullptr);
-    if (pack == nullptr) return out;
-    for (const PlannedPicture* p : pictures) {
-      const Picture pic = p->draw();
-      const bool alpha = p->mode == TqzMode::k32;
-      uint32_t w = 0, h = 0;
-      const std::vector<uint8_t> bytes = ScaledBytes(pic, alpha, &w, &h);
-      const std::vector<uint8_t> rec =
-          MakeImageRecord({bytes.data(), w, h, alpha ? 32 : 24}, 2, 0,
-                          static_cast<int16_t>(pic.width), static_cast<int16_t>(pic.height));
-      char member[64];
-      EXPECT_TRUE(ImageRecordName(p->path.c_str(), member)) << p->path;
-      EXPECT_TRUE(PackAdd(*pack, member, rec.data(), rec.size(), false)) << p->path;
-    }
-    const MesAssembly script = AssembleMes("Label start\n");
-    EXPECT_TRUE(script.ok) << script.error;
-    for (const std::string& name : data.firstScenarios) {
-      const std::string member = "AdvData\\mes\\" + name + ".mes";
-      EXPECT_TRUE(PackAdd(*pack, member.c_str(), script.bytes.data(), script.bytes.size(), false));
-    }
-    EXPECT_TRUE(PackFinish(*pack));
-    return out;
+    return WriteScreensPack("screens_pack", scripts);
   }();
   return path;
 }

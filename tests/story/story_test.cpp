@@ -271,3 +271,51 @@ TEST_F(Story, QuickLoadRestartsTheSavedMessageOrChoice) {
 }
 
 }  // namespace
+
+// Input lines of a reader: a tap on a point of the 640 x 480 picture, a key.
+std::string TapLine(int frame, int x, int y) {
+  return std::to_string(frame) + " tap " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+         std::to_string(frame + 1) + " release " + std::to_string(x) + " " + std::to_string(y) +
+         "\n";
+}
+
+TEST_F(Story, TheNightEndsOnTheAlarmAndTheMiniGameLeadsToTheShore) {
+  scene_ = "s03_night";
+  // Points: a page; the alarm's last button; the mini-game's choices 1 and 3
+  // and its one card.
+  const std::string page = "320 200", late = "512 387", music = "371 380", roof = "456 115",
+                    card = "320 217";
+  struct Tap {
+    int frame;
+    std::string at;
+  };
+  const std::vector<Tap> taps = {
+      {150, page},                 // the last page before the alarm
+      {260, late},                 // confirms the button the up key highlighted
+      {420, page},                 // the page after the alarm, to the mini-game
+      {460, music}, {470, music},  // choice 1, then its card
+      {490, card},  {500, card},
+      {650, page},                 // its scene, back to the mini-game
+      {710, roof},  {720, roof},   // choice 3, then card B
+      {740, card},  {750, card},
+      {900, page},                 // its scene; the third entry closes
+      {1000, page},                // the closing scene, on to the shore
+  };
+  std::string input = "240 press UP\n241 release UP\n";
+  for (const Tap& t : taps) {
+    const size_t space = t.at.find(' ');
+    input += TapLine(t.frame, std::stoi(t.at.substr(0, space)), std::stoi(t.at.substr(space)));
+  }
+  const std::vector<Shot> shots = {
+      {250, 0x817f5fa129a3250cull, "the alarm: up from nothing highlights the last button with its description"},
+      {440, 0xb8790730cd7cc139ull, "the mini-game's four choices after the text that follows the alarm"},
+      {480, 0x127c79904b0f7b50ull, "the option panel of choice 1 with its one card and the back button"},
+      {700, 0xe1d692fb791fedbfull, "the mini-game again without the choice just visited"},
+      {730, 0x589cf62b0b050216ull, "choice 3 in variant 0: card B alone"},
+      {1100, 0x4763cc43f209fc15ull, "the shore after the closing scene"},
+  };
+  std::vector<int> frames;
+  for (const Shot& s : shots) frames.push_back(s.frame);
+  ASSERT_EQ(Play(kVoicesOnly, input, 1110, frames), 0);
+  CheckShots(shots);
+}

@@ -463,8 +463,7 @@ class Catalogue {
   }
 
   void Alarm() {
-    // The panel's title stands above the buttons, which cover its middle.
-    std::vector<Cell> c = {{0, 0, 392, 320, ""}, {24, 24, 344, 48, "目覚まし"}};
+    std::vector<Cell> c = {{0, 0, 392, 320, ""}};
     const char* labels[] = {"早起き", "ふつう", "寝坊"};
     for (int i = 0; i < 3; ++i) {
       c.push_back({393, 40 * i, 224, 40, labels[i]});
@@ -473,6 +472,8 @@ class Catalogue {
     Append(&c, {{393, 120, 271, 184, "早く起きる"},
                 {665, 120, 287, 160, "いつも通り"},
                 {953, 120, 287, 143, "ゆっくり寝る"}});
+    // The panel's title stands above the buttons, which cover its middle.
+    c.push_back({24, 24, 344, 48, "目覚まし"});
     Keyed(std::string(kSys) + "alarm_chip00.TQZ", 1240, 320, c);
   }
 

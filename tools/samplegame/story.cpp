@@ -261,6 +261,8 @@ Label morning
 SetDayPhase 0
 Music 255 0
 Movie op
+Background bg\bg04_night
+Effect 1 0
 MessageNumber 1
 Speaker *
 Text "（その夜、旧校舎で肝試しをすることになった。）"
