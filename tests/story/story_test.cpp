@@ -292,30 +292,36 @@ TEST_F(Story, TheNightEndsOnTheAlarmAndTheMiniGameLeadsToTheShore) {
   const std::vector<Tap> taps = {
       {150, page},                 // the last page before the alarm
       {260, late},                 // confirms the button the up key highlighted
-      {420, page},                 // the page after the alarm, to the mini-game
-      {460, music}, {470, music},  // choice 1, then its card
-      {490, card},  {500, card},
-      {650, page},                 // its scene, back to the mini-game
-      {710, roof},  {720, roof},   // choice 3, then card B
-      {740, card},  {750, card},
-      {900, page},                 // its scene; the third entry closes
-      {1000, page},                // the closing scene, on to the shore
+      {360, page},                 // stops the movie that follows the alarm
+      {470, page},                 // the page after it, on to the mini-game
+      {510, music}, {520, music},  // choice 1, then its card
+      {550, card},  {560, card},
+      {740, page},                 // its scene, back to the mini-game
+      {780, roof},  {790, roof},   // choice 3, then card B
+      {820, card},  {830, card},
+      {1010, page},                // its scene; the third entry closes
+      {1130, page},                // the closing scene, on to the shore
   };
-  std::string input = "240 press UP\n241 release UP\n";
+  // The cancel key opens the quick-option panel over the alarm and closes it.
+  std::string input = "225 press A\n226 release A\n234 press A\n235 release A\n";
+  input += "240 press UP\n241 release UP\n";
   for (const Tap& t : taps) {
     const size_t space = t.at.find(' ');
     input += TapLine(t.frame, std::stoi(t.at.substr(0, space)), std::stoi(t.at.substr(space)));
   }
   const std::vector<Shot> shots = {
-      {250, 0x817f5fa129a3250cull, "the alarm: up from nothing highlights the last button with its description"},
-      {440, 0xb8790730cd7cc139ull, "the mini-game's four choices after the text that follows the alarm"},
-      {480, 0x127c79904b0f7b50ull, "the option panel of choice 1 with its one card and the back button"},
-      {700, 0xe1d692fb791fedbfull, "the mini-game again without the choice just visited"},
-      {730, 0x589cf62b0b050216ull, "choice 3 in variant 0: card B alone"},
-      {1100, 0x4763cc43f209fc15ull, "the shore after the closing scene"},
+      {230, 0xe1bd3894b7b2e6c9ull, "the quick-option panel over the alarm, with the scene's date"},
+      {238, 0xb0a89da7b63cd74aull, "the alarm again, nothing highlighted"},
+      {250, 0x817f5fa129a3250cull, "up from nothing highlights the last button with its description"},
+      {500, 0xb8790730cd7cc139ull, "the mini-game's four choices after the movie and the next page"},
+      {540, 0x127c79904b0f7b50ull, "the option panel of choice 1 with its one card and the back button"},
+      {770, 0xe1d692fb791fedbfull, "the mini-game again without the choice just visited"},
+      {810, 0x589cf62b0b050216ull, "choice 3 in variant 0: card B alone"},
+      {1120, 0x1fe5f642c862b1f6ull, "the third entry's closing scene"},
+      {1220, 0x4763cc43f209fc15ull, "the shore after the closing scene"},
   };
   std::vector<int> frames;
   for (const Shot& s : shots) frames.push_back(s.frame);
-  ASSERT_EQ(Play(kVoicesOnly, input, 1110, frames), 0);
+  ASSERT_EQ(Play(kVoicesOnly, input, 1230, frames), 0);
   CheckShots(shots);
 }
