@@ -417,4 +417,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {990, 0xc909341a69a42abcull, "mini-game: the library's card"}}}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
+// The title's configuration screen, its window transparency switch and the
+// sixth box of the voice volume row.
+Reader ToConfigScreen() {
+  Reader r;
+  return r.Key(500, "C", 1).Pick(510, 320, 264);
+}
+
+// The popup menu's display-effects switch: the menu key, down to its sixth
+// entry, into the submenu and its one item.
+Reader MenuEffectsSwitch(int frame) {
+  Reader r;
+  r.Key(frame, "B", 3);
+  for (int i = 0; i < 5; ++i) r.Key(frame + 10 + 8 * i, "DOWN");
+  return r.Key(frame + 52, "RIGHT").Key(frame + 58, "DOWN").Key(frame + 64, "C");
+}
+
+// Settings changed on the configuration screen and in the popup menu are in
+// velvin.cfg after the run and in force in the next process: the screen shows
+// them as they were left (the menu's switch among them) and the scene's fade
+// is gone.
+TEST_F(Playthrough, SettingsChangedOnTheScreenAndInTheMenuStayAfterARestart) {
+  const std::vector<Shot> changed = {
+      {600, 0xe8f6853d5c7f3773ull, "the configuration screen: transparency off, voices at 60"}};
+  ASSERT_EQ(Play("", ToConfigScreen().Pick(560, 228, 85).Tap(580, 489, 127), 620, changed), 0);
+  Check(changed, {});
+  ASSERT_EQ(Play(nullptr, MenuEffectsSwitch(150), 260, {}, "--scene s01_start"), 0);
+  const std::string config = ReadText(dir_ / "home" / "velvin.cfg");
+  for (const std::string line : {"VOICE_VOL=60", "TRANS_MODE=0", "EFFECT_USE=0"}) {
+    const size_t at = config.find("\n" + line);
+    EXPECT_TRUE(at != std::string::npos && at + 1 + line.size() < config.size() &&
+                (config[at + 1 + line.size()] == '\r' || config[at + 1 + line.size()] == '\n'))
+        << line;
+  }
+
+  const std::vector<Shot> again = {
+      {600, 0x70c856bfc8dcc8aull, "the configuration screen: transparency off, voices at 60, and effects off"}};
+  ASSERT_EQ(Play(nullptr, ToConfigScreen(), 620, again), 0);
+  Check(again, {});
+  const std::vector<Shot> played = {
+      {30, 0xf6980318c0b12d7dull, "the first page up at once: no fade in before it"}};
+  ASSERT_EQ(Play(nullptr, Reader(), 100, played, "--scene s01_start"), 0);
+  Check(played, {});
+}
+
 }  // namespace
