@@ -22,6 +22,8 @@ struct ProfileCache {
   // replaced, whatever is set, so that a passing fault (permissions, a bad
   // sector, a network folder gone away) never costs the user their settings.
   bool unreadable = false;
+  // Why it is unreadable, for the reader.
+  std::string fault;
   // A set changed a line: only then does a flush write the file, and only
   // when the lines differ from those read (a value set and set back again
   // leaves the file alone).
@@ -52,6 +54,7 @@ ProfileCache& Use(const char* path) {
   auto data = LoadFile(path, &size);
   if (!data) {
     c.unreadable = SomethingAt(path);
+    if (c.unreadable) c.fault = "cannot be read";
     return c;
   }
   c.length = size;
@@ -69,6 +72,19 @@ ProfileCache& Use(const char* path) {
   }
   if (!line.empty()) c.lines.push_back(line);
   c.original = c.lines;
+  // Bytes below 0x20 other than the tab (and the old end-of-file mark 0x1A)
+  // never occur in Shift-JIS text: a file holding them was damaged (zeroed
+  // blocks, a binary file in its place) and is kept as it is for the reader
+  // to repair.
+  for (size_t i = 0; i < c.lines.size() && !c.unreadable; ++i) {
+    for (const char ch : c.lines[i]) {
+      if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\x1a') {
+        c.unreadable = true;
+        c.fault = "is damaged (line " + std::to_string(i + 1) + " holds bytes that are not text)";
+        break;
+      }
+    }
+  }
   return c;
 }
 
@@ -120,6 +136,10 @@ const std::string* FindLine(const ProfileCache& c, const char* section, const ch
 }
 
 }  // namespace
+
+std::string ProfileFault(const char* path) {
+  return Use(path).fault;
+}
 
 int32_t ProfileGetInt(const char* section, const char* key, int32_t defaultValue,
                       const char* path) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 int32_t ProfileGetInt(const char* section, const char* key, int32_t defaultValue, const char* path);
 // Copies the value (or the default) into dst, which holds maxLength bytes plus
@@ -15,6 +16,11 @@ int32_t ProfileGetInt(const char* section, const char* key, int32_t defaultValue
 size_t ProfileGetString(const char* section, const char* key, const char* defaultValue, char* dst,
                         size_t maxLength, const char* path);
 int ProfileSetString(const char* section, const char* key, const char* value, const char* path);
+// Why the file cannot be trusted, for the reader: "cannot be read" when
+// something is at the path that could not be read, "is damaged (line N holds
+// bytes that are not text)" when it holds control bytes; empty when it was
+// read cleanly or is missing. Such a file is never replaced.
+std::string ProfileFault(const char* path);
 // Writes every cached file that was changed back and drops the caches.
 // Returns false when a changed file could not be written, or was there but
 // unreadable when it was read (the old file is then left as it was).

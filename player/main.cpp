@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
 
   EntryServices services;
   services.tickClock = kTickClock;
+  // A start that could not play, or a run ended by a fault, ends with 1.
+  bool failed = false;
+  services.failed = [&failed] { failed = true; };
   services.plugins.load = [&audio](Platform& platform, const std::string& programFolder) {
     audio.plugins().Load(platform, programFolder);
   };
@@ -178,11 +181,12 @@ int main(int argc, char** argv) {
     std::string why;
     if (!script->StartScene(line.sceneName, line.sceneLabel, &why)) {
       std::fprintf(stderr, "velvin: --scene: %s\n", why.c_str());
+      failed = true;
       engine.CloseWindow();
     }
   };
   const int32_t code = RunPlayer(*platform, services);
   audio.Close();
   platform->Finish();
-  return code;
+  return failed ? 1 : code;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "player/audio/format_conversion.h"
 #include "player/audio/mp3_stream.h"
 #include "player/audio/ogg_stream.h"
+#include "player/resources/data_folder_check.h"
 
 namespace {
 
@@ -225,6 +227,52 @@ std::unique_ptr<SoundChannel> SoundManager::MakeChannel(const char* name,
   return nullptr;
 }
 
+void SoundManager::ReportSilent(const char* name, const std::string& location, PackReader* pack) {
+  const std::string base = StripExtension(name);
+  const bool inPack = IsPackPath(location);
+  if (inPack && pack != nullptr && !pack->Open(location)) {
+    if (!reported_.insert(location).second) return;
+    std::fprintf(stderr,
+                 "velvin: the voice pack %s cannot be read (%s): the voices stay silent and the "
+                 "game plays on; convert the game again with ferrule to get them back\n",
+                 location.c_str(), pack->error().c_str());
+    return;
+  }
+  // Which of the two files is there decides between a missing file and a
+  // missing plug-in.
+  bool present[2] = {false, false};
+  const char* extensions[2] = {".mp3", ".ogg"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string member = base + extensions[i];
+    if (inPack) {
+      present[i] = pack != nullptr && pack->Find(member.c_str()) != nullptr;
+    } else {
+      present[i] = FileExists(ResolveHostPath(location.empty() ? DataPathToHost(member)
+                                                               : JoinDataPath(HostFolder(location), member))) != 0;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    const bool loaded = i == 0 ? plugins_.mp3().loaded() : plugins_.ogg().loaded();
+    if (!present[i] || loaded) continue;
+    if (!reported_.insert(extensions[i]).second) return;
+    std::fprintf(stderr,
+                 "velvin: %s%s needs the %s decoder plug-in %s, which was not found in the home "
+                 "folder, beside velvin or on the library path: %s music, effects and voices stay "
+                 "silent and the game plays on; put %s beside velvin (it is built with it)\n",
+                 inPack ? "" : HostFolder(location).c_str(), SjisToUtf8(base + extensions[i]).c_str(),
+                 i == 0 ? "MP3" : "OGG Vorbis", i == 0 ? kMp3PluginName : kOggPluginName,
+                 i == 0 ? "MP3" : "OGG Vorbis", i == 0 ? kMp3PluginName : kOggPluginName);
+    return;
+  }
+  if (present[0] || present[1]) return;  // found but not opened: the channel code says why
+  const std::string where = inPack ? "the voice pack " + location : HostFolder(location);
+  if (!reported_.insert(where + "|" + base).second) return;
+  std::fprintf(stderr,
+               "velvin: the sound %s (.mp3 or .ogg) is missing from %s: it stays silent and the "
+               "game plays on; %s to get it back\n",
+               SjisToUtf8(base).c_str(), where.c_str(), kConvertAgainAdvice);
+}
+
 int SoundManager::PlaySound(int slot, const char* name, const std::string& location,
                             PackReader* pack, int volume, int fadeInMs, bool loop, bool startNow,
                             bool wholeFile) {
@@ -236,7 +284,10 @@ int SoundManager::PlaySound(int slot, const char* name, const std::string& locat
     if (closing_) return 0;
   }
   std::unique_ptr<SoundChannel> ch = MakeChannel(name, location, pack, wholeFile);
-  if (!ch) return 0;
+  if (!ch) {
+    ReportSilent(name, location, pack);
+    return 0;
+  }
   std::strcpy(ch->name, name);
   ch->pcm.reset(new int16_t[kBufferBytes44100 / 2 + 4]());
   ch->stream->DecodedSizeEstimate();

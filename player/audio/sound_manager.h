@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "player/audio/plugin_loader.h"
@@ -93,6 +94,9 @@ class SoundManager final : public AudioDeviceClient {
   void MixChannel(SoundChannel& ch, int16_t* out);
   std::unique_ptr<SoundChannel> MakeChannel(const char* name, const std::string& location,
                                             PackReader* pack, bool wholeFile);
+  // Says once on standard error why a sound stays silent: its file or the
+  // voice pack is missing, or its decoder plug-in is. The game plays on.
+  void ReportSilent(const char* name, const std::string& location, PackReader* pack);
 
   const DecoderPlugins& plugins_;
   AudioDevice* device_;
@@ -110,4 +114,5 @@ class SoundManager final : public AudioDeviceClient {
   std::array<std::unique_ptr<SoundChannel>, kSoundSlots> channels_;
   std::unique_ptr<uint8_t[]> decode_;
   int preferOgg_ = 0;
+  std::set<std::string> reported_;  // what ReportSilent has said, main thread only
 };

@@ -5,6 +5,7 @@
 #include "common/file_io.h"
 #include "common/profile.h"
 #include "player/imaging/screen_units.h"
+#include "player/resources/data_folder_check.h"
 #include "player/resources/data_paths.h"
 #include "player/script/interpreter.h"
 
@@ -19,10 +20,13 @@ namespace {
 constexpr const char* kInitialCaption = "Temblor汎用システム";
 constexpr const char* kCaption = "Velvinia";
 
-bool DefaultFindData(Engine& engine, std::string* where) {
+// The configured or default data folder, checked: *fault tells the reader
+// what is wrong with it and what to do.
+bool DefaultFindData(Engine& engine, std::string* where, std::string* fault) {
   ResolveDataFolder(engine.paths, engine.paths.configFile, GraphicsPackName(kTargetWidth));
   *where = engine.paths.dataFolder;
-  return FileExists(engine.paths.imagePack) != 0;
+  *fault = DataFolderFault(engine.paths, kDataFolderMissing);
+  return fault->empty();
 }
 
 }  // namespace
@@ -32,12 +36,21 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
       std::make_unique<Engine>(platform, services.makeHooks ? services.makeHooks() : nullptr,
                                services.makePersistence ? services.makePersistence() : nullptr);
 
-  if (platform.BringRunningInstanceToFront()) return 0;
+  if (platform.BringRunningInstanceToFront()) {
+    std::fprintf(stderr,
+                 "velvin: a player already runs on %s (it holds its velvin.lock): it was brought "
+                 "to the front and this start ends; give another --home to run a second one\n",
+                 engine->moduleDirectory.c_str());
+    return 0;
+  }
 
   if (!services.tickClock) platform.BeginTimerPeriod();
   if (services.plugins.load) services.plugins.load(platform, engine->moduleDirectory);
 
   // Everything from here on is undone in the same order however the run ends.
+  auto failed = [&] {
+    if (services.failed) services.failed();
+  };
   auto finish = [&](int32_t code) {
     if (!services.tickClock) platform.EndTimerPeriod();
     engine.reset();
@@ -47,6 +60,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
 
   if (!platform.CreateMainWindow(kInitialCaption)) {
     platform.MessageBox(kWindowCreateFailed, "Error");
+    failed();
     return finish(0);
   }
   platform.SetCaption(kCaption);
@@ -57,6 +71,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
     platform.MessageBox(kDisplayOpenFailed, "Error");
     platform.CloseDisplay();
     platform.DestroyMainWindow();
+    failed();
     return finish(0);
   }
   platform.OpenInput();
@@ -66,12 +81,13 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
 
   // Engine initialisation.
   engine->frameTimer.Start(platform.Milliseconds(), 16);
-  std::string dataFolder;
+  std::string dataFolder, fault;
   const bool found = services.findData ? services.findData(*engine, &dataFolder)
-                                       : DefaultFindData(*engine, &dataFolder);
+                                       : DefaultFindData(*engine, &dataFolder, &fault);
   bool started = true;
   if (!found) {
-    platform.MessageBox((std::string(kDataFolderMissing) + dataFolder).c_str(), "Error");
+    if (fault.empty()) fault = kDataFolderMissing + dataFolder;
+    platform.MessageBox(fault.c_str(), "Error");
     started = false;
   } else if (!engine->hooks().InitialiseSubsystems(*engine)) {
     started = false;
@@ -79,19 +95,35 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   int32_t code = 0;
   if (started) {
     engine->persistence().ReadConfiguration(*engine);
+    const std::string configFault = ProfileFault(engine->paths.configFile.c_str());
+    if (!configFault.empty()) {
+      std::fprintf(stderr,
+                   "velvin: %s %s: settings that cannot be read from it take their defaults, "
+                   "and the file is left as it is (this run's setting changes are not kept); "
+                   "repair or remove it to keep settings again\n",
+                   engine->paths.configFile.c_str(), configFault.c_str());
+    }
+    if (!services.findData) {
+      const std::string notice = UnwritableFolderNotice(engine->paths);
+      if (!notice.empty()) std::fprintf(stderr, "velvin: %s\n", notice.c_str());
+    }
     engine->persistence().ReadSystemData(*engine);
     engine->mode = kModeTitle;
     engine->subState = 0;
     InstallScriptEngine(*engine);
     if (services.prepare) services.prepare(*engine);
     code = engine->RunMessageLoop();
+    // A picture that could not be read ended the run; its message has named it.
+    if (engine->errorFlags != 0) failed();
   } else {
     platform.DestroyMainWindow();
+    failed();
   }
 
   platform.CloseInput();
   platform.CloseDisplay();
-  if (!ProfileFlush()) {
+  const bool configFaulted = !ProfileFault(engine->paths.configFile.c_str()).empty();
+  if (!ProfileFlush() && !configFaulted) {
     std::fprintf(stderr, "velvin: cannot write %s\n", engine->paths.configFile.c_str());
   }
   return finish(code);

@@ -32,6 +32,9 @@ struct EntryServices {
   // graphics pack. The default reads the configured folders (and falls back
   // to "data/" under the program's folder); *where names the folder taken.
   std::function<bool(Engine&, std::string* where)> findData;
+  // Called when the player could not start, or a fault (a picture that
+  // cannot be read) ended it; the program's exit code says so.
+  std::function<void()> failed;
 };
 
 // Start-up failure texts, shown in a box captioned "Error".

@@ -30,7 +30,8 @@ bool PersistenceHooks::WriteSystemData(Engine& engine) {
                          engine.script->systemData, &why)) {
     return true;
   }
-  std::fprintf(stderr, "velvin: %s\n", why.c_str());
+  // An unreadable file was named at start; each save need not say it again.
+  if (!systemData_->unreadable()) std::fprintf(stderr, "velvin: %s\n", why.c_str());
   engine.hooks().ShowStatus(engine, why.c_str());
   return false;
 }

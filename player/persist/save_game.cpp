@@ -1,5 +1,6 @@
 #include "player/persist/save_game.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -134,6 +135,35 @@ void SaveGames::Report(Engine& engine, const std::string& text) {
   engine.hooks().ShowStatus(engine, text.c_str());
 }
 
+namespace {
+
+// A file in the slot that does not check as a save is copied aside as
+// "saveNNN.dat.damaged" (numbered on when that name is taken) before a new
+// save replaces it: the reader may still want it repaired. False with *why
+// when it could not be kept, and then nothing may replace it.
+bool KeepDamagedSave(const std::string& path, std::string* why) {
+  size_t size = 0;
+  std::unique_ptr<uint8_t[]> bytes = LoadFile(path, &size);
+  if (!bytes) {
+    if (FileSize(path) < 0) return true;  // nothing there
+    *why = FormatString("%s is there but cannot be read, so it was left as it was", path);
+    return false;
+  }
+  std::string fault;
+  if (CheckSaveFile(bytes.get(), size, nullptr, &fault)) return true;
+  std::string aside = path + ".damaged";
+  for (int n = 2; FileSize(aside) >= 0; ++n) aside = path + ".damaged" + std::to_string(n);
+  if (WriteFileAtomic(aside, bytes.get(), size)) {
+    std::fprintf(stderr, "velvin: %s was damaged (%s); it is kept as %s\n", path.c_str(),
+                 fault.c_str(), aside.c_str());
+    return true;
+  }
+  *why = FormatString("the damaged %s could not be kept as %s: %s", path, aside, std::strerror(errno));
+  return false;
+}
+
+}  // namespace
+
 bool SaveGames::SaveGame(Engine& engine, int32_t slot, std::string* whyOut) {
   auto fail = [&](const std::string& text) {
     if (whyOut) {
@@ -153,8 +183,9 @@ bool SaveGames::SaveGame(Engine& engine, int32_t slot, std::string* whyOut) {
   std::memcpy(image_.time, time, sizeof time);
   image_.mascotIcon = static_cast<uint32_t>(engine.settings.saveMascotIcon);
   std::string why;
-  const bool saved = WriteSaveFile(engine.paths.saveFolder + SaveFileName(slot), image_,
-                                   Thumbnail(engine), &why);
+  const std::string path = engine.paths.saveFolder + SaveFileName(slot);
+  const bool saved =
+      KeepDamagedSave(path, &why) && WriteSaveFile(path, image_, Thumbnail(engine), &why);
   if (!saved) fail("The game was not saved: " + why);
   if (services_.refreshMenus) services_.refreshMenus(engine);
   // The system data goes with every save; it reports its own failure.
@@ -173,8 +204,15 @@ bool SaveGames::QuickSave(Engine& engine) {
 
 bool SaveGames::QuickLoad(Engine& engine) {
   const int32_t newest = NewestQuickSave(engine.paths.saveFolder);
-  if (newest < 0) return false;
-  return LoadGame(engine, kQuickSaveSlot + newest);
+  if (newest >= 0) return LoadGame(engine, kQuickSaveSlot + newest);
+  // No quick save checks: a damaged one is named rather than passed over
+  // without a word.
+  for (int32_t i = 0; i < kQuickSaveCount; ++i) {
+    if (FileSize(engine.paths.saveFolder + SaveFileName(kQuickSaveSlot + i)) >= 0) {
+      return LoadGame(engine, kQuickSaveSlot + i);
+    }
+  }
+  return false;
 }
 
 bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
@@ -184,7 +222,8 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   std::unique_ptr<uint8_t[]> bytes = LoadFile(path, &size);
   std::string why = "missing or unreadable";
   if (!bytes || !CheckSaveFile(bytes.get(), size, nullptr, &why)) {
-    Report(engine, FormatString("The game was not loaded: %s: %s", path, why));
+    Report(engine, FormatString("The game was not loaded: %s: %s. The file is left as it is; "
+                                "load another save", path, why));
     return false;
   }
   DecodeSaveImage(bytes.get(), &image_);

@@ -179,19 +179,28 @@ SystemDataReport DecodeSystemData(const uint8_t* bytes, size_t size, ScriptVaria
 void SystemDataFile::Read(const std::string& saveFolder, ScriptVariables& vars, SystemData& data) {
   damagedOriginal_.clear();
   keepAside_ = false;
+  unreadable_ = false;
   wasRead_ = true;
   const std::string path = saveFolder + kSystemDataName;
   size_t size = 0;
   std::unique_ptr<uint8_t[]> bytes = LoadFile(path, &size);
   if (!bytes) {
     if (FileSize(path) >= 0) {
-      std::fprintf(stderr, "velvin: %s could not be read; its records are left unused\n", path.c_str());
+      // Never replaced: a passing fault must not cost the reader the records.
+      unreadable_ = true;
+      std::fprintf(stderr,
+                   "velvin: %s cannot be read: the game plays without its read marks and "
+                   "records, and leaves the file as it is (this run's are not kept); check the "
+                   "file and the disk\n",
+                   path.c_str());
     }
     return;
   }
   const SystemDataReport report = DecodeSystemData(bytes.get(), size, vars, data);
   if (report.damaged) {
-    std::fprintf(stderr, "velvin: %s is damaged (%s); kept what was valid, the original goes to %s\n",
+    std::fprintf(stderr,
+                 "velvin: %s is damaged (%s): the game plays with what was valid, and the "
+                 "original is kept as %s beside it\n",
                  path.c_str(), report.why.c_str(), kSystemDataDamagedName);
     damagedOriginal_.assign(bytes.get(), bytes.get() + size);
     keepAside_ = true;
@@ -200,6 +209,10 @@ void SystemDataFile::Read(const std::string& saveFolder, ScriptVariables& vars, 
 
 bool SystemDataFile::Write(const std::string& saveFolder, const ScriptVariables& vars,
                            const SystemData& data, std::string* why) {
+  if (unreadable_) {
+    if (why) *why = FormatString("%s%s was left as it was: it could not be read at start", saveFolder, kSystemDataName);
+    return false;
+  }
   if (keepAside_) {
     const std::string aside = saveFolder + kSystemDataDamagedName;
     if (!WriteFileAtomic(aside, damagedOriginal_.data(), damagedOriginal_.size())) {

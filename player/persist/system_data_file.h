@@ -45,10 +45,14 @@ class SystemDataFile {
   void Read(const std::string& saveFolder, ScriptVariables& vars, SystemData& data);
   // Writes to a temporary name, flushes and renames. A damaged original read
   // at start is first kept as "system.dat.damaged"; when that fails nothing is
-  // replaced. False with *why when the data did not reach the disk.
+  // replaced; an original that could not be read is never replaced. False
+  // with *why when the data did not reach the disk.
   bool Write(const std::string& saveFolder, const ScriptVariables& vars, const SystemData& data,
              std::string* why);
   bool damaged() const { return keepAside_; }
+  // Something was at the path that could not be read: it is never replaced,
+  // and Write says so.
+  bool unreadable() const { return unreadable_; }
   // Whether Read ran: before it, a write would replace the reader's records
   // with an empty state.
   bool wasRead() const { return wasRead_; }
@@ -56,5 +60,6 @@ class SystemDataFile {
  private:
   std::vector<uint8_t> damagedOriginal_;
   bool keepAside_ = false;
+  bool unreadable_ = false;
   bool wasRead_ = false;
 };

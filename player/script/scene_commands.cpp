@@ -6,6 +6,7 @@
 #include "player/core/engine.h"
 #include "player/imaging/image_ops.h"
 #include "player/imaging/image_slots.h"
+#include "player/resources/data_folder_check.h"
 #include "player/scene/effect_resources.h"
 #include "player/scene/scene.h"
 #include "player/scene/scene_hooks.h"
@@ -85,7 +86,7 @@ int SceneCommands::LoadPicture(Engine& engine, int32_t slot, const char* name, i
     // error.
     const std::string text = "The picture " + QuotedName(request.member.c_str()) +
                              " cannot be read from the graphics pack " +
-                             engine.paths.imagePack + ". The player ends.";
+                             engine.paths.imagePack + kPictureFaultEnd;
     engine.platform().MessageBox(text.c_str(), kPictureFailCaption);
     return 0;
   }

@@ -8,6 +8,7 @@
 #include "player/core/engine.h"
 #include "player/core/input.h"
 #include "player/imaging/screen_units.h"
+#include "player/resources/data_folder_check.h"
 #include "player/script/script_state.h"
 #include "player/text/font.h"
 
@@ -84,7 +85,7 @@ void MessageWindowServices::LoadSheet(Engine& engine, Scene& scene) {
   // The error flags end the player at the next frame; the reader learns why.
   const std::string text = std::string("The message window picture \"") + kMessageSheetName +
                            "\" cannot be read from the graphics pack " +
-                           engine.paths.imagePack + ". The player ends.";
+                           engine.paths.imagePack + kPictureFaultEnd;
   engine.platform().MessageBox(text.c_str(), "Error");
 }
 

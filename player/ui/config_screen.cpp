@@ -10,6 +10,7 @@
 #include "player/core/engine.h"
 #include "player/core/input.h"
 #include "player/imaging/image_slots.h"
+#include "player/resources/data_folder_check.h"
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
@@ -157,7 +158,7 @@ bool ConfigScreen::LoadPictures(Engine& engine, const char* const names[], int32
                        engine.errorFlags, nullptr, nullptr)) {
       const std::string text = "The picture " + QuotedName(names[i]) +
                                " cannot be read from the graphics pack " +
-                               engine.paths.imagePack + ". The player ends.";
+                               engine.paths.imagePack + kPictureFaultEnd;
       engine.platform().MessageBox(text.c_str(), "Error");
       return false;
     }

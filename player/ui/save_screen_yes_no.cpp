@@ -7,6 +7,7 @@
 #include "player/core/engine.h"
 #include "player/imaging/image_slots.h"
 #include "player/imaging/screen_units.h"
+#include "player/resources/data_folder_check.h"
 #include "player/scene/effect_resources.h"
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
@@ -70,7 +71,7 @@ void YesNoDialog::Ask(Engine& engine, int32_t question) {
   if (!LoadImageSlot(scene_.images, kSlotChips, "AdvData\\grp\\system\\yn_chip00", pack_,
                      engine.paths.imagePack, engine.errorFlags, nullptr, nullptr)) {
     engine.platform().MessageBox(("The dialog's picture cannot be read from the graphics pack " +
-                                  engine.paths.imagePack + ". The player ends.")
+                                  engine.paths.imagePack + kPictureFaultEnd)
                                      .c_str(),
                                  "Error");
     return;

@@ -10,6 +10,7 @@
 #include "player/imaging/image_ops.h"
 #include "player/imaging/image_slots.h"
 #include "player/imaging/screen_units.h"
+#include "player/resources/data_folder_check.h"
 #include "player/scene/effect_resources.h"
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
@@ -133,7 +134,7 @@ bool TitleScreen::Load(Engine& engine, int32_t slot, const std::string& name) {
   }
   const std::string text = "The title picture " + QuotedName(member.c_str()) +
                            " cannot be read from the graphics pack " + engine.paths.imagePack +
-                           ". The player ends.";
+                           kPictureFaultEnd;
   engine.platform().MessageBox(text.c_str(), "Error");
   return false;
 }

@@ -127,7 +127,8 @@ TEST_F(Story, SceneOptionStartsAtALabelOrNamesWhatIsMissing) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     scene_ = c.scene;
-    ASSERT_EQ(Play("", "", 130, {120}), 0);
+    // A scene that cannot be played is a failed run.
+    ASSERT_EQ(Play("", "", 130, {120}), c.message[0] != 0 ? 1 : 0);
     std::ifstream in(dir_ / "stderr.txt");
     const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (c.message[0] != 0) {

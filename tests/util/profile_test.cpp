@@ -175,6 +175,18 @@ TEST_F(Profile, AFileThatCannotBeReadIsNeverReplaced) {
       {"a named pipe", false,
        [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
        [](const std::string& p) { return fs::is_fifo(p); }},
+      // Read, but zeroed blocks show the file was damaged: the reader's
+      // lines are kept for repair rather than rewritten around.
+      {"zeroed bytes", false,
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << "[B]\r\nY=1\r\n" << std::string(8, '\0');
+       },
+       [](const std::string& p) {
+         std::ifstream in(p, std::ios::binary);
+         std::stringstream ss;
+         ss << in.rdbuf();
+         return ss.str() == "[B]\r\nY=1\r\n" + std::string(8, '\0');
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,6 +194,7 @@ TEST_F(Profile, AFileThatCannotBeReadIsNeverReplaced) {
     fs::remove(path_);
     c.make(path_);
     EXPECT_EQ(ProfileGetInt("A", "X", 7, path_.c_str()), 7);
+    EXPECT_NE(ProfileFault(path_.c_str()), "");
     ProfileSetString("A", "X", "1", path_.c_str());
     EXPECT_FALSE(ProfileFlush());
     EXPECT_TRUE(c.intact(path_));
