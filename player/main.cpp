@@ -100,7 +100,12 @@ int main(int argc, char** argv) {
   services.plugins.load = [&audio](Platform& platform, const std::string& programFolder) {
     audio.plugins().Load(platform, programFolder);
   };
-  services.plugins.unload = [&audio] { audio.plugins().Unload(); };
+  services.plugins.unload = [&audio] {
+    // The channels' streams call into the plug-ins, so the sound closes
+    // first: a run ended by a fault has not closed it through the window.
+    audio.Close();
+    audio.plugins().Unload();
+  };
   PlayerHooks* hooks = nullptr;
   services.makeHooks = [&audio, &hooks] {
     auto made = std::make_unique<PlayerHooks>(audio);
@@ -155,8 +160,10 @@ int main(int argc, char** argv) {
     quick->services().openSaveScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kSaveScreen); };
     quick->services().openLoadScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kLoadScreen); };
     titleServices.startGame = [player](Engine&, const char* scenario) {
+      // A scene that cannot be loaded is named by the script step, which
+      // stops it and returns to the title.
       std::string why;
-      if (!player->StartScene(scenario, "", &why)) std::fprintf(stderr, "velvin: %s\n", why.c_str());
+      player->StartScene(scenario, "", &why);
     };
     player->commands().services().startMovie = [](Engine& e, const std::string& file,
                                                    int32_t volume, int32_t quality) {

@@ -10,6 +10,7 @@
 #include "common/sjis_string.h"
 #include "player/core/engine.h"
 #include "player/imaging/screen_units.h"
+#include "player/resources/data_folder_check.h"
 #include "player/script/commands.h"
 
 namespace {
@@ -100,13 +101,14 @@ int32_t LoadScript(Engine& engine, const char* given) {
   std::string why;
   auto file = s.hooks->ReadScript(engine, member.c_str(), &size, &why);
   if (!file) {
-    s.loadError = "the script " + QuotedName(member.c_str()) + " cannot be read (" + why + ")";
+    s.loadError = "the script " + QuotedName(member.c_str()) + " cannot be read (" + why + "); " +
+                  kConvertAgainAdvice;
     return 0;
   }
   const uint64_t head = size >= 4 ? 4 + 4 * uint64_t{ReadU32(file.get())} : UINT64_MAX;
   if (head > size) {
     s.loadError = "the script " + QuotedName(member.c_str()) + " is damaged (its head runs past " +
-                  std::to_string(size) + " bytes)";
+                  std::to_string(size) + " bytes); " + kConvertAgainAdvice;
     return 0;
   }
   s.file = std::move(file);
