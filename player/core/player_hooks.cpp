@@ -42,8 +42,11 @@ bool PlayerHooks::PlayMovie(Engine& engine, const std::string& name, int32_t vol
     if (!message.empty()) {
       platform.MessageBox(message.c_str(), kMovieCaption);
     } else {
-      std::fprintf(stderr, "velvin: no movie %s in the data folder %s; the story goes on\n",
-                   name.c_str(), engine.paths.dataRoot.c_str());
+      std::fprintf(stderr,
+                   "velvin: no movie %s in the data folder %s; the story goes on without it. "
+                   "Copy the game's movie (%s.jmv2 or %s.jmv, with its sound) into that folder "
+                   "to see it\n",
+                   name.c_str(), engine.paths.dataRoot.c_str(), name.c_str(), name.c_str());
     }
     return false;
   }

@@ -186,6 +186,8 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithWhatToDoAndNothingOfTheReadersIsLost) {
     std::map<std::string, std::string> keptAs = {};  // a reader's file replaced, and where it went
     bool firstPlayerRunning = false;
     bool withoutPlugins = false;
+    // A scene the first runs did not play: the system data gains its marks.
+    bool newScene = false;
   };
   const std::string convert = "convert the game again with ferrule";
   const Case cases[] = {
@@ -242,6 +244,13 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithWhatToDoAndNothingOfTheReadersIsLost) {
       {"a missing voice pack plays on silent", [](ReaderHome& h) { h.Unlink("voice.mlz"); },
        "--scene s01_start", kPages, 270, 0,
        {"voice.mlz cannot be read (cannot open the file): the voices stay silent"}},
+      {"a missing movie is passed over", [](ReaderHome& h) { h.Unlink("op.jmv2"); },
+       "--scene s03_night:morning", "", 120, 0,
+       {"no movie op in the data folder", "Copy the game's movie (op.jmv2 or op.jmv"},
+       {},
+       false,
+       false,
+       true},
       {"missing decoder plug-ins play on silent", nullptr, "--scene s01_start", kPages, 270, 0,
        {"needs the MP3 decoder plug-in Corvine.ovl, which was not found"}, {}, false, true},
       {"a save folder that cannot be written",
@@ -332,6 +341,7 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithWhatToDoAndNothingOfTheReadersIsLost) {
       EXPECT_TRUE(fs::exists(h.home / "last.png"));
     }
     for (const auto& [name, bytes] : before) {
+      if (c.newScene && name == "data/save/system.dat") continue;
       const auto aside = c.keptAs.find(name);
       const fs::path now = h.home / (aside == c.keptAs.end() ? name : aside->second);
       EXPECT_TRUE(ReadAll(now) == bytes) << name << " is not kept as it was at " << now;
