@@ -9,6 +9,7 @@
 #include "player/core/input.h"
 #include "player/imaging/image_slots.h"
 #include "player/persist/configuration.h"
+#include "player/resources/data_folder_check.h"
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
@@ -108,7 +109,7 @@ void MiniGameScreen::Build(Engine& engine) {
                        engine.errorFlags, nullptr, nullptr)) {
       const std::string text = "The picture " + QuotedName(name) +
                                " cannot be read from the graphics pack " +
-                               engine.paths.imagePack + ". The player ends.";
+                               engine.paths.imagePack + kPictureFaultEnd;
       std::fprintf(stderr, "velvin: %s\n", text.c_str());
       engine.platform().MessageBox(text.c_str(), "Error");
       return;

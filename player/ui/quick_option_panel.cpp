@@ -8,6 +8,7 @@
 #include "player/core/engine.h"
 #include "player/imaging/image_slots.h"
 #include "player/persist/save_game.h"
+#include "player/resources/data_folder_check.h"
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
@@ -78,7 +79,7 @@ void QuickOptionPanel::Open(Engine& engine) {
                      engine.errorFlags, nullptr, nullptr)) {
     const std::string text = "The picture " + QuotedName(kPicture) +
                              " cannot be read from the graphics pack " + engine.paths.imagePack +
-                             ". The player ends.";
+                             kPictureFaultEnd;
     engine.platform().MessageBox(text.c_str(), "Error");
     return;
   }

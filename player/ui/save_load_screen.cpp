@@ -11,6 +11,7 @@
 #include "player/imaging/image_slots.h"
 #include "player/persist/save_file.h"
 #include "player/persist/save_game.h"
+#include "player/resources/data_folder_check.h"
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
@@ -170,7 +171,7 @@ bool SaveLoadScreen::LoadPicture(Engine& engine, int32_t slot, const char* name)
   }
   const std::string text = "The picture " + QuotedName(name) +
                            " cannot be read from the graphics pack " + engine.paths.imagePack +
-                           ". The player ends.";
+                           kPictureFaultEnd;
   engine.platform().MessageBox(text.c_str(), "Error");
   return false;
 }
