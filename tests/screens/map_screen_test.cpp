@@ -20,18 +20,21 @@
 #include "player/script/script_state.h"
 #include "player/script/script_variables.h"
 #include "player/ui/map_screen.h"
+#include "player/ui/quick_option_panel.h"
 #include "screen_harness.h"
 
 namespace {
 
-// The records of the map's pictures and the message window, made once.
+// The records of the map's pictures, the message window and the quick-option
+// panel, made once.
 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& MapRecords() {
   static const auto records = [] {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
     static const std::vector<PlannedPicture> planned = GamePictures(BuiltInGameData());
     for (const PlannedPicture& p : planned) {
       if (p.path.find("\\MAP\\") == std::string::npos &&
-          p.path.find("Messwin") == std::string::npos) {
+          p.path.find("Messwin") == std::string::npos &&
+          p.path.find("quickoption") == std::string::npos) {
         continue;
       }
       const Picture pic = p.draw();
@@ -82,12 +85,11 @@ struct MapFrame {
   Scene& scene;
   int64_t frame;
   const std::vector<uint16_t>& shown;
-  int quickOptions;  // times the quick-option panel was asked for
 };
 
 // Runs the script to its day's end and the map for the frames with the input
-// script; `observe` sees every frame step of the map's and the script's
-// modes, with the picture the step before presented.
+// script; `observe` sees every frame step of the map's, the quick-option
+// panel's and the script's modes, with the picture the step before presented.
 void RunMap(const std::string& cells, const std::string& input, int64_t frames,
             const std::function<void(const MapFrame&)>& observe, int32_t mapAnimeUse = 1) {
   ScreensHome home;
@@ -116,22 +118,24 @@ void RunMap(const std::string& cells, const std::string& input, int64_t frames,
   };
   std::unique_ptr<ScriptPlayer> player;
   int64_t frame = 0;
-  int quickOptions = 0;
   services.prepare = [&](Engine& engine) {
     engine.settings.mapAnimeUse = mapAnimeUse;
     player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), nullptr);
     player->Install();
     std::shared_ptr<MapScreen> map = InstallMapScreen(engine, hooks->scene(), *player);
-    map->services().openQuickOptions = [&quickOptions](Engine&) { ++quickOptions; };
+    std::shared_ptr<QuickOptionPanel> panel = InstallQuickOptionPanel(engine, hooks->scene());
+    map->services().openQuickOptions = [panel](Engine& e) { panel->Open(e); };
     std::string why;
     ASSERT_TRUE(player->StartScene("map_test", "", &why)) << why;
-    for (int32_t mode : {kModeMap, kModeScript}) {
-      engine.SetModeHandler(mode, [&, map, mode](Engine& e) {
+    for (int32_t mode : {kModeMap, kModeScript, kModeQuickOptions}) {
+      engine.SetModeHandler(mode, [&, map, panel, mode](Engine& e) {
         const std::vector<uint16_t> shown = platform.UprightPicture();
-        if (observe) observe({e, *map, hooks->scene(), frame, shown, quickOptions});
+        if (observe) observe({e, *map, hooks->scene(), frame, shown});
         ++frame;
         if (mode == kModeMap) {
           map->Step(e);
+        } else if (mode == kModeQuickOptions) {
+          panel->Step(e);
         } else {
           RunScriptStep(e);
         }
@@ -303,10 +307,10 @@ TEST(MapScreen, PicksAPlaceAndGoesOnWithItsNumber) {
          }},
         {20, [](const MapFrame& f) { EXPECT_EQ(f.engine.subState, kMapFade); }},
         {110, [](const MapFrame& f) { EXPECT_EQ(Chosen(f.engine), 6); }}}},
-      {"a tap beside the markers selects nothing and confirms nothing; A asks for the panel",
+      {"a tap beside the markers selects nothing and confirms nothing",
        At(0, 0),
        1,
-       TapMarker(10, kMapSchool, 0) + TapAt(16, 700, 20) + TapAt(22, 700, 20) + Key(28, "A"),
+       TapMarker(10, kMapSchool, 0) + TapAt(16, 700, 20) + TapAt(22, 700, 20),
        {{14, [](const MapFrame& f) { EXPECT_EQ(f.map.selected(), 0); }},
         {20,
          [](const MapFrame& f) {
@@ -316,13 +320,27 @@ TEST(MapScreen, PicksAPlaceAndGoesOnWithItsNumber) {
            EXPECT_EQ(f.scene.GetLayer(kAreaLayer), nullptr);
            EXPECT_LT(SourceOf(f.scene, kChipLayer).top, 762 * 4 / 5);
          }},
-        {26, [](const MapFrame& f) { EXPECT_EQ(f.engine.subState, kMapChoose); }},
-        {32,
+        {26, [](const MapFrame& f) { EXPECT_EQ(f.engine.subState, kMapChoose); }}}},
+      {"A opens the quick-option panel over the map; closing it, the map goes on",
+       At(0, 0),
+       1,
+       TapMarker(10, kMapSchool, 0) + Key(14, "A") + Key(24, "A") + TapMarker(34, kMapSchool, 0),
+       {{20,
          [](const MapFrame& f) {
-           EXPECT_EQ(f.quickOptions, 1);
+           EXPECT_EQ(f.engine.mode, kModeQuickOptions);
+           EXPECT_NE(f.scene.GetLayer(QuickOptionItemLayer(kQuickOptionClose).layer), nullptr);
+           EXPECT_NE(f.scene.GetLayer(kBannerLayer), nullptr);  // the map stays behind
+         }},
+        {30,
+         [](const MapFrame& f) {
            EXPECT_EQ(f.engine.mode, kModeMap);
            EXPECT_EQ(f.engine.subState, kMapChoose);
-         }}}},
+           EXPECT_EQ(f.map.selected(), 0);
+           EXPECT_EQ(f.scene.GetLayer(QuickOptionItemLayer(kQuickOptionClose).layer), nullptr);
+         }},
+        // The second tap on the same place confirms it.
+        {40, [](const MapFrame& f) { EXPECT_EQ(f.engine.subState, kMapFade); }},
+        {110, [](const MapFrame& f) { EXPECT_EQ(Chosen(f.engine), 0); }}}},
       {"two characters at one island place: the later one's chip and portrait",
        kIsland + At(2, 3) + At(7, 3),
        1,
