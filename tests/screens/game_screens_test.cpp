@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "../scene/scene_harness.h"
+#include "manual_device.h"
+#include "player/audio/plugin_loader.h"
+#include "player/audio/sound_manager.h"
 #include "player/imaging/image_slots.h"
 #include "player/scene/layer.h"
 #include "player/script/script_player.h"
@@ -20,6 +23,7 @@
 #include "player/ui/alarm_screen.h"
 #include "player/ui/mini_game_screen.h"
 #include "screen_harness.h"
+#include "test_sounds.h"
 
 namespace {
 
@@ -47,6 +51,7 @@ const std::string& GameScreensPack() {
     const GameData& d = BuiltInGameData();
     ScreenScripts scripts = {
         {"alarm_day", kAlarmDay},
+        {"alarm_music", std::string("Music 3 0\n") + kAlarmDay},
         {"alarm_no_slow", std::string(kAlarmDay).replace(std::string(kAlarmDay).find("Label slow"),
                                                          10, "Label late")},
         {"mg_start_a", "JumpScript " + d.miniGameEntries[0] + "\n"},
@@ -75,6 +80,8 @@ struct GameFrame {
   int64_t frame;
   int32_t quickOptions;  // times the cancel key opened the quick-option panel
   const std::vector<uint16_t>& shown;
+  const SoundRequests* music;  // the script's sound records; null without sound
+  const SoundManager* sound;
 
   const Layer* L(int32_t index) const { return scene.GetLayer(index); }
   int16_t Cell(int bank, int index) const {
@@ -86,7 +93,8 @@ struct GameFrame {
 // Plays the script from its start with the input; `observe` sees every frame
 // before its step, as the previous frames left it.
 void RunGame(const std::string& script, const std::string& input, int64_t frames,
-             const std::function<void(const GameFrame&)>& observe) {
+             const std::function<void(const GameFrame&)>& observe,
+             SoundManager* sound = nullptr) {
   ScreensHome home;
   PlatformOptions options;
   options.home = home.path.string() + "/";
@@ -114,7 +122,8 @@ void RunGame(const std::string& script, const std::string& input, int64_t frames
   int32_t quickOptions = 0;
   std::unique_ptr<ScriptPlayer> player;
   services.prepare = [&](Engine& engine) {
-    player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), nullptr);
+    engine.sound = sound;
+    player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), sound);
     player->Install();
     std::shared_ptr<AlarmScreen> alarm = InstallAlarmScreen(engine, *player, hooks->scene());
     std::shared_ptr<MiniGameScreen> mini = InstallMiniGameScreen(engine, *player, hooks->scene());
@@ -128,7 +137,8 @@ void RunGame(const std::string& script, const std::string& input, int64_t frames
       engine.SetModeHandler(mode, [&, alarm, mini, step](Engine& e) {
         const std::vector<uint16_t> shown = platform.UprightPicture();
         if (observe) {
-          observe({e, *alarm, *mini, hooks->scene(), frame, quickOptions, shown});
+          observe({e, *alarm, *mini, hooks->scene(), frame, quickOptions, shown, player->sound(),
+                   sound});
         }
         ++frame;
         if (step) step(e);
@@ -167,7 +177,7 @@ struct Step {
 };
 
 void RunSteps(const std::string& script, int first, const std::vector<Step>& steps,
-              int length = 12) {
+              int length = 12, SoundManager* sound = nullptr) {
   std::string input;
   std::map<int64_t, size_t> checks;
   int frame = first;
@@ -191,7 +201,7 @@ void RunSteps(const std::string& script, int first, const std::vector<Step>& ste
     SCOPED_TRACE(testing::Message() << "frame " << f.frame << ": " << steps[it->second].what);
     steps[it->second].check(f);
     ++done;
-  });
+  }, sound);
   EXPECT_EQ(done, steps.size());
 }
 
@@ -511,6 +521,50 @@ TEST(MiniGameScreen, WithNoChoiceLeftTheKeysAndThePenSelectNothing) {
        }},
   };
   RunSteps("mg_all_seen", 4, steps);
+}
+
+// --- Music ----------------------------------------------------------------------
+
+TEST(GameScreens, TheMiniGamePlaysItsMusicAndBothFadesStopTheMusic) {
+  HeadlessPlatform pluginHost{PlatformOptions{}};
+  DecoderPlugins plugins;
+  plugins.Load(pluginHost, VELVIN_BIN_DIR);
+  ASSERT_TRUE(plugins.mp3().loaded());
+  const std::string bgm =
+      std::filesystem::path(GameScreensPack()).parent_path().string() + "/bgm/";
+  std::filesystem::create_directories(bgm);
+  for (const char* track : {"003.mp3", "032.mp3"}) {
+    WriteBytes(bgm + track, MakeMp3({22050, 1, 2000, 440, 12000}));
+  }
+  ManualDevice device;
+  SoundManager sound(plugins, &device, [] { return 0u; });
+  sound.OpenOutput(22050);
+
+  auto playing = [](int32_t track, int32_t loop) {
+    return [track, loop](const GameFrame& f) {
+      ASSERT_NE(f.music, nullptr);
+      EXPECT_EQ(f.music->musicTrack, track);
+      EXPECT_EQ(f.music->musicLoop, loop);
+      EXPECT_EQ(f.sound->HasChannel(kMusicSlot), track >= 0);
+    };
+  };
+  struct Case {
+    const char* script;
+    int32_t track;      // what plays on the screen
+    std::string leave;  // confirms an answer or a card
+  };
+  const std::vector<Case> cases = {
+      {"alarm_music", 3, Key(0, "UP") + Key(4, "C")},
+      {"mg_start_a", kMiniGameMusic,
+       Twice([](int at) { return TapChoice(at, 0); }) + TapCard(20, 0, 1) + TapCard(26, 0, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    RunSteps(c.script, 4,
+             {{"on the screen", "", playing(c.track, 1)},
+              {"after the fade", c.leave, playing(-1, 0), 26 + 66}},
+             12, &sound);
+  }
 }
 
 }  // namespace
