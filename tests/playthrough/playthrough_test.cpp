@@ -49,6 +49,12 @@ class Reader {
     for (int f = from; f < to; f += every) Tap(f, 60, 440);
     return *this;
   }
+  // Moves the frames of the events added after this call by `frames`; a
+  // second call with the opposite amount ends it.
+  Reader& Shift(int frames) {
+    shift_ += frames;
+    return *this;
+  }
   // Adds another reader's events.
   Reader& Append(const Reader& other) {
     for (const auto& e : other.events_) Add(std::get<0>(e), std::get<2>(e));
@@ -65,9 +71,10 @@ class Reader {
 
  private:
   void Add(int frame, std::string event) {
-    events_.emplace_back(frame, static_cast<int>(events_.size()), std::move(event));
+    events_.emplace_back(frame + shift_, static_cast<int>(events_.size()), std::move(event));
   }
   std::vector<std::tuple<int, int, std::string>> events_;
+  int shift_ = 0;
 };
 
 // From the cold start to the story: the start prompt confirmed, then the
@@ -222,9 +229,9 @@ struct NightCase {
   std::vector<Heard> heard;
 };
 
-Reader NightInput(const NightCase& c) {
-  Reader r;
-  r.Pages(100, 250)
+Reader NightInput(const NightCase& c, Reader r = Reader(), int at = 0) {
+  r.Shift(at)
+      .Pages(100, 250)
       .Pick(300, kAlarmX, kAlarmY[c.alarm])
       .Tap(700, 60, 440)  // the page after the opening movie
       .Pick(780, kMiniGameChoice[c.visits[0]].x, kMiniGameChoice[c.visits[0]].y)
@@ -235,10 +242,11 @@ Reader NightInput(const NightCase& c) {
       .Tap(1400, 60, 440)
       .Tap(1660, 60, 440)  // the closing scene's page
       .Tap(1900, 60, 440)  // the shore's page, then the ending movie
-      .Pick(2150, kPlateX, kThreePlates[c.ending])
+      .Pages(2100, 2200)  // a page after the movie when he woke at once
+      .Pick(2200, kPlateX, kThreePlates[c.ending])
       .Tap(2400, 60, 440)
       .Key(2500, "CTRL", 400);
-  return r;
+  return r.Shift(-at);
 }
 
 class Night : public Playthrough, public testing::WithParamInterface<NightCase> {};
@@ -252,17 +260,17 @@ TEST_P(Night, FromTheAlarmToTheTitle) {
 constexpr const char* kMusicOnly = "[SE_CONFIG]\nSE_PLAY=0\n[VOICE_CONFIG]\nVOICE_PLAY=0\n";
 constexpr const char* kVoicesOnly = "[MUSIC_CONFIG]\nPCM=0\n[SE_CONFIG]\nSE_PLAY=0\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Playthrough, Night,
-    testing::Values(
+const std::vector<NightCase>& NightCases() {
+  static const std::vector<NightCase> cases = {
+
         NightCase{"fast_first_two_rooms_first_ending", 0, {0, 1}, 0, kMusicOnly,
-                  {{305, 0xf555b13a592a4b3cull, "fast: the alarm's first button and its description"},
+                  {{305, 0x2c041967a549dadcull, "fast: the alarm's first button and its description"},
                    {450, 0x323a10b6817c6a1ull, "fast: the opening movie"},
                    {830, 0x5823b1e91e664ef0ull, "fast: the old building's card"},
                    {1150, 0x127c79904b0f7b50ull, "fast: the music room's card"},
                    {1700, 0xd00979d0de1ce287ull, "fast: the shore, after the mini-game's closing page"},
                    {1950, 0x6743cf0ee79e171ull, "fast: the ending movie"},
-                   {2380, 0x690aa9b602b3e385ull, "fast: the first ending's page"},
+                   {2380, 0x8be9184655ba3cc9ull, "fast: the first ending's page"},
                    {2950, 0x1f43a639734414bcull, "fast: the title again"}},
                   {{0, 100, true, "the night's music"},
                    {600, 700, false, "the music stopped before the opening movie"},
@@ -270,10 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {1300, 1600, false, "the mini-game's scenes play none"},
                    {1700, 1750, true, "the shore's music"}}},
         NightCase{"normal_last_two_rooms_second_ending", 1, {2, 3}, 1, kVoicesOnly,
-                  {{305, 0xa4420c1634973a92ull, "normal: the alarm's second button and its description"},
+                  {{305, 0xee17e19c261f3656ull, "normal: the alarm's second button and its description"},
                    {830, 0xc909341a69a42abcull, "normal: the library's card"},
                    {1150, 0x589cf62b0b050216ull, "normal: the roof's card"},
-                   {2380, 0x34e78785bec2e77cull, "normal: the second ending's page"},
+                   {2380, 0x2bc3e3f93c3b988cull, "normal: the second ending's page"},
                    {2950, 0x1f43a639734414bcull, "normal: the title again"}},
                   {{0, 100, false, "the first page's voice not yet"},
                    {100, 200, true, "Akari's voice on the night's page"},
@@ -283,11 +291,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {1750, 1850, true, "Mio's voice on the shore"},
                    {2250, 2400, true, "Mio's voice in her ending"}}},
         NightCase{"slow_third_ending", 2, {1, 2}, 2, "",
-                  {{305, 0xc85118b769cd3c42ull, "slow: the alarm's third button and its description"},
-                   {2380, 0x5498b8613c411c1eull, "slow: the third ending's page"},
+                  {{305, 0x817f5fa129a3250cull, "slow: the alarm's third button and its description"},
+                   {2380, 0x1eb7ed9bdec1ac0eull, "slow: the third ending's page"},
                    {2950, 0x1f43a639734414bcull, "slow: the title again"}},
                   {{100, 200, true, "the night's music and Akari's voice"},
-                   {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}),
+                   {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}};
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playthrough, Night, testing::ValuesIn(NightCases()),
     [](const testing::TestParamInfo<NightCase>& info) { return std::string(info.param.name); });
 
 // From a cold start through the title into the prologue and the school, to
@@ -412,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                  PanelSave(Reader().Pages(100, 250).Pick(300, kAlarmX, kAlarmY[0]).Tap(700, 60, 440), 760),
                  1000, kFirstSaveRow,
                  Reader().Tap(800, 60, 440).Pick(900, kMiniGameChoice[2].x, kMiniGameChoice[2].y),
-                 {{750, 0x2e64bdd51416ca8ull, "mini-game: the page that led into it"},
+                 {{750, 0xfb36b50f141b310cull, "mini-game: the page that led into it, over the night's background"},
                   {880, 0xb8790730cd7cc139ull, "mini-game: its screen with every room still to visit"},
                   {990, 0xc909341a69a42abcull, "mini-game: the library's card"}}}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
@@ -460,5 +473,55 @@ TEST_F(Playthrough, SettingsChangedOnTheScreenAndInTheMenuStayAfterARestart) {
   ASSERT_EQ(Play(nullptr, Reader(), 100, played, "--scene s01_start"), 0);
   Check(played, {});
 }
+
+// The whole game in one process each, from a cold start through the title,
+// the prologue, the school, the map, the night and an ending back to the
+// title: three runs take every option of every choice, a place of the map
+// with a scene of its own and the place the story looks for, and each alarm
+// answer, mini-game room and ending. The night plays as in the runs above,
+// from the frame it begins.
+struct WholeCase {
+  const char* name;
+  int wake, place;  // options of the prologue's and the school's choice
+  Point mapPlace;
+  int night;  // one of NightCases()
+  std::vector<Shot> shots;
+};
+
+constexpr int kNightBegins = 2340;
+
+class Whole : public Playthrough, public testing::WithParamInterface<WholeCase> {};
+
+TEST_P(Whole, FromAColdStartToTheEndAndBackToTheTitle) {
+  const WholeCase& c = GetParam();
+  Reader r = MorningInput({"", c.wake, c.place, nullptr, {}, {}});
+  r.Pages(1950, 2060).Pick(2100, c.mapPlace.x, c.mapPlace.y).Pages(2200, 2360);
+  r = NightInput(NightCases()[static_cast<size_t>(c.night)], r, kNightBegins);
+  ASSERT_EQ(Play("", r, kNightBegins + 3001, c.shots), 0);
+  Check(c.shots, {{kNightBegins + 100, kNightBegins + 200, true, "the night's music and voice"},
+                  {kNightBegins + 2250, kNightBegins + 2400, true, "the ending's music and voice"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playthrough, Whole,
+    testing::Values(
+        WholeCase{"library_gate_fast_first_ending", 0, 0, {66, 194}, 0,
+                  {{2120, 0x64168f8f5d43f87full, "A: the school map, the gate picked with its banner and portrait"},
+                   {2240, 0x5294ab245e75b100ull, "A: the gate's scene"},
+                   {kNightBegins + 305, 0x2c041967a549dadcull, "A: the alarm"},
+                   {kNightBegins + 830, 0x5823b1e91e664ef0ull, "A: a card of the mini-game"},
+                   {kNightBegins + 2380, 0x8be9184655ba3cc9ull, "A: the ending's page"},
+                   {kNightBegins + 2950, 0x1f43a639734414bcull, "A: the title again"}}},
+        WholeCase{"roof_classroom_normal_second_ending", 1, 1, {172, 370}, 1,
+                  {{2120, 0xe0d50ad4c00430aeull, "B: the classroom picked"},
+                   {2240, 0x64b1298422d587dull, "B: the classroom's scene"},
+                   {kNightBegins + 2380, 0x2bc3e3f93c3b988cull, "B: the ending's page"},
+                   {kNightBegins + 2950, 0x1f43a639734414bcull, "B: the title again"}}},
+        WholeCase{"gym_gym_slow_third_ending", 0, 2, {444, 245}, 2,
+                  {{2120, 0x7c0b895b29000baeull, "C: the gym picked"},
+                   {2240, 0x4c11a34fef97204ull, "C: the page the story keeps for the gym"},
+                   {kNightBegins + 2380, 0x1eb7ed9bdec1ac0eull, "C: the ending's page"},
+                   {kNightBegins + 2950, 0x1f43a639734414bcull, "C: the title again"}}}),
+    [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
