@@ -9,6 +9,7 @@
 #include "player/imaging/image_slots.h"
 #include "player/imaging/screen_units.h"
 #include "player/persist/configuration.h"
+#include "player/resources/data_folder_check.h"
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
@@ -74,7 +75,7 @@ bool MapScreen::Load(Engine& engine, int32_t slot, const std::string& name) {
   }
   const std::string text = "The map picture " + QuotedName(name.c_str()) +
                            " cannot be read from the graphics pack " + engine.paths.imagePack +
-                           ". The player ends.";
+                           kPictureFaultEnd;
   engine.platform().MessageBox(text.c_str(), "Error");
   return false;
 }

@@ -91,7 +91,9 @@ struct MapFrame {
 // script; `observe` sees every frame step of the map's, the quick-option
 // panel's and the script's modes, with the picture the step before presented.
 void RunMap(const std::string& cells, const std::string& input, int64_t frames,
-            const std::function<void(const MapFrame&)>& observe, int32_t mapAnimeUse = 1) {
+            const std::function<void(const MapFrame&)>& observe, int32_t mapAnimeUse = 1,
+            const std::function<void(Engine&)>& setup = nullptr,
+            std::vector<std::string>* messages = nullptr, int32_t* exitCode = nullptr) {
   ScreensHome home;
   const std::string packPath = MapPack(home.path.string(), cells);
   PlatformOptions options;
@@ -127,6 +129,7 @@ void RunMap(const std::string& cells, const std::string& input, int64_t frames,
     map->services().openQuickOptions = [panel](Engine& e) { panel->Open(e); };
     std::string why;
     ASSERT_TRUE(player->StartScene("map_test", "", &why)) << why;
+    if (setup) setup(engine);
     for (int32_t mode : {kModeMap, kModeScript, kModeQuickOptions}) {
       engine.SetModeHandler(mode, [&, map, panel, mode](Engine& e) {
         const std::vector<uint16_t> shown = platform.UprightPicture();
@@ -142,7 +145,13 @@ void RunMap(const std::string& cells, const std::string& input, int64_t frames,
       });
     }
   };
-  EXPECT_EQ(RunPlayer(platform, services), 0);
+  const int32_t code = RunPlayer(platform, services);
+  if (exitCode != nullptr) {
+    *exitCode = code;
+  } else {
+    EXPECT_EQ(code, 0);
+  }
+  if (messages != nullptr) *messages = platform.MessageBoxes();
 }
 
 // A tap on a virtual point, in the 640 x 480 picture.
@@ -410,6 +419,25 @@ TEST(MapScreen, ChipsStepThroughTheirFramesAndTheFadeDarkens) {
   EXPECT_LT(alphas.front(), 16);
   EXPECT_GT(alphas.back(), 230);
   EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end()));
+}
+
+TEST(MapScreen, AMissingChipPictureIsNamedAndEndsThePlayer) {
+  std::vector<std::string> messages;
+  int32_t code = 0;
+  bool mapShown = false;
+  int64_t frames = 0;
+  RunMap(At(3, 1), "", 20,
+         [&](const MapFrame& f) {
+           mapShown = mapShown || f.engine.subState == kMapChoose;
+           frames = f.frame + 1;
+         },
+         1,
+         [](Engine& e) { e.script->gameData.mapCharacters[3].chip = "AdvData\\GRP\\MAP\\none.TQZ"; },
+         &messages, &code);  // the exit code is the error report's to choose
+  EXPECT_FALSE(mapShown);
+  EXPECT_LT(frames, 10);  // the player ends at the next frame
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("none.TQZ"), std::string::npos) << messages[0];
 }
 
 // The school map with four characters out, the gym selected: its banner,
