@@ -198,10 +198,15 @@ void SystemDataFile::Read(const std::string& saveFolder, ScriptVariables& vars, 
   }
   const SystemDataReport report = DecodeSystemData(bytes.get(), size, vars, data);
   if (report.damaged) {
+    // A copy an earlier damage left is never replaced: the next free name.
+    asideName_ = kSystemDataDamagedName;
+    for (int n = 2; FileSize(saveFolder + asideName_) >= 0; ++n) {
+      asideName_ = kSystemDataDamagedName + std::to_string(n);
+    }
     std::fprintf(stderr,
                  "velvin: %s is damaged (%s): the game plays with what was valid, and the "
                  "original is kept as %s beside it\n",
-                 path.c_str(), report.why.c_str(), kSystemDataDamagedName);
+                 path.c_str(), report.why.c_str(), asideName_.c_str());
     damagedOriginal_.assign(bytes.get(), bytes.get() + size);
     keepAside_ = true;
   }
@@ -214,7 +219,7 @@ bool SystemDataFile::Write(const std::string& saveFolder, const ScriptVariables&
     return false;
   }
   if (keepAside_) {
-    const std::string aside = saveFolder + kSystemDataDamagedName;
+    const std::string aside = saveFolder + asideName_;
     if (!WriteFileAtomic(aside, damagedOriginal_.data(), damagedOriginal_.size())) {
       if (why) *why = FormatString("could not keep the damaged system data as %s: %s", aside, std::strerror(errno));
       return false;

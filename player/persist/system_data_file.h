@@ -44,7 +44,8 @@ class SystemDataFile {
   // A missing file leaves the empty state and is no fault.
   void Read(const std::string& saveFolder, ScriptVariables& vars, SystemData& data);
   // Writes to a temporary name, flushes and renames. A damaged original read
-  // at start is first kept as "system.dat.damaged"; when that fails nothing is
+  // at start is first kept as "system.dat.damaged" (numbered on, "...damaged2",
+  // when an earlier copy holds that name); when that fails nothing is
   // replaced; an original that could not be read is never replaced. False
   // with *why when the data did not reach the disk.
   bool Write(const std::string& saveFolder, const ScriptVariables& vars, const SystemData& data,
@@ -59,6 +60,7 @@ class SystemDataFile {
 
  private:
   std::vector<uint8_t> damagedOriginal_;
+  std::string asideName_;  // where the damaged original goes
   bool keepAside_ = false;
   bool unreadable_ = false;
   bool wasRead_ = false;

@@ -191,6 +191,14 @@ TEST(SystemDataFile, DamagedOriginalKeptAsideBeforeTheFirstWrite) {
   again.Read(dir.path(), *live.vars, *live.data);
   EXPECT_FALSE(again.damaged());
   EXPECT_TRUE(live.data->IsRead("SC09", 3));
+
+  // Damaged a second time: the first copy stays, the next name is taken.
+  Spit(dir.path() + "system.dat", damaged);
+  SystemDataFile third;
+  third.Read(dir.path(), *live.vars, *live.data);
+  ASSERT_TRUE(third.Write(dir.path(), *live.vars, *live.data, &why)) << why;
+  EXPECT_EQ(Slurp(dir.path() + "system.dat.damaged"), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+  EXPECT_EQ(Slurp(dir.path() + "system.dat.damaged2"), damaged);
 }
 
 TEST(SystemDataFile, MissingFileIsNoFaultAndAFailedWriteIsReported) {
