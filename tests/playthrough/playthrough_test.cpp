@@ -203,7 +203,8 @@ TEST_F(Playthrough, ReadSkipStopsAtTheFirstUnreadPage) {
       {1790, 0xf24e8b355d0f76a0ull, "still the school's second page, skip mode ended there"},
   };
   ASSERT_EQ(Play(nullptr, second, 1800, secondShots), 0);
-  Check(secondShots, {});
+  Check(secondShots, {{700, 800, true, "the prologue's music as its pages are skipped"},
+                      {1250, 1800, true, "the school's music and effect where skipping stopped"}});
 }
 
 // The alarm's buttons, the mini-game's four choices and its option card.
@@ -375,6 +376,7 @@ struct SaveCase {
   Point row;  // on the load screen's first page
   Reader after;  // from frame 800, once loaded
   std::vector<Shot> shots;  // of the run that loads
+  std::vector<Heard> heard;  // in the run that loads
 };
 
 // The quick save on the centre key, and a save through the quick-option
@@ -401,7 +403,7 @@ TEST_P(Saves, LoadInAFreshProcessResumesWhereTheSaveWasTaken) {
   Reader r;
   r.Key(500, "C", 1).Pick(510, 320, 200).Pick(600, c.row.x, c.row.y).Pick(660, kYes.x, kYes.y);
   ASSERT_EQ(Play(nullptr, r.Append(c.after), 1100, c.shots), 0);
-  Check(c.shots, {});
+  Check(c.shots, c.heard);
 }
 
 Reader PageThenSave(std::initializer_list<int> taps, int save) {
@@ -416,18 +418,22 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"on_a_page", "s01_start", PageThenSave({100, 180}, 250), 270, kNewestQuickSave,
                  Reader().Tap(800, 60, 440),
                  {{750, 0xe20fb44a79e56f04ull, "page: Akari's third line again, with her figure"},
-                  {860, 0xee831c907f6c352dull, "page: the choice after it"}}},
+                  {860, 0xee831c907f6c352dull, "page: the choice after it"}},
+                 {{680, 780, true, "the prologue's music and Akari's voice again"}}},
         SaveCase{"in_a_choice", "s01_start", PageThenSave({100, 180, 260}, 310), 320,
                  kNewestQuickSave, Reader().Pick(800, kPlateX, kTwoPlates[1]),
                  {{750, 0xc84051cea19ee7adull, "choice: the two plates over Akari's third line"},
-                  {1000, 0x3d4bd410a154d804ull, "choice: its second option taken, Akari wakes him again"}}},
+                  {1000, 0x3d4bd410a154d804ull, "choice: its second option taken, Akari wakes him again"}},
+                 {{680, 780, true, "the prologue's music again"}}},
         SaveCase{"in_the_mini_game", "s03_night",
                  PanelSave(Reader().Pages(100, 250).Pick(300, kAlarmX, kAlarmY[0]).Tap(700, 60, 440), 760),
                  1000, kFirstSaveRow,
                  Reader().Tap(800, 60, 440).Pick(900, kMiniGameChoice[2].x, kMiniGameChoice[2].y),
                  {{750, 0xfb36b50f141b310cull, "mini-game: the page that led into it, over the night's background"},
                   {880, 0xb8790730cd7cc139ull, "mini-game: its screen with every room still to visit"},
-                  {990, 0xc909341a69a42abcull, "mini-game: the library's card"}}}),
+                  {990, 0xc909341a69a42abcull, "mini-game: the library's card"}},
+                 {{680, 790, false, "no music on that page, as when the save was taken"},
+                  {820, 1000, true, "the mini-game's music"}}}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 // The title's configuration screen, its window transparency switch and the
