@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {1880, 1950, true, "Akari in the gym"}}}),
     [](const testing::TestParamInfo<MorningCase>& info) { return std::string(info.param.name); });
 
-// Saves taken on a page, in a choice and in the mini-game, each loaded in a
+// Saves taken on a page, in a choice, on the map and in the mini-game, each loaded in a
 // fresh process from the title's load screen. A save holds the scene as it
 // stood when the current message, choice or day end began, so a load starts
 // that one again; the mini-game saves what led into it, the page before it.
@@ -425,6 +425,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {{750, 0xc84051cea19ee7adull, "choice: the two plates over Akari's third line"},
                   {1000, 0x3d4bd410a154d804ull, "choice: its second option taken, Akari wakes him again"}},
                  {{680, 780, true, "the prologue's music again"}}},
+        SaveCase{"on_the_map", "s02_school:day_end", PanelSave(Reader(), 200), 500,
+                 kFirstSaveRow, Reader().Pick(800, 444, 245),
+                 {{750, 0x8e219c8f7faf51acull, "map: the school map again, its characters at their places"},
+                  {1000, 0xbd1ba73e8c8347d5ull, "map: the gym picked, the page the story keeps for it"}},
+                 {{680, 880, true, "the map's music"}}},
         SaveCase{"in_the_mini_game", "s03_night",
                  PanelSave(Reader().Pages(100, 250).Pick(300, kAlarmX, kAlarmY[0]).Tap(700, 60, 440), 760),
                  1000, kFirstSaveRow,
