@@ -535,4 +535,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {kNightBegins + 2950, 0x1f43a639734414bcull, "C: the title again"}}}),
     [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
+// The alarm's answers mark global cells that the system data keeps: given in
+// processes of their own on one home, more than one of them earns the
+// title's second variant at the next start.
+TEST_F(Playthrough, AlarmAnswersFromEarlierProcessesEarnTheTitlesNextVariant) {
+  for (const NightCase& c : NightCases()) {
+    ASSERT_EQ(Play("", NightInput(c), 3001, {}, "--scene s03_night"), 0) << c.name;
+  }
+  const std::vector<Shot> title = {{560, 0x1420415a7619453eull, "the title's variant 1 with its own picture"}};
+  ASSERT_EQ(Play(nullptr, Reader().Key(500, "C", 1), 600, title), 0);
+  Check(title, {});
+}
+
 }  // namespace
