@@ -119,9 +119,8 @@ class Playthrough : public testing::Test {
     if (config != nullptr) std::ofstream(dir_ / "home" / "velvin.cfg", std::ios::trunc) << config;
     const fs::path in = dir_ / ("input" + std::to_string(runs_) + ".txt");
     std::ofstream(in) << input.Text();
-    std::string args = "--home " + (dir_ / "home").string() + " --headless --input " +
-                       in.string() + " --frames " + std::to_string(frames) + " --audio-out " +
-                       Wav();
+    std::string args = "--home " + (dir_ / "home").string() + " --headless --input " + in.string() +
+                       " --frames " + std::to_string(frames) + " --audio-out " + Wav();
     for (const Shot& s : shots) {
       args += " --screenshot " + ShotPath(s.frame) + "@" + std::to_string(s.frame);
     }
@@ -136,15 +135,16 @@ class Playthrough : public testing::Test {
 
   void Check(const std::vector<Shot>& shots, const std::vector<Heard>& heard) {
     for (const Shot& s : shots) {
-      SCOPED_TRACE(testing::Message() << "run " << runs_ << " frame " << s.frame << ": " << s.shows);
+      SCOPED_TRACE(testing::Message()
+                   << "run " << runs_ << " frame " << s.frame << ": " << s.shows);
       const uint64_t sum = PixelChecksum(ShotPath(s.frame));
       EXPECT_NE(sum, 0u);
       EXPECT_EQ(sum, s.checksum) << std::hex << "0x" << sum << "ull";
     }
     const std::vector<int> peaks = FramePeaks(Wav());
     for (const Heard& h : heard) {
-      SCOPED_TRACE(testing::Message() << "run " << runs_ << " frames " << h.from << "-" << h.to
-                                      << ": " << h.what);
+      SCOPED_TRACE(testing::Message()
+                   << "run " << runs_ << " frames " << h.from << "-" << h.to << ": " << h.what);
       ASSERT_GE(static_cast<int>(peaks.size()), h.to - 1);
       const int peak = PeakIn(peaks, h.from, h.to);
       if (h.loud) {
@@ -198,8 +198,10 @@ TEST_F(Playthrough, ReadSkipStopsAtTheFirstUnreadPage) {
       .Tap(916, kPlateX, kTwoPlates[0])
       .Pick(1150, kSkipX, kSkipY);
   const std::vector<Shot> secondShots = {
-      {820, 0xff4b39c0e491b06dull, "the first choice, reached by skipping the three pages read before"},
-      {1200, 0xd920e1e0c2a61abdull, "the school's second page: the slope's pages and the school's first passed"},
+      {820, 0xff4b39c0e491b06dull,
+       "the first choice, reached by skipping the three pages read before"},
+      {1200, 0xd920e1e0c2a61abdull,
+       "the school's second page: the slope's pages and the school's first passed"},
       {1790, 0xf24e8b355d0f76a0ull, "still the school's second page, skip mode ended there"},
   };
   ASSERT_EQ(Play(nullptr, second, 1800, secondShots), 0);
@@ -222,9 +224,9 @@ constexpr Point kSingleCard = {321, 218};
 // holding the skip key) and "SC_END" back to the title.
 struct NightCase {
   const char* name;
-  int alarm;          // 0 fast, 1 normal, 2 slow
-  int visits[2];      // mini-game choices
-  int ending;         // plate of the shore's choice
+  int alarm;      // 0 fast, 1 normal, 2 slow
+  int visits[2];  // mini-game choices
+  int ending;     // plate of the shore's choice
   const char* config;
   std::vector<Shot> shots;
   std::vector<Heard> heard;
@@ -243,7 +245,7 @@ Reader NightInput(const NightCase& c, Reader r = Reader(), int at = 0) {
       .Tap(1400, 60, 440)
       .Tap(1660, 60, 440)  // the closing scene's page
       .Tap(1900, 60, 440)  // the shore's page, then the ending movie
-      .Pages(2100, 2200)  // a page after the movie when he woke at once
+      .Pages(2100, 2200)   // a page after the movie when he woke at once
       .Pick(2200, kPlateX, kThreePlates[c.ending])
       .Tap(2400, 60, 440)
       .Key(2500, "CTRL", 400);
@@ -264,45 +266,60 @@ constexpr const char* kVoicesOnly = "[MUSIC_CONFIG]\nPCM=0\n[SE_CONFIG]\nSE_PLAY
 const std::vector<NightCase>& NightCases() {
   static const std::vector<NightCase> cases = {
 
-        NightCase{"fast_first_two_rooms_first_ending", 0, {0, 1}, 0, kMusicOnly,
-                  {{305, 0x2c041967a549dadcull, "fast: the alarm's first button and its description"},
-                   {450, 0x323a10b6817c6a1ull, "fast: the opening movie"},
-                   {830, 0x5823b1e91e664ef0ull, "fast: the old building's card"},
-                   {1150, 0x127c79904b0f7b50ull, "fast: the music room's card"},
-                   {1700, 0xd00979d0de1ce287ull, "fast: the shore, after the mini-game's closing page"},
-                   {1950, 0x6743cf0ee79e171ull, "fast: the ending movie"},
-                   {2380, 0x8be9184655ba3cc9ull, "fast: the first ending's page"},
-                   {2950, 0x1f43a639734414bcull, "fast: the title again"}},
-                  {{0, 100, true, "the night's music"},
-                   {600, 700, false, "the music stopped before the opening movie"},
-                   {750, 800, true, "the mini-game's music"},
-                   {1300, 1600, false, "the mini-game's scenes play none"},
-                   {1700, 1750, true, "the shore's music"}}},
-        NightCase{"normal_last_two_rooms_second_ending", 1, {2, 3}, 1, kVoicesOnly,
-                  {{305, 0xee17e19c261f3656ull, "normal: the alarm's second button and its description"},
-                   {830, 0xc909341a69a42abcull, "normal: the library's card"},
-                   {1150, 0x589cf62b0b050216ull, "normal: the roof's card"},
-                   {2380, 0x2bc3e3f93c3b988cull, "normal: the second ending's page"},
-                   {2950, 0x1f43a639734414bcull, "normal: the title again"}},
-                  {{0, 100, false, "the first page's voice not yet"},
-                   {100, 200, true, "Akari's voice on the night's page"},
-                   {200, 350, false, "the alarm has no voice"},
-                   {400, 550, true, "the opening movie's sound"},
-                   {700, 1700, false, "the mini-game has no voices"},
-                   {1750, 1850, true, "Mio's voice on the shore"},
-                   {2250, 2400, true, "Mio's voice in her ending"}}},
-        NightCase{"slow_third_ending", 2, {1, 2}, 2, "",
-                  {{305, 0x817f5fa129a3250cull, "slow: the alarm's third button and its description"},
-                   {2380, 0x1eb7ed9bdec1ac0eull, "slow: the third ending's page"},
-                   {2950, 0x1f43a639734414bcull, "slow: the title again"}},
-                  {{100, 200, true, "the night's music and Akari's voice"},
-                   {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}};
+      NightCase{
+          "fast_first_two_rooms_first_ending",
+          0,
+          {0, 1},
+          0,
+          kMusicOnly,
+          {{305, 0x2c041967a549dadcull, "fast: the alarm's first button and its description"},
+           {450, 0x323a10b6817c6a1ull, "fast: the opening movie"},
+           {830, 0x5823b1e91e664ef0ull, "fast: the old building's card"},
+           {1150, 0x127c79904b0f7b50ull, "fast: the music room's card"},
+           {1700, 0xd00979d0de1ce287ull, "fast: the shore, after the mini-game's closing page"},
+           {1950, 0x6743cf0ee79e171ull, "fast: the ending movie"},
+           {2380, 0x8be9184655ba3cc9ull, "fast: the first ending's page"},
+           {2950, 0x1f43a639734414bcull, "fast: the title again"}},
+          {{0, 100, true, "the night's music"},
+           {600, 700, false, "the music stopped before the opening movie"},
+           {750, 800, true, "the mini-game's music"},
+           {1300, 1600, false, "the mini-game's scenes play none"},
+           {1700, 1750, true, "the shore's music"}}},
+      NightCase{
+          "normal_last_two_rooms_second_ending",
+          1,
+          {2, 3},
+          1,
+          kVoicesOnly,
+          {{305, 0xee17e19c261f3656ull, "normal: the alarm's second button and its description"},
+           {830, 0xc909341a69a42abcull, "normal: the library's card"},
+           {1150, 0x589cf62b0b050216ull, "normal: the roof's card"},
+           {2380, 0x2bc3e3f93c3b988cull, "normal: the second ending's page"},
+           {2950, 0x1f43a639734414bcull, "normal: the title again"}},
+          {{0, 100, false, "the first page's voice not yet"},
+           {100, 200, true, "Akari's voice on the night's page"},
+           {200, 350, false, "the alarm has no voice"},
+           {400, 550, true, "the opening movie's sound"},
+           {700, 1700, false, "the mini-game has no voices"},
+           {1750, 1850, true, "Mio's voice on the shore"},
+           {2250, 2400, true, "Mio's voice in her ending"}}},
+      NightCase{"slow_third_ending",
+                2,
+                {1, 2},
+                2,
+                "",
+                {{305, 0x817f5fa129a3250cull, "slow: the alarm's third button and its description"},
+                 {2380, 0x1eb7ed9bdec1ac0eull, "slow: the third ending's page"},
+                 {2950, 0x1f43a639734414bcull, "slow: the title again"}},
+                {{100, 200, true, "the night's music and Akari's voice"},
+                 {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}};
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Playthrough, Night, testing::ValuesIn(NightCases()),
-    [](const testing::TestParamInfo<NightCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Playthrough, Night, testing::ValuesIn(NightCases()),
+                         [](const testing::TestParamInfo<NightCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // From a cold start through the title into the prologue and the school, to
 // the place picked at the school's choice.
@@ -337,25 +354,36 @@ constexpr const char* kEffectsOnly = "[MUSIC_CONFIG]\nPCM=0\n[VOICE_CONFIG]\nVOI
 INSTANTIATE_TEST_SUITE_P(
     Playthrough, Morning,
     testing::Values(
-        MorningCase{"wake_at_once_to_the_library", 0, 0, kEffectsOnly,
-                    {{300, 0xd9568e5bdd15d22ull, "the title's logo"},
-                     {515, 0x677e454275a7a983ull, "the title menu"},
-                     {560, 0xafe2bc0b2b4393dbull, "the title shattering into the new game"},
-                     {850, 0xa1f4f72e2be43ecull, "the prologue's first page"},
-                     {1300, 0x5159e0a02ec350b9ull, "the slope after the first choice's first option"},
-                     {1810, 0x72760044ee76251dull, "the school's three-way choice"},
-                     {2070, 0x8d36d22f1c4aa79dull, "the library's slow dissolve"}},
-                    {{900, 950, true, "the effect after the first page"},
-                     {1000, 1200, false, "none on the next pages"},
-                     {1600, 1700, true, "the looping effect under the snow"},
-                     {1880, 1950, true, "the library's effect"}}},
-        MorningCase{"sleep_on_to_the_roof", 1, 1, kMusicOnly,
-                    {{1100, 0xaaee13b4aff06ba7ull, "woken again after the first choice's second option"},
-                     {2070, 0xbaf505a97a4b3013ull, "the roof's page"}},
-                    {{150, 400, false, "the title's logo and trail"},
-                     {700, 1250, true, "the prologue's music"},
-                     {1400, 2050, true, "the school's music"}}},
-        MorningCase{"wake_at_once_to_the_gym", 0, 2, kVoicesOnly,
+        MorningCase{
+            "wake_at_once_to_the_library",
+            0,
+            0,
+            kEffectsOnly,
+            {{300, 0xd9568e5bdd15d22ull, "the title's logo"},
+             {515, 0x677e454275a7a983ull, "the title menu"},
+             {560, 0xafe2bc0b2b4393dbull, "the title shattering into the new game"},
+             {850, 0xa1f4f72e2be43ecull, "the prologue's first page"},
+             {1300, 0x5159e0a02ec350b9ull, "the slope after the first choice's first option"},
+             {1810, 0x72760044ee76251dull, "the school's three-way choice"},
+             {2070, 0x8d36d22f1c4aa79dull, "the library's slow dissolve"}},
+            {{900, 950, true, "the effect after the first page"},
+             {1000, 1200, false, "none on the next pages"},
+             {1600, 1700, true, "the looping effect under the snow"},
+             {1880, 1950, true, "the library's effect"}}},
+        MorningCase{
+            "sleep_on_to_the_roof",
+            1,
+            1,
+            kMusicOnly,
+            {{1100, 0xaaee13b4aff06ba7ull, "woken again after the first choice's second option"},
+             {2070, 0xbaf505a97a4b3013ull, "the roof's page"}},
+            {{150, 400, false, "the title's logo and trail"},
+             {700, 1250, true, "the prologue's music"},
+             {1400, 2050, true, "the school's music"}}},
+        MorningCase{"wake_at_once_to_the_gym",
+                    0,
+                    2,
+                    kVoicesOnly,
                     {{2070, 0x5f1fb18a1eab0b10ull, "the gym's page"}},
                     {{900, 1000, true, "Akari's first line"},
                      {1050, 1140, false, "no voice while the first choice waits"},
@@ -373,9 +401,9 @@ struct SaveCase {
   const char* scene;
   Reader save;
   int saveFrames;
-  Point row;  // on the load screen's first page
-  Reader after;  // from frame 800, once loaded
-  std::vector<Shot> shots;  // of the run that loads
+  Point row;                 // on the load screen's first page
+  Reader after;              // from frame 800, once loaded
+  std::vector<Shot> shots;   // of the run that loads
   std::vector<Heard> heard;  // in the run that loads
 };
 
@@ -415,30 +443,50 @@ Reader PageThenSave(std::initializer_list<int> taps, int save) {
 INSTANTIATE_TEST_SUITE_P(
     Playthrough, Saves,
     testing::Values(
-        SaveCase{"on_a_page", "s01_start", PageThenSave({100, 180}, 250), 270, kNewestQuickSave,
+        SaveCase{"on_a_page",
+                 "s01_start",
+                 PageThenSave({100, 180}, 250),
+                 270,
+                 kNewestQuickSave,
                  Reader().Tap(800, 60, 440),
                  {{750, 0xe20fb44a79e56f04ull, "page: Akari's third line again, with her figure"},
                   {860, 0xee831c907f6c352dull, "page: the choice after it"}},
                  {{680, 780, true, "the prologue's music and Akari's voice again"}}},
-        SaveCase{"in_a_choice", "s01_start", PageThenSave({100, 180, 260}, 310), 320,
-                 kNewestQuickSave, Reader().Pick(800, kPlateX, kTwoPlates[1]),
+        SaveCase{"in_a_choice",
+                 "s01_start",
+                 PageThenSave({100, 180, 260}, 310),
+                 320,
+                 kNewestQuickSave,
+                 Reader().Pick(800, kPlateX, kTwoPlates[1]),
                  {{750, 0xc84051cea19ee7adull, "choice: the two plates over Akari's third line"},
-                  {1000, 0x3d4bd410a154d804ull, "choice: its second option taken, Akari wakes him again"}},
+                  {1000, 0x3d4bd410a154d804ull,
+                   "choice: its second option taken, Akari wakes him again"}},
                  {{680, 780, true, "the prologue's music again"}}},
-        SaveCase{"on_the_map", "s02_school:day_end", PanelSave(Reader(), 200), 500,
-                 kFirstSaveRow, Reader().Pick(800, 444, 245),
-                 {{750, 0x8e219c8f7faf51acull, "map: the school map again, its characters at their places"},
-                  {1000, 0xbd1ba73e8c8347d5ull, "map: the gym picked, the page the story keeps for it"}},
-                 {{680, 880, true, "the map's music"}}},
-        SaveCase{"in_the_mini_game", "s03_night",
-                 PanelSave(Reader().Pages(100, 250).Pick(300, kAlarmX, kAlarmY[0]).Tap(700, 60, 440), 760),
-                 1000, kFirstSaveRow,
-                 Reader().Tap(800, 60, 440).Pick(900, kMiniGameChoice[2].x, kMiniGameChoice[2].y),
-                 {{750, 0xfb36b50f141b310cull, "mini-game: the page that led into it, over the night's background"},
-                  {880, 0xb8790730cd7cc139ull, "mini-game: its screen with every room still to visit"},
-                  {990, 0xc909341a69a42abcull, "mini-game: the library's card"}},
-                 {{680, 790, false, "no music on that page, as when the save was taken"},
-                  {820, 1000, true, "the mini-game's music"}}}),
+        SaveCase{
+            "on_the_map",
+            "s02_school:day_end",
+            PanelSave(Reader(), 200),
+            500,
+            kFirstSaveRow,
+            Reader().Pick(800, 444, 245),
+            {{750, 0x8e219c8f7faf51acull,
+              "map: the school map again, its characters at their places"},
+             {1000, 0xbd1ba73e8c8347d5ull, "map: the gym picked, the page the story keeps for it"}},
+            {{680, 880, true, "the map's music"}}},
+        SaveCase{
+            "in_the_mini_game",
+            "s03_night",
+            PanelSave(Reader().Pages(100, 250).Pick(300, kAlarmX, kAlarmY[0]).Tap(700, 60, 440),
+                      760),
+            1000,
+            kFirstSaveRow,
+            Reader().Tap(800, 60, 440).Pick(900, kMiniGameChoice[2].x, kMiniGameChoice[2].y),
+            {{750, 0xfb36b50f141b310cull,
+              "mini-game: the page that led into it, over the night's background"},
+             {880, 0xb8790730cd7cc139ull, "mini-game: its screen with every room still to visit"},
+             {990, 0xc909341a69a42abcull, "mini-game: the library's card"}},
+            {{680, 790, false, "no music on that page, as when the save was taken"},
+             {820, 1000, true, "the mini-game's music"}}}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 // The title's configuration screen, its window transparency switch and the
@@ -476,7 +524,8 @@ TEST_F(Playthrough, SettingsChangedOnTheScreenAndInTheMenuStayAfterARestart) {
   }
 
   const std::vector<Shot> again = {
-      {600, 0x70c856bfc8dcc8aull, "the configuration screen: transparency off, voices at 60, and effects off"}};
+      {600, 0x70c856bfc8dcc8aull,
+       "the configuration screen: transparency off, voices at 60, and effects off"}};
   ASSERT_EQ(Play(nullptr, ToConfigScreen(), 620, again), 0);
   Check(again, {});
   const std::vector<Shot> played = {
@@ -509,26 +558,40 @@ TEST_P(Whole, FromAColdStartToTheEndAndBackToTheTitle) {
   r.Pages(1950, 2060).Pick(2100, c.mapPlace.x, c.mapPlace.y).Pages(2200, 2360);
   r = NightInput(NightCases()[static_cast<size_t>(c.night)], r, kNightBegins);
   ASSERT_EQ(Play("", r, kNightBegins + 3001, c.shots), 0);
-  Check(c.shots, {{kNightBegins + 100, kNightBegins + 200, true, "the night's music and voice"},
-                  {kNightBegins + 2250, kNightBegins + 2400, true, "the ending's music and voice"}});
+  Check(c.shots,
+        {{kNightBegins + 100, kNightBegins + 200, true, "the night's music and voice"},
+         {kNightBegins + 2250, kNightBegins + 2400, true, "the ending's music and voice"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Playthrough, Whole,
     testing::Values(
-        WholeCase{"library_gate_fast_first_ending", 0, 0, {66, 194}, 0,
-                  {{2120, 0x64168f8f5d43f87full, "A: the school map, the gate picked with its banner and portrait"},
+        WholeCase{"library_gate_fast_first_ending",
+                  0,
+                  0,
+                  {66, 194},
+                  0,
+                  {{2120, 0x64168f8f5d43f87full,
+                    "A: the school map, the gate picked with its banner and portrait"},
                    {2240, 0x5294ab245e75b100ull, "A: the gate's scene"},
                    {kNightBegins + 305, 0x2c041967a549dadcull, "A: the alarm"},
                    {kNightBegins + 830, 0x5823b1e91e664ef0ull, "A: a card of the mini-game"},
                    {kNightBegins + 2380, 0x8be9184655ba3cc9ull, "A: the ending's page"},
                    {kNightBegins + 2950, 0x1f43a639734414bcull, "A: the title again"}}},
-        WholeCase{"roof_classroom_normal_second_ending", 1, 1, {172, 370}, 1,
+        WholeCase{"roof_classroom_normal_second_ending",
+                  1,
+                  1,
+                  {172, 370},
+                  1,
                   {{2120, 0xe0d50ad4c00430aeull, "B: the classroom picked"},
                    {2240, 0x64b1298422d587dull, "B: the classroom's scene"},
                    {kNightBegins + 2380, 0x2bc3e3f93c3b988cull, "B: the ending's page"},
                    {kNightBegins + 2950, 0x1f43a639734414bcull, "B: the title again"}}},
-        WholeCase{"gym_gym_slow_third_ending", 0, 2, {444, 245}, 2,
+        WholeCase{"gym_gym_slow_third_ending",
+                  0,
+                  2,
+                  {444, 245},
+                  2,
                   {{2120, 0x7c0b895b29000baeull, "C: the gym picked"},
                    {2240, 0x4c11a34fef97204ull, "C: the page the story keeps for the gym"},
                    {kNightBegins + 2380, 0x1eb7ed9bdec1ac0eull, "C: the ending's page"},
@@ -542,7 +605,8 @@ TEST_F(Playthrough, AlarmAnswersFromEarlierProcessesEarnTheTitlesNextVariant) {
   for (const NightCase& c : NightCases()) {
     ASSERT_EQ(Play("", NightInput(c), 3001, {}, "--scene s03_night"), 0) << c.name;
   }
-  const std::vector<Shot> title = {{560, 0x1420415a7619453eull, "the title's variant 1 with its own picture"}};
+  const std::vector<Shot> title = {
+      {560, 0x1420415a7619453eull, "the title's variant 1 with its own picture"}};
   ASSERT_EQ(Play(nullptr, Reader().Key(500, "C", 1), 600, title), 0);
   Check(title, {});
 }

@@ -4,9 +4,9 @@
 // checksums and the recorded sound's loudness per frame.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,8 +50,8 @@ inline const std::string& ConvertedHome() {
     std::string stamp = "movies\n";
     for (const char* tool : {"/samplegame", "/ferrule"}) {
       std::error_code ec;
-      stamp += std::to_string(fs::last_write_time(kBin + tool, ec).time_since_epoch().count()) +
-               "\n";
+      stamp +=
+          std::to_string(fs::last_write_time(kBin + tool, ec).time_since_epoch().count()) + "\n";
     }
     const fs::path done = root / "done";
     const std::string out = (root / "home").string();
@@ -132,7 +132,8 @@ inline std::vector<int> FramePeaks(const std::string& path) {
 // The loudest frame of [from, to).
 inline int PeakIn(const std::vector<int>& peaks, int from, int to) {
   int peak = 0;
-  for (int f = from; f < to && f < static_cast<int>(peaks.size()); ++f) peak = std::max(peak, peaks[f]);
+  for (int f = from; f < to && f < static_cast<int>(peaks.size()); ++f)
+    peak = std::max(peak, peaks[f]);
   return peak;
 }
 
