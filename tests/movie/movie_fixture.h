@@ -23,20 +23,22 @@ inline Rgba FrameColour(int i) {
               255};
 }
 
-// The frame number whose colour is nearest to an RGB565 pixel; -1 for black.
+// The frame number whose colour is nearest to an RGB565 pixel; -1 for a
+// pixel that is no frame's colour (black, or the scene behind the movie).
 inline int FrameOfPixel(uint16_t p) {
-  if (p == 0) return -1;
-  const int r = ((p >> 11) << 3) + 4, g = (((p >> 5) & 63) << 2) + 2;
+  const int r = ((p >> 11) << 3) + 4, g = (((p >> 5) & 63) << 2) + 2, b = ((p & 31) << 3) + 4;
   int best = -1, bestDistance = 1 << 30;
   for (int i = 0; i < 32; ++i) {
     const Rgba c = FrameColour(i);
-    const int d = std::abs(r - c.r) + std::abs(g - c.g);
+    const int d = std::abs(r - c.r) + std::abs(g - c.g) + std::abs(b - c.b);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
     }
   }
-  return best;
+  // Frames are 8 apart in red and green; what the encoder and RGB565 lose
+  // stays well inside that.
+  return bestDistance <= 24 ? best : -1;
 }
 
 // A movie of solid frames as stored: width x height as the file gives them
