@@ -232,24 +232,28 @@ struct NightCase {
   std::vector<Heard> heard;
 };
 
-Reader NightInput(const NightCase& c, Reader r = Reader(), int at = 0) {
-  r.Shift(at)
-      .Pages(100, 250)
-      .Pick(300, kAlarmX, kAlarmY[c.alarm])
-      .Tap(700, 60, 440)  // the page after the opening movie
-      .Pick(780, kMiniGameChoice[c.visits[0]].x, kMiniGameChoice[c.visits[0]].y)
+// From the page that leads into the mini-game (tapped at frame 700) through
+// two visits, the closing scene and the shore to an ending and its roll.
+Reader MiniGameToTheEnd(Reader r, const int (&visits)[2], int ending) {
+  return r.Tap(700, 60, 440)
+      .Pick(780, kMiniGameChoice[visits[0]].x, kMiniGameChoice[visits[0]].y)
       .Pick(840, kSingleCard.x, kSingleCard.y)
       .Tap(1000, 60, 440)
-      .Pick(1100, kMiniGameChoice[c.visits[1]].x, kMiniGameChoice[c.visits[1]].y)
+      .Pick(1100, kMiniGameChoice[visits[1]].x, kMiniGameChoice[visits[1]].y)
       .Pick(1160, kSingleCard.x, kSingleCard.y)
       .Tap(1400, 60, 440)
       .Tap(1660, 60, 440)  // the closing scene's page
       .Tap(1900, 60, 440)  // the shore's page, then the ending movie
       .Pages(2100, 2200)   // a page after the movie when he woke at once
-      .Pick(2200, kPlateX, kThreePlates[c.ending])
+      .Pick(2200, kPlateX, kThreePlates[ending])
       .Tap(2400, 60, 440)
       .Key(2500, "CTRL", 400);
-  return r.Shift(-at);
+}
+
+Reader NightInput(const NightCase& c, Reader r = Reader(), int at = 0) {
+  r.Shift(at).Pages(100, 250).Pick(300, kAlarmX, kAlarmY[c.alarm]);
+  // The page after the opening movie leads into the mini-game.
+  return MiniGameToTheEnd(r, c.visits, c.ending).Shift(-at);
 }
 
 class Night : public Playthrough, public testing::WithParamInterface<NightCase> {};
@@ -295,7 +299,8 @@ const std::vector<NightCase>& NightCases() {
            {830, 0xc909341a69a42abcull, "normal: the library's card"},
            {1150, 0x589cf62b0b050216ull, "normal: the roof's card"},
            {2380, 0x2bc3e3f93c3b988cull, "normal: the second ending's page"},
-           {2950, 0x1f43a639734414bcull, "normal: the title again"}},
+           {2950, 0xb53b64778e36b760ull,
+            "normal: the title again, its variant 1 earned by the answer with Mio's ending"}},
           {{0, 100, false, "the first page's voice not yet"},
            {100, 200, true, "Akari's voice on the night's page"},
            {200, 350, false, "the alarm has no voice"},
@@ -310,7 +315,8 @@ const std::vector<NightCase>& NightCases() {
                 "",
                 {{305, 0x817f5fa129a3250cull, "slow: the alarm's third button and its description"},
                  {2380, 0x1eb7ed9bdec1ac0eull, "slow: the third ending's page"},
-                 {2950, 0x1f43a639734414bcull, "slow: the title again"}},
+                 {2950, 0xb53b64778e36b760ull,
+                  "slow: the title again, its variant 1 earned by the answer with Saki's ending"}},
                 {{100, 200, true, "the night's music and Akari's voice"},
                  {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}};
   return cases;
@@ -578,37 +584,84 @@ INSTANTIATE_TEST_SUITE_P(
                    {kNightBegins + 830, 0x5823b1e91e664ef0ull, "A: a card of the mini-game"},
                    {kNightBegins + 2380, 0x8be9184655ba3cc9ull, "A: the ending's page"},
                    {kNightBegins + 2950, 0x1f43a639734414bcull, "A: the title again"}}},
-        WholeCase{"roof_classroom_normal_second_ending",
-                  1,
-                  1,
-                  {172, 370},
-                  1,
-                  {{2120, 0xe0d50ad4c00430aeull, "B: the classroom picked"},
-                   {2240, 0x64b1298422d587dull, "B: the classroom's scene"},
-                   {kNightBegins + 2380, 0x2bc3e3f93c3b988cull, "B: the ending's page"},
-                   {kNightBegins + 2950, 0x1f43a639734414bcull, "B: the title again"}}},
-        WholeCase{"gym_gym_slow_third_ending",
-                  0,
-                  2,
-                  {444, 245},
-                  2,
-                  {{2120, 0x7c0b895b29000baeull, "C: the gym picked"},
-                   {2240, 0x4c11a34fef97204ull, "C: the page the story keeps for the gym"},
-                   {kNightBegins + 2380, 0x1eb7ed9bdec1ac0eull, "C: the ending's page"},
-                   {kNightBegins + 2950, 0x1f43a639734414bcull, "C: the title again"}}}),
+        WholeCase{
+            "roof_classroom_normal_second_ending",
+            1,
+            1,
+            {172, 370},
+            1,
+            {{2120, 0xe0d50ad4c00430aeull, "B: the classroom picked"},
+             {2240, 0x64b1298422d587dull, "B: the classroom's scene"},
+             {kNightBegins + 2380, 0x2bc3e3f93c3b988cull, "B: the ending's page"},
+             {kNightBegins + 2950, 0xb53b64778e36b760ull, "B: the title again, its variant 1"}}},
+        WholeCase{
+            "gym_gym_slow_third_ending",
+            0,
+            2,
+            {444, 245},
+            2,
+            {{2120, 0x7c0b895b29000baeull, "C: the gym picked"},
+             {2240, 0x4c11a34fef97204ull, "C: the page the story keeps for the gym"},
+             {kNightBegins + 2380, 0x1eb7ed9bdec1ac0eull, "C: the ending's page"},
+             {kNightBegins + 2950, 0xb53b64778e36b760ull, "C: the title again, its variant 1"}}}),
     [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
-// The alarm's answers mark global cells that the system data keeps: given in
-// processes of their own on one home, more than one of them earns the
-// title's second variant at the next start.
-TEST_F(Playthrough, AlarmAnswersFromEarlierProcessesEarnTheTitlesNextVariant) {
-  for (const NightCase& c : NightCases()) {
-    ASSERT_EQ(Play("", NightInput(c), 3001, {}, "--scene s03_night"), 0) << c.name;
+// The alarm's answers and the endings mark global cells that the system
+// data keeps: given in processes of their own on one home, more than one
+// answer earns the title's second variant, and all three answers with all
+// three endings its third, whose menu adds the second and the third
+// scenario. The next runs start those from the title: the second through the
+// other mini-game and its closing scene to the shore and an ending, the third
+// into its choice, back to the title with one option and to Saki's ending
+// with the other.
+TEST_F(Playthrough, AnswersAndEndingsFromEarlierProcessesOpenTheTitlesLaterScenarios) {
+  const std::vector<std::vector<Shot>> nights = {
+      {},
+      {{2950, 0xb53b64778e36b760ull, "two answers and two endings: the title's variant 1"}},
+      {{2950, 0x11967b72d7563ca0ull, "every answer and ending: the title's variant 2 at once"}}};
+  for (size_t i = 0; i < NightCases().size(); ++i) {
+    const NightCase& c = NightCases()[i];
+    ASSERT_EQ(Play("", NightInput(c), 3001, nights[i], "--scene s03_night"), 0) << c.name;
+    Check(nights[i], {});
   }
-  const std::vector<Shot> title = {
-      {560, 0x1420415a7619453eull, "the title's variant 1 with its own picture"}};
-  ASSERT_EQ(Play(nullptr, Reader().Key(500, "C", 1), 600, title), 0);
-  Check(title, {});
+
+  // The title's fifth item, then the night's input from the page before
+  // the mini-game on, a hundred frames later.
+  Reader second;
+  second.Key(500, "C", 1).Pick(510, 320, 296).Shift(100);
+  second = MiniGameToTheEnd(second, {1, 2}, 0).Shift(-100);
+  const std::vector<Shot> secondShots = {
+      {515, 0x1f1288c1956505bfull,
+       "the title's variant 2: seven items, the second scenario's selected"},
+      {760, 0x68fe775115a43e8aull, "the second scenario's page in the empty hall"},
+      {920, 0x127c79904b0f7b50ull, "the other mini-game: the music room's card"},
+      {1440, 0x9a61efaaf46ac833ull, "the other mini-game: the gym's page"},
+      {1640, 0x91bf9aa85ddfca08ull, "the other mini-game's closing page"},
+      {1840, 0x53d90dd1aa75ddd8ull, "the shore after it"},
+      {3150, 0x11967b72d7563ca0ull, "Akari's ending played, the title's variant 2 again"}};
+  ASSERT_EQ(Play(nullptr, second, 3200, secondShots), 0);
+  Check(secondShots, {{700, 800, true, "the second scenario's music"}});
+
+  // The title's sixth item twice: its choice's second option returns to the
+  // title, the first leads to Saki's ending.
+  Reader third;
+  third.Key(500, "C", 1)
+      .Pick(510, 320, 328)
+      .Tap(800, 60, 440)
+      .Pick(860, kPlateX, kTwoPlates[1])
+      .Key(1200, "C", 1)
+      .Pick(1210, 320, 328)
+      .Tap(1500, 60, 440)
+      .Pick(1560, kPlateX, kTwoPlates[0])
+      .Tap(1800, 60, 440)
+      .Key(1900, "CTRL", 400);
+  const std::vector<Shot> thirdShots = {
+      {840, 0x27c1ff8e18da83ffull, "the third scenario's choice over Saki's line"},
+      {1160, 0x11967b72d7563ca0ull, "its second option taken: the title again"},
+      {1760, 0x730be587376faffull, "its first option taken: Saki's ending page"},
+      {2560, 0x11967b72d7563ca0ull, "the title after her ending"}};
+  ASSERT_EQ(Play(nullptr, third, 2600, thirdShots), 0);
+  Check(thirdShots, {{740, 800, true, "Saki's voice on the third scenario's page"}});
 }
 
 }  // namespace
