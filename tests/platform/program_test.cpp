@@ -117,9 +117,10 @@ TEST_F(ProgramTest, BadCommandLinesEndWithCodeTwoAndAMessage) {
   }
 }
 
+// A game that cannot start ends with 1, so a launcher or script sees it.
 TEST_F(ProgramTest, WithoutADataFolderItSaysSoAndEnds) {
   std::string err;
-  EXPECT_EQ(Run("velvin", "--headless --frames 5 --home " + home_, &err), 0);
+  EXPECT_EQ(Run("velvin", "--headless --frames 5 --home " + home_, &err), 1);
   EXPECT_NE(err.find("No data folder was found: " + home_ + "data/"), std::string::npos) << err;
 }
 
