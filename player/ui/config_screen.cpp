@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "player/audio/sound_manager.h"
 #include "player/audio/voice.h"
@@ -317,17 +319,9 @@ void ConfigScreen::ClosePicker(Engine& engine) {
 }
 
 void ConfigScreen::PickerStep(Engine& engine) {
-  SelectionRules rules;
-  rules.none = kPickerNone;
-  rules.up = [](int32_t s) { return StepBack(s, kPickerNone, 0, kPickerOutside); };
-  rules.down = [](int32_t s) { return StepForward(s, kPickerNone, kPickerOutside + 1, 0); };
-  rules.pen = [](const Engine& e) {
-    if (!PenHit(e, kPanelBox)) return kPickerOutside;
-    for (int32_t k = 0; k < kMascotCount; ++k) {
-      if (PenHit(e, MascotBox(k))) return k;
-    }
-    return kPickerNone;
-  };
+  std::vector<ScreenBox> boxes;
+  for (int32_t k = 0; k < kMascotCount; ++k) boxes.push_back(MascotBox(k));
+  const SelectionRules rules = PanelGridRules(kPickerNone, kPanelBox, std::move(boxes));
   const ScreenAction action = picker_.Step(engine, rules);
   auto mascot = [](int32_t k) {
     const ScreenBox b = MascotBox(k);

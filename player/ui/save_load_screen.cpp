@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/format_text.h"
 #include "common/game_data.h"
@@ -410,17 +412,9 @@ void SaveLoadScreen::CloseIcons(Engine& engine) {
 }
 
 void SaveLoadScreen::IconStep(Engine& engine) {
-  SelectionRules rules;
-  rules.none = kIconNone;
-  rules.up = [](int32_t s) { return StepBack(s, kIconNone, 0, kIconOutside); };
-  rules.down = [](int32_t s) { return StepForward(s, kIconNone, kIconOutside + 1, 0); };
-  rules.pen = [](const Engine& e) {
-    if (!PenHit(e, kPanelBox)) return kIconOutside;
-    for (int32_t k = 0; k < kIconCount; ++k) {
-      if (PenHit(e, PanelIconBox(k))) return k;
-    }
-    return kIconNone;
-  };
+  std::vector<ScreenBox> boxes;
+  for (int32_t k = 0; k < kIconCount; ++k) boxes.push_back(PanelIconBox(k));
+  const SelectionRules rules = PanelGridRules(kIconNone, kPanelBox, std::move(boxes));
   const ScreenAction action = icons_.Step(engine, rules);
   if (icons_.Changed()) {
     if (icons_.previous < kIconCount) HighlightItemLayer(scene_, PanelIcon(icons_.previous), false);

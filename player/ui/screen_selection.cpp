@@ -1,5 +1,7 @@
 #include "player/ui/screen_selection.h"
 
+#include <utility>
+
 #include "player/core/engine.h"
 #include "player/core/input.h"
 #include "player/scene/layer.h"
@@ -56,6 +58,19 @@ int32_t PenHit(const Engine& engine, const std::vector<ScreenBox>& boxes, int32_
     if (PenHit(engine, boxes[i])) return static_cast<int32_t>(i);
   }
   return none;
+}
+
+SelectionRules PanelGridRules(int32_t none, const ScreenBox& panel, std::vector<ScreenBox> items) {
+  const int32_t outside = static_cast<int32_t>(items.size());
+  SelectionRules rules;
+  rules.none = none;
+  rules.up = [none, outside](int32_t s) { return StepBack(s, none, 0, outside); };
+  rules.down = [none, outside](int32_t s) { return StepForward(s, none, outside + 1, 0); };
+  rules.pen = [none, panel, items = std::move(items)](const Engine& e) {
+    if (!PenHit(e, panel)) return static_cast<int32_t>(items.size());
+    return PenHit(e, items, none);
+  };
+  return rules;
 }
 
 ScreenBox BoxOf(const ScreenItemLayer& item) {

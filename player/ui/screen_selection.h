@@ -71,6 +71,14 @@ int32_t StepBack(int32_t current, int32_t none, int32_t first, int32_t wrapTo);
 // Forward modulo count; from none to `fromNone`.
 int32_t StepForward(int32_t current, int32_t none, int32_t count, int32_t fromNone);
 
+// The rules of a panel of items over a screen, one selection for each item
+// box (in table order) and one more, numbered as the item count, for outside
+// the panel, where a confirm closes it: up from none or the first item goes
+// outside, down steps through items and outside in turn and from none to the
+// first item; the pen outside the panel selects outside, on an item that
+// item, and elsewhere on the panel nothing.
+SelectionRules PanelGridRules(int32_t none, const ScreenBox& panel, std::vector<ScreenBox> items);
+
 // The first box (in table order) that holds the pen, or `none`.
 int32_t PenHit(const Engine& engine, const std::vector<ScreenBox>& boxes, int32_t none);
 int32_t PenHit(const Engine& engine, const ScreenBox& box);
