@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "player/audio/sound_requests.h"
 #include "player/core/command_line.h"
 #include "player/core/entry.h"
 #include "player/core/player_audio.h"
@@ -15,17 +16,8 @@
 #include "player/platform/sdl/sdl_audio_device.h"
 #include "player/platform/sdl/sdl_platform.h"
 #include "player/platform/termination_signal.h"
-#include "player/persist/save_game_player.h"
 #include "player/script/script_player.h"
-#include "player/ui/alarm_screen.h"
-#include "player/ui/config_screen.h"
-#include "player/ui/map_screen.h"
-#include "player/ui/menu_hooks.h"
-#include "player/ui/mini_game_screen.h"
-#include "player/ui/quick_option_panel.h"
-#include "player/ui/save_load_screen.h"
-#include "player/ui/save_screen_yes_no.h"
-#include "player/ui/title_screen.h"
+#include "player/ui/game_screens.h"
 
 namespace {
 
@@ -116,55 +108,9 @@ int main(int argc, char** argv) {
   services.prepare = [&](Engine& engine) {
     script = std::make_unique<ScriptPlayer>(engine, hooks->scene(), engine.sound);
     script->Install();
-    // The menu's commands reach the script's sound records and weather.
-    MenuServices& menu = hooks->menuServices();
     ScriptPlayer* player = script.get();
-    menu.sound = [player](Engine&) { return player->sound(); };
-    menu.weatherSwitched = [player](Engine& e, bool on) { player->weather().SetEnabled(e, on); };
-    // The player opens on the title, which starts new games through the
-    // script player.
-    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, hooks->scene(), engine.sound);
-    TitleServices& titleServices = title->services();
-    auto stopSound = titleServices.stopSound;
-    titleServices.stopSound = [player, stopSound](Engine& e) {
-      if (stopSound) stopSound(e);
-      if (SoundRequests* r = player->sound()) r->musicTrack = -1;
-    };
-    std::shared_ptr<ConfigScreen> config =
-        InstallConfigScreen(engine, hooks->scene(), engine.sound);
-    config->services().musicCurrent = [player](Engine&) {
-      return player->sound() != nullptr && player->sound()->musicTrack >= 0;
-    };
-    config->services().effectCurrent = [player](Engine&) {
-      return player->sound() != nullptr && player->sound()->effect >= 0;
-    };
-    config->services().enableSaveMenus = [](Engine& e, bool on) {
-      if (auto* menuHooks = dynamic_cast<MenuEngineHooks*>(&e.hooks())) {
-        if (PopupMenu* m = menuHooks->menu()) EnableSaveMenus(*m, on && e.mode != kModeTitle);
-      }
-    };
-    titleServices.openSystemConfig = [config](Engine& e) { config->Open(e); };
-    std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, hooks->scene(), engine.sound);
-    dialog->services().stepWeather = [player](Engine& e) { player->weather().EndOfStep(e); };
-    titleServices.askYesNo = [dialog](Engine& e, int32_t question) { dialog->Ask(e, question); };
-    std::shared_ptr<SaveLoadScreen> saveLoad =
-        InstallSaveLoadScreen(engine, hooks->scene(), dialog);
-    saveLoad->services().enableSaveMenus = config->services().enableSaveMenus;
-    titleServices.openLoadScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kLoadScreen); };
-    // The quick-option panel: the message window's button, the choice
-    // screen's cancel key and the game's own screens open it.
-    std::shared_ptr<QuickOptionPanel> quick = InstallQuickOptionPanel(engine, hooks->scene());
-    quick->services().openSystemConfig = [config](Engine& e) { config->Open(e); };
-    quick->services().askYesNo = [dialog](Engine& e, int32_t question) { dialog->Ask(e, question); };
-    quick->services().stepWeather = [player](Engine& e) { player->weather().EndOfStep(e); };
-    quick->services().openSaveScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kSaveScreen); };
-    quick->services().openLoadScreen = [saveLoad](Engine& e) { saveLoad->Open(e, kLoadScreen); };
-    titleServices.startGame = [player](Engine&, const char* scenario) {
-      // A scene that cannot be loaded is named by the script step, which
-      // stops it and returns to the title.
-      std::string why;
-      player->StartScene(scenario, "", &why);
-    };
+    InstallGameScreens(engine, hooks->scene(), *player, hooks->menuServices(),
+                       [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
     player->commands().services().startMovie = [](Engine& e, const std::string& file,
                                                    int32_t volume, int32_t quality) {
       return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);
@@ -175,15 +121,6 @@ int main(int argc, char** argv) {
         if (on) r->musicTrack = -1;  // the movie's sound took the music's slot
       }
     };
-    // The screens the script hands over to at a day's end (the map or the
-    // alarm) and for the mini-game; their cancel key opens the quick-option
-    // panel.
-    auto openQuick = [quick](Engine& e) { quick->Open(e); };
-    InstallAlarmScreen(engine, *player, hooks->scene())->services().openQuickOptions = openQuick;
-    InstallMiniGameScreen(engine, *player, hooks->scene())->services().openQuickOptions = openQuick;
-    InstallMapScreen(engine, hooks->scene(), *player)->services().openQuickOptions = openQuick;
-    ConnectSaveGames(engine, *player, hooks->scene(), engine.sound, menu,
-                     [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
     if (line.sceneName.empty()) return;
     std::string why;
     if (!script->StartScene(line.sceneName, line.sceneLabel, &why)) {

@@ -52,6 +52,11 @@ void Engine::SetModeHandler(int32_t modeNumber, ModeHandler handler) {
   modeHandlers_[modeNumber] = std::move(handler);
 }
 
+ModeHandler Engine::ModeHandlerOf(int32_t modeNumber) const {
+  const auto handler = modeHandlers_.find(modeNumber);
+  return handler == modeHandlers_.end() ? ModeHandler() : handler->second;
+}
+
 void Engine::SetScreenOpener(int32_t modeNumber, ModeHandler opener) {
   screenOpeners_[modeNumber] = std::move(opener);
 }

@@ -85,6 +85,8 @@ class Engine {
 
   // --- Modes -------------------------------------------------------------------
   void SetModeHandler(int32_t mode, ModeHandler handler);
+  // The handler registered for the mode; empty when there is none.
+  ModeHandler ModeHandlerOf(int32_t mode) const;
   // A screen that other parts open by its mode number, and the opening: the
   // opener enters the mode over the one that runs now. False when no opener
   // is registered for the mode.

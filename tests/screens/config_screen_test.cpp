@@ -51,7 +51,7 @@ struct ConfigStep {
 // replaced what the voice slot held by then).
 void RunConfigSteps(const std::vector<ConfigStep>& steps, SoundManager* sound,
                     const std::function<void(Engine&)>& setup = nullptr,
-                    const std::function<void()>& opened = nullptr) {
+                    const std::function<void(const TitleFrame&)>& opened = nullptr) {
   std::string input = kToConfig;
   std::map<int64_t, size_t> checks;
   int frame = 530;
@@ -78,7 +78,7 @@ void RunConfigSteps(const std::vector<ConfigStep>& steps, SoundManager* sound,
                EXPECT_EQ(f.engine.mode, kModeSystemConfig);
                DumpFrame("config_open.png", f.shown);
                EXPECT_EQ(FrameChecksum(f.shown), 5497638191574857316ull) << "config_open";
-               if (opened) opened();
+               if (opened) opened(f);
              }
              auto it = checks.find(f.frame);
              if (it == checks.end()) return;
@@ -210,11 +210,15 @@ TEST(ConfigScreen, VolumeBoxesSetTheSettingAndTheChannelAtOnce) {
                        EXPECT_EQ(f.hooks.marks.back(), std::make_pair(b.key, value));
                      }});
   }
-  RunConfigSteps(steps, &sound, [](Engine& e) { e.settings.masterVol = 50; }, [&] {
+  auto opened = [&](const TitleFrame& f) {
+    // The sounds played here stand for the script's music and effect.
+    f.config.services().musicCurrent = [](Engine&) { return true; };
+    f.config.services().effectCurrent = [](Engine&) { return true; };
     for (int slot : {kMusicSlot, kEffectSlot, kVoiceSlot}) {
       ASSERT_EQ(sound.PlaySound(slot, "001.mp3", folder, nullptr, 50, 0, true, true, true), 1);
     }
-  });
+  };
+  RunConfigSteps(steps, &sound, [](Engine& e) { e.settings.masterVol = 50; }, opened);
   std::filesystem::remove_all(folder);
 }
 

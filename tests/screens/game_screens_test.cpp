@@ -93,61 +93,32 @@ struct GameFrame {
 // Plays the script from its start with the input; `observe` sees every frame
 // before its step, as the previous frames left it.
 void RunGame(const std::string& script, const std::string& input, int64_t frames,
-             const std::function<void(const GameFrame&)>& observe,
-             SoundManager* sound = nullptr) {
-  ScreensHome home;
-  PlatformOptions options;
-  options.home = home.path.string() + "/";
-  options.frameLimit = frames;
-  options.inputScriptText = input;
-  HeadlessPlatform platform(options);
-  std::string error;
-  ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
-
-  MarkingHooks* hooks = nullptr;
-  EntryServices services;
-  services.makeHooks = [&hooks] {
-    auto made = std::make_unique<MarkingHooks>();
-    hooks = made.get();
-    return made;
-  };
-  services.findData = [](Engine& engine, std::string* where) {
-    engine.paths.imagePack = engine.paths.scriptPack = GameScreensPack();
-    engine.paths.dataFolder =
-        std::filesystem::path(GameScreensPack()).parent_path().string() + "/";
-    *where = engine.paths.dataFolder;
-    return true;
-  };
-  int64_t frame = 0;
+             const std::function<void(const GameFrame&)>& observe, SoundManager* sound = nullptr) {
+  ScreensRun run;
+  run.pack = GameScreensPack();
+  run.input = input;
+  run.frames = frames;
+  run.sound = sound;
+  run.observed = {kModeTitle, kModeScript, kModeAlarm, kModeMiniGame};
   int32_t quickOptions = 0;
-  std::unique_ptr<ScriptPlayer> player;
-  services.prepare = [&](Engine& engine) {
-    engine.sound = sound;
-    player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), sound);
-    player->Install();
-    std::shared_ptr<AlarmScreen> alarm = InstallAlarmScreen(engine, *player, hooks->scene());
-    std::shared_ptr<MiniGameScreen> mini = InstallMiniGameScreen(engine, *player, hooks->scene());
-    alarm->services().openQuickOptions = [&quickOptions](Engine&) { ++quickOptions; };
-    mini->services().openQuickOptions = [&quickOptions](Engine&) { ++quickOptions; };
-    for (int32_t mode : {kModeTitle, kModeScript, kModeAlarm, kModeMiniGame}) {
-      ModeHandler step;
-      if (mode == kModeScript) step = [](Engine& e) { RunScriptStep(e); };
-      if (mode == kModeAlarm) step = [alarm](Engine& e) { alarm->Step(e); };
-      if (mode == kModeMiniGame) step = [mini](Engine& e) { mini->Step(e); };
-      engine.SetModeHandler(mode, [&, alarm, mini, step](Engine& e) {
-        const std::vector<uint16_t> shown = platform.UprightPicture();
+  const int32_t code = RunScreens(
+      run,
+      [&](Engine&, GameScreens& screens, ScriptPlayer& player) {
+        screens.alarm->services().openQuickOptions = [&quickOptions](Engine&) { ++quickOptions; };
+        screens.miniGame->services().openQuickOptions = [&quickOptions](Engine&) {
+          ++quickOptions;
+        };
+        std::string why;
+        EXPECT_TRUE(player.StartScene(script, "", &why)) << why;
+      },
+      [&](const ScreensFrame& f) {
         if (observe) {
-          observe({e, *alarm, *mini, hooks->scene(), frame, quickOptions, shown, player->sound(),
-                   sound});
+          observe({f.engine, *f.screens.alarm, *f.screens.miniGame, f.scene, f.frame, quickOptions,
+                   f.shown, f.player.sound(), sound});
         }
-        ++frame;
-        if (step) step(e);
+        return false;
       });
-    }
-    std::string why;
-    EXPECT_TRUE(player->StartScene(script, "", &why)) << why;
-  };
-  EXPECT_EQ(RunPlayer(platform, services), 0);
+  EXPECT_EQ(code, 0);
 }
 
 // Input lines: a tap on a virtual point, a key pressed for one frame.

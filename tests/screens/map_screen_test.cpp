@@ -95,63 +95,30 @@ void RunMap(const std::string& cells, const std::string& input, int64_t frames,
             const std::function<void(Engine&)>& setup = nullptr,
             std::vector<std::string>* messages = nullptr, int32_t* exitCode = nullptr) {
   ScreensHome home;
-  const std::string packPath = MapPack(home.path.string(), cells);
-  PlatformOptions options;
-  options.home = home.path.string() + "/";
-  options.frameLimit = frames;
-  options.inputScriptText = input;
-  HeadlessPlatform platform(options);
-  std::string error;
-  ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
-
-  MarkingHooks* hooks = nullptr;
-  EntryServices services;
-  services.makeHooks = [&hooks] {
-    auto made = std::make_unique<MarkingHooks>();
-    hooks = made.get();
-    return made;
-  };
-  services.findData = [&packPath](Engine& engine, std::string* where) {
-    engine.paths.imagePack = packPath;
-    engine.paths.scriptPack = packPath;
-    engine.paths.dataFolder = std::filesystem::path(packPath).parent_path().string() + "/";
-    *where = engine.paths.dataFolder;
-    return true;
-  };
-  std::unique_ptr<ScriptPlayer> player;
-  int64_t frame = 0;
-  services.prepare = [&](Engine& engine) {
-    engine.settings.mapAnimeUse = mapAnimeUse;
-    player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), nullptr);
-    player->Install();
-    std::shared_ptr<MapScreen> map = InstallMapScreen(engine, hooks->scene(), *player);
-    std::shared_ptr<QuickOptionPanel> panel = InstallQuickOptionPanel(engine, hooks->scene());
-    map->services().openQuickOptions = [panel](Engine& e) { panel->Open(e); };
-    std::string why;
-    ASSERT_TRUE(player->StartScene("map_test", "", &why)) << why;
-    if (setup) setup(engine);
-    for (int32_t mode : {kModeMap, kModeScript, kModeQuickOptions}) {
-      engine.SetModeHandler(mode, [&, map, panel, mode](Engine& e) {
-        const std::vector<uint16_t> shown = platform.UprightPicture();
-        if (observe) observe({e, *map, hooks->scene(), frame, shown});
-        ++frame;
-        if (mode == kModeMap) {
-          map->Step(e);
-        } else if (mode == kModeQuickOptions) {
-          panel->Step(e);
-        } else {
-          RunScriptStep(e);
-        }
+  ScreensRun run;
+  run.pack = MapPack(home.path.string(), cells);
+  run.home = home.path.string();
+  run.input = input;
+  run.frames = frames;
+  run.observed = {kModeMap, kModeScript, kModeQuickOptions};
+  run.messages = messages;
+  const int32_t code = RunScreens(
+      run,
+      [&](Engine& engine, GameScreens&, ScriptPlayer& player) {
+        engine.settings.mapAnimeUse = mapAnimeUse;
+        std::string why;
+        EXPECT_TRUE(player.StartScene("map_test", "", &why)) << why;
+        if (setup) setup(engine);
+      },
+      [&](const ScreensFrame& f) {
+        if (observe) observe({f.engine, *f.screens.map, f.scene, f.frame, f.shown});
+        return false;
       });
-    }
-  };
-  const int32_t code = RunPlayer(platform, services);
   if (exitCode != nullptr) {
     *exitCode = code;
   } else {
     EXPECT_EQ(code, 0);
   }
-  if (messages != nullptr) *messages = platform.MessageBoxes();
 }
 
 // A tap on a virtual point, in the 640 x 480 picture.

@@ -115,70 +115,30 @@ struct GameFrame {
 // them; `observe` sees every frame before its mode's step.
 void RunGame(const std::string& script, const std::string& input, int64_t frames,
              const std::function<void(const GameFrame&)>& observe) {
-  ScreensHome home;
-  PlatformOptions options;
-  options.home = home.path.string() + "/";
-  options.frameLimit = frames;
-  options.inputScriptText = input;
-  HeadlessPlatform platform(options);
-  std::string error;
-  ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
-
-  MarkingHooks* hooks = nullptr;
-  EntryServices services;
-  services.makeHooks = [&hooks] {
-    auto made = std::make_unique<MarkingHooks>();
-    hooks = made.get();
-    return made;
-  };
-  services.findData = [](Engine& engine, std::string* where) {
-    engine.paths.imagePack = GamePack();
-    engine.paths.scriptPack = GamePack();
-    engine.paths.dataFolder = std::filesystem::path(GamePack()).parent_path().string() + "/";
-    *where = engine.paths.dataFolder;
-    return true;
-  };
-  std::unique_ptr<ScriptPlayer> player;
+  ScreensRun run;
+  run.pack = GamePack();
+  run.input = input;
+  run.frames = frames;
+  run.observed = {kModeTitle, kModeScript,         kModeQuickOptions,
+                  kModeYesNo, kModeLeavingToTitle, kModeSystemConfig};
   Opened opened;
-  int64_t frame = 0;
-  services.prepare = [&](Engine& engine) {
-    Scene& scene = hooks->scene();
-    player = std::make_unique<ScriptPlayer>(engine, scene, nullptr);
-    player->Install();
-    ScriptPlayer* p = player.get();
-    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, scene, nullptr);
-    std::shared_ptr<ConfigScreen> config = InstallConfigScreen(engine, scene, nullptr);
-    std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, scene, nullptr);
-    dialog->services().stepWeather = [p](Engine& e) { p->weather().EndOfStep(e); };
-    std::shared_ptr<QuickOptionPanel> panel = InstallQuickOptionPanel(engine, scene);
-    QuickOptionServices& q = panel->services();
-    q.openSaveScreen = [&opened](Engine&) { ++opened.saveScreen; };
-    q.openLoadScreen = [&opened](Engine&) { ++opened.loadScreen; };
-    q.openSystemConfig = [config](Engine& e) { config->Open(e); };
-    q.askYesNo = [dialog](Engine& e, int32_t question) { dialog->Ask(e, question); };
-    q.stepWeather = [p](Engine& e) { p->weather().EndOfStep(e); };
-    std::string why;
-    EXPECT_TRUE(p->StartScene(script, "", &why)) << why;
-    const std::map<int32_t, ModeHandler> steps = {
-        {kModeTitle, [title](Engine& e) { title->Step(e); }},
-        {kModeScript, [](Engine& e) { RunScriptStep(e); }},
-        {kModeQuickOptions, [panel](Engine& e) { panel->Step(e); }},
-        {kModeYesNo, [dialog](Engine& e) { dialog->Step(e); }},
-        {kModeLeavingToTitle, [dialog](Engine& e) { dialog->LeaveStep(e); }},
-        {kModeSystemConfig, [config](Engine& e) { config->Step(e); }},
-    };
-    for (const auto& [mode, step] : steps) {
-      engine.SetModeHandler(mode, [&, panel, config, dialog, step = step](Engine& e) {
-        const std::vector<uint16_t> shown = platform.UprightPicture();
+  const int32_t code = RunScreens(
+      run,
+      [&](Engine&, GameScreens& screens, ScriptPlayer& player) {
+        QuickOptionServices& q = screens.quick->services();
+        q.openSaveScreen = [&opened](Engine&) { ++opened.saveScreen; };
+        q.openLoadScreen = [&opened](Engine&) { ++opened.loadScreen; };
+        std::string why;
+        EXPECT_TRUE(player.StartScene(script, "", &why)) << why;
+      },
+      [&](const ScreensFrame& f) {
         if (observe) {
-          observe({e, *panel, *config, *dialog, *player, hooks->scene(), opened, frame, shown});
+          observe({f.engine, *f.screens.quick, *f.screens.config, *f.screens.dialog, f.player,
+                   f.scene, opened, f.frame, f.shown});
         }
-        ++frame;
-        step(e);
+        return false;
       });
-    }
-  };
-  EXPECT_EQ(RunPlayer(platform, services), 0);
+  EXPECT_EQ(code, 0);
 }
 
 // A tap on a virtual point, in the 640 x 480 picture.

@@ -108,82 +108,36 @@ struct GameRunOptions {
 // Runs the player in the home folder (its saves under "save/").
 inline void RunGame(const std::string& home, const GameRunOptions& options,
                     const std::function<void(const GameFrame&)>& observe) {
-  std::filesystem::create_directories(home + "/save");
-  PlatformOptions platformOptions;
-  platformOptions.home = home + "/";
-  platformOptions.frameLimit = options.frames;
-  platformOptions.inputScriptText = options.input;
+  ScreensRun run;
+  run.pack = GamePack();
+  run.home = home;
+  run.input = options.input;
+  run.frames = options.frames;
   // Saves made in the run carry times from 2026-04-08 09:15:00 on.
-  platformOptions.fixedLocalTime = 1775639700 + options.timeOffset;
-  HeadlessPlatform platform(platformOptions);
-  std::string error;
-  ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
-
-  MarkingHooks* hooks = nullptr;
-  EntryServices services;
-  services.makeHooks = [&hooks] {
-    auto made = std::make_unique<MarkingHooks>();
-    hooks = made.get();
-    return made;
-  };
-  services.findData = [&home](Engine& engine, std::string* where) {
-    engine.paths.imagePack = engine.paths.scriptPack = GamePack();
-    engine.paths.dataFolder = std::filesystem::path(GamePack()).parent_path().string() + "/";
-    engine.paths.saveFolder = home + "/save/";
-    *where = engine.paths.dataFolder;
-    return true;
-  };
-  std::unique_ptr<ScriptPlayer> player;
-  MenuServices menu;
+  run.fixedLocalTime = 1775639700 + options.timeOffset;
+  run.observed = {kModeTitle,     kModeScript,  kModeYesNo,         kModeSaveLoad,
+                  kModeIconPanel, kModeLoading, kModeLeavingToTitle};
   std::vector<bool> saveMenus;
-  int64_t frame = 0;
-  services.prepare = [&](Engine& engine) {
-    player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), nullptr);
-    player->Install();
-    ScriptPlayer* p = player.get();
-    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, hooks->scene(), nullptr);
-    std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, hooks->scene(), nullptr);
-    std::shared_ptr<SaveLoadScreen> screen = InstallSaveLoadScreen(engine, hooks->scene(), dialog);
-    screen->services().enableSaveMenus = [&saveMenus](Engine&, bool on) { saveMenus.push_back(on); };
-    title->services().openLoadScreen = [screen](Engine& e) { screen->Open(e, kLoadScreen); };
-    title->services().askYesNo = [dialog](Engine& e, int32_t q) { dialog->Ask(e, q); };
-    title->services().startGame = [p](Engine&, const char* scenario) {
-      std::string why;
-      EXPECT_TRUE(p->StartScene(scenario, "", &why)) << why;
-    };
-    ConnectSaveGames(engine, *p, hooks->scene(), nullptr, menu,
-                     [](Engine&) -> PopupMenu* { return nullptr; });
-    for (int32_t mode : {kModeTitle, kModeScript, kModeYesNo, kModeSaveLoad, kModeIconPanel,
-                         kModeLoading, kModeLeavingToTitle}) {
-      auto wrap = [&, mode, title, dialog, screen](ModeHandler step) {
-        engine.SetModeHandler(mode, [&, title, dialog, screen, step](Engine& e) {
-          const std::vector<uint16_t> shown = platform.UprightPicture();
-          if (observe) {
-            observe({e, *screen, *dialog, hooks->scene(), *hooks, frame, shown, saveMenus});
-          }
-          const auto action = options.actions.find(frame);
-          ++frame;
-          if (action != options.actions.end()) {
-            action->second(e, *screen);
-          } else if (step) {
-            step(e);
-          }
-        });
-      };
-      switch (mode) {
-        case kModeTitle: wrap([title](Engine& e) { title->Step(e); }); break;
-        case kModeYesNo: wrap([dialog](Engine& e) { dialog->Step(e); }); break;
-        case kModeLoading:
-        case kModeLeavingToTitle: wrap([dialog](Engine& e) { dialog->LeaveStep(e); }); break;
-        case kModeSaveLoad: wrap([screen](Engine& e) { screen->Step(e); }); break;
-        case kModeIconPanel: wrap([screen](Engine& e) { screen->IconStep(e); }); break;
-        default: wrap([](Engine& e) { RunScriptStep(e); }); break;
-      }
-    }
-    if (!options.scene.empty()) {
-      std::string why;
-      EXPECT_TRUE(p->StartScene(options.scene, "", &why)) << why;
-    }
-  };
-  EXPECT_EQ(RunPlayer(platform, services), 0);
+  const int32_t code = RunScreens(
+      run,
+      [&](Engine&, GameScreens& screens, ScriptPlayer& player) {
+        screens.saveLoad->services().enableSaveMenus = [&saveMenus](Engine&, bool on) {
+          saveMenus.push_back(on);
+        };
+        if (!options.scene.empty()) {
+          std::string why;
+          EXPECT_TRUE(player.StartScene(options.scene, "", &why)) << why;
+        }
+      },
+      [&](const ScreensFrame& f) {
+        if (observe) {
+          observe({f.engine, *f.screens.saveLoad, *f.screens.dialog, f.scene, f.hooks, f.frame,
+                   f.shown, saveMenus});
+        }
+        const auto action = options.actions.find(f.frame);
+        if (action == options.actions.end()) return false;
+        action->second(f.engine, *f.screens.saveLoad);
+        return true;
+      });
+  EXPECT_EQ(code, 0);
 }

@@ -22,6 +22,9 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
 #include "player/script/interpreter.h"
+#include "player/script/script_player.h"
+#include "player/ui/game_screens.h"
+#include "player/ui/menu_commands.h"
 #include "player/ui/config_screen.h"
 #include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
@@ -96,8 +99,98 @@ class MarkingHooks : public SceneEngineHooks {
   std::vector<std::pair<SettingKey, int32_t>> marks;
 };
 
+// A run of the whole player with the game's screens wired as the player
+// wires them, over a pack of pictures and scripts.
+struct ScreensRun {
+  std::string pack;
+  // The home folder (saves under "save/"); empty: a fresh one for the run.
+  std::string home;
+  std::string input;
+  int64_t frames = 0;
+  // The run's fixed local time; 0: the clock's.
+  int64_t fixedLocalTime = 0;
+  SoundManager* sound = nullptr;
+  // The modes whose frame steps `observe` sees.
+  std::vector<int32_t> observed;
+  // When set, gets the message boxes the run showed.
+  std::vector<std::string>* messages = nullptr;
+};
+
 // What a frame of the run lets a test see: the engine and the screens as the
 // previous frame step left them, and the picture that step presented.
+struct ScreensFrame {
+  Engine& engine;
+  GameScreens& screens;
+  ScriptPlayer& player;
+  Scene& scene;
+  MarkingHooks& hooks;
+  int64_t frame;
+  const std::vector<uint16_t>& shown;
+};
+
+// Runs the player from its start. `setup` runs once after the wiring, before
+// the first frame: it may replace services with probes and start a scene.
+// `observe` runs before every frame step of the observed modes; when it
+// returns true, it stepped the frame in place of the mode's own step.
+// Returns the player's exit code.
+inline int32_t RunScreens(const ScreensRun& run,
+                          const std::function<void(Engine&, GameScreens&, ScriptPlayer&)>& setup,
+                          const std::function<bool(const ScreensFrame&)>& observe) {
+  ScreensHome fresh;
+  const std::string home = run.home.empty() ? fresh.path.string() : run.home;
+  std::filesystem::create_directories(home + "/save");
+  PlatformOptions options;
+  options.home = home + "/";
+  options.frameLimit = run.frames;
+  options.inputScriptText = run.input;
+  options.fixedLocalTime = run.fixedLocalTime;
+  HeadlessPlatform platform(options);
+  std::string error;
+  EXPECT_TRUE(platform.LoadInputScript(&error)) << error;
+  if (!error.empty()) return -1;
+
+  MarkingHooks* hooks = nullptr;
+  EntryServices services;
+  services.makeHooks = [&hooks] {
+    auto made = std::make_unique<MarkingHooks>();
+    hooks = made.get();
+    return made;
+  };
+  services.findData = [&run, &home](Engine& engine, std::string* where) {
+    engine.paths.imagePack = engine.paths.scriptPack = run.pack;
+    engine.paths.dataFolder = std::filesystem::path(run.pack).parent_path().string() + "/";
+    engine.paths.saveFolder = home + "/save/";
+    *where = engine.paths.dataFolder;
+    return true;
+  };
+  std::unique_ptr<ScriptPlayer> player;
+  MenuServices menu;
+  GameScreens screens;
+  int64_t frame = 0;
+  services.prepare = [&](Engine& engine) {
+    engine.sound = run.sound;
+    player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), run.sound);
+    player->Install();
+    screens = InstallGameScreens(engine, hooks->scene(), *player, menu,
+                                 [](Engine&) -> PopupMenu* { return nullptr; });
+    if (setup) setup(engine, screens, *player);
+    for (int32_t mode : run.observed) {
+      const ModeHandler step = engine.ModeHandlerOf(mode);
+      engine.SetModeHandler(mode, [&, step](Engine& e) {
+        const std::vector<uint16_t> shown = platform.UprightPicture();
+        const bool stepped =
+            observe && observe({e, screens, *player, hooks->scene(), *hooks, frame, shown});
+        ++frame;
+        if (!stepped && step) step(e);
+      });
+    }
+  };
+  const int32_t code = RunPlayer(platform, services);
+  if (run.messages != nullptr) *run.messages = platform.MessageBoxes();
+  return code;
+}
+
+// What a frame of the title's runs lets a test see.
 struct TitleFrame {
   Engine& engine;
   TitleScreen& title;
@@ -111,60 +204,31 @@ struct TitleFrame {
 
 // Runs the player from its start on the title for the frames with the input
 // script. `setup` runs once before the first frame; `observe` before every
-// frame step of the screens' modes and of script mode (a new game's first
-// step ends the run's interest in the script). sound may be null.
+// frame step of the screens' modes and of script mode. sound may be null.
 inline void RunTitle(const std::string& input, int64_t frames,
                      const std::function<void(Engine&)>& setup,
                      const std::function<void(const TitleFrame&)>& observe,
                      SoundManager* sound = nullptr) {
-  ScreensHome home;
-  PlatformOptions options;
-  options.home = home.path.string() + "/";
-  options.frameLimit = frames;
-  options.inputScriptText = input;
-  HeadlessPlatform platform(options);
-  std::string error;
-  ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
-
-  MarkingHooks* hooks = nullptr;
-  EntryServices services;
-  services.makeHooks = [&hooks] {
-    auto made = std::make_unique<MarkingHooks>();
-    hooks = made.get();
-    return made;
-  };
-  services.findData = [](Engine& engine, std::string* where) {
-    engine.paths.imagePack = ScreensPack();
-    engine.paths.dataFolder = std::filesystem::path(ScreensPack()).parent_path().string() + "/";
-    *where = engine.paths.dataFolder;
-    return true;
-  };
-  int64_t frame = 0;
-  services.prepare = [&](Engine& engine) {
-    engine.sound = sound;
-    std::shared_ptr<TitleScreen> title = InstallTitleScreen(engine, hooks->scene(), sound);
-    std::shared_ptr<ConfigScreen> config = InstallConfigScreen(engine, hooks->scene(), sound);
-    title->services().openSystemConfig = [config](Engine& e) { config->Open(e); };
-    std::shared_ptr<YesNoDialog> dialog = InstallYesNoDialog(engine, hooks->scene(), sound);
-    title->services().askYesNo = [dialog](Engine& e, int32_t q) { dialog->Ask(e, q); };
-    if (setup) setup(engine);
-    for (int32_t mode : {kModeTitle, kModeSystemConfig, kModeVoicePicker, kModeVoiceConfig, kModeYesNo,
-                         kModeScript}) {
-      ModeHandler step;
-      if (mode == kModeYesNo) step = [dialog](Engine& e) { dialog->Step(e); };
-      if (mode == kModeTitle) step = [title](Engine& e) { title->Step(e); };
-      if (mode == kModeSystemConfig) step = [config](Engine& e) { config->Step(e); };
-      if (mode == kModeVoicePicker) step = [config](Engine& e) { config->PickerStep(e); };
-      if (mode == kModeVoiceConfig) step = [config](Engine& e) { config->VoiceStep(e); };
-      engine.SetModeHandler(mode, [&, title, config, dialog, step](Engine& e) {
-        const std::vector<uint16_t> shown = platform.UprightPicture();
-        if (observe) observe({e, *title, *config, *dialog, hooks->scene(), *hooks, frame, shown});
-        ++frame;
-        if (step) step(e);
+  ScreensRun run;
+  run.pack = ScreensPack();
+  run.input = input;
+  run.frames = frames;
+  run.sound = sound;
+  run.observed = {kModeTitle,       kModeSystemConfig, kModeVoicePicker,
+                  kModeVoiceConfig, kModeYesNo,        kModeScript};
+  const int32_t code = RunScreens(
+      run,
+      [&](Engine& engine, GameScreens&, ScriptPlayer&) {
+        if (setup) setup(engine);
+      },
+      [&](const ScreensFrame& f) {
+        if (observe) {
+          observe({f.engine, *f.screens.title, *f.screens.config, *f.screens.dialog, f.scene,
+                   f.hooks, f.frame, f.shown});
+        }
+        return false;
       });
-    }
-  };
-  EXPECT_EQ(RunPlayer(platform, services), 0);
+  EXPECT_EQ(code, 0);
 }
 
 inline void DumpFrame(const std::string& name, const std::vector<uint16_t>& pixels) {
