@@ -14,8 +14,7 @@
 #include "common/jbp_encoder.h"
 #include "tests/image/jbp_test_util.h"
 
-// jpeglib.h needs FILE declared first.
-#include <jpeglib.h>
+#include "bench/libjpeg_rgb565.h"
 
 namespace {
 
@@ -71,35 +70,13 @@ double ThreadNs() {
   return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
-void LibjpegToRgb565(const std::vector<uint8_t>& jpeg, uint16_t* out) {
-  jpeg_decompress_struct d;
-  jpeg_error_mgr err;
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, jpeg.data(), jpeg.size());
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = JCS_RGB565;
-  d.dct_method = JDCT_ISLOW;
-  // The payload decoder shares each chroma sample among its 2 x 2 pixels and
-  // truncates to 565 without dithering; ask libjpeg-turbo for the same work.
-  d.dither_mode = JDITHER_NONE;
-  d.do_fancy_upsampling = FALSE;
-  jpeg_start_decompress(&d);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(out + d.output_scanline * kWidth);
-    jpeg_read_scanlines(&d, &row, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-}
-
 void BM_LibjpegTurboRgb565(benchmark::State& state) {
   const Fixture& f = Data();
   std::vector<uint16_t> out(kWidth * kHeight);
   int64_t n = 0;
   double start = ThreadNs();
   for (auto _ : state) {
-    LibjpegToRgb565(f.jpeg, out.data());
+    LibjpegToRgb565(f.jpeg, out.data(), kWidth);
     benchmark::DoNotOptimize(out.data());
     ++n;
   }

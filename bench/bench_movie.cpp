@@ -19,8 +19,7 @@
 #include "tests/image/jbp_test_util.h"
 #include "tools/samplegame/movie_writer.h"
 
-// jpeglib.h needs FILE declared first.
-#include <jpeglib.h>
+#include "bench/libjpeg_rgb565.h"
 
 namespace {
 
@@ -101,28 +100,6 @@ struct PortraitPanel {
     ReadDisplayProperties(info, &view);
   }
 };
-
-// The same work asked of libjpeg-turbo as of the payload decoder: each chroma
-// sample shared by its 2 x 2 pixels, truncated to RGB565 without dithering.
-void LibjpegToRgb565(const std::vector<uint8_t>& jpeg, uint16_t* out, uint32_t width) {
-  jpeg_decompress_struct d;
-  jpeg_error_mgr err;
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, jpeg.data(), jpeg.size());
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = JCS_RGB565;
-  d.dct_method = JDCT_ISLOW;
-  d.dither_mode = JDITHER_NONE;
-  d.do_fancy_upsampling = FALSE;
-  jpeg_start_decompress(&d);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(out + size_t{d.output_scanline} * width);
-    jpeg_read_scanlines(&d, &row, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-}
 
 double g_referenceNs[2] = {0, 0};
 

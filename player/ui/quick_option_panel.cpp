@@ -57,7 +57,10 @@ bool IsItem(int32_t selection) {
 }  // namespace
 
 std::string QuickOptionDate(const GameData& data, const char* script) {
-  return "[" + InGameDate(data, script) + "]";
+  std::string text = "[";
+  text += InGameDate(data, script);
+  text += "]";
+  return text;
 }
 
 ScreenItemLayer QuickOptionItemLayer(int32_t item) {

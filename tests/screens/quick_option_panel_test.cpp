@@ -53,43 +53,10 @@ PageWait
 // the names of a dated scene (4/8), a prologue (month 0) and a script the
 // scene table does not know.
 const std::string& GamePack() {
-  static const std::string path = [] {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "quick_option_pack";
-    std::filesystem::create_directories(dir);
-    const std::string out = (dir / "grpack_v.mlz").string();
-    static const std::vector<PlannedPicture> planned = GamePictures(BuiltInGameData());
-    std::vector<const PlannedPicture*> pictures;
-    for (const PlannedPicture& p : planned) {
-      if (p.path.find("\\system\\") != std::string::npos ||
-          p.path.find("bg01_room") != std::string::npos) {
-        pictures.push_back(&p);
-      }
-    }
-    const std::vector<std::string> scripts = {"s02_school", "s01_start", "x_unlisted"};
-    auto pack = PackBegin(out, static_cast<uint32_t>(pictures.size() + scripts.size()));
-    EXPECT_NE(pack, nullptr);
-    if (pack == nullptr) return out;
-    for (const PlannedPicture* p : pictures) {
-      const Picture pic = p->draw();
-      const bool alpha = p->mode == TqzMode::k32;
-      uint32_t w = 0, h = 0;
-      const std::vector<uint8_t> bytes = ScaledBytes(pic, alpha, &w, &h);
-      const std::vector<uint8_t> rec =
-          MakeImageRecord({bytes.data(), w, h, alpha ? 32 : 24}, 2, 0,
-                          static_cast<int16_t>(pic.width), static_cast<int16_t>(pic.height));
-      char member[64];
-      EXPECT_TRUE(ImageRecordName(p->path.c_str(), member)) << p->path;
-      EXPECT_TRUE(PackAdd(*pack, member, rec.data(), rec.size(), false)) << p->path;
-    }
-    const MesAssembly script = AssembleMes(kPageScript);
-    EXPECT_TRUE(script.ok) << script.error;
-    for (const std::string& name : scripts) {
-      const std::string member = "AdvData\\mes\\" + name + ".mes";
-      EXPECT_TRUE(PackAdd(*pack, member.c_str(), script.bytes.data(), script.bytes.size(), false));
-    }
-    EXPECT_TRUE(PackFinish(*pack));
-    return out;
-  }();
+  static const std::string path = WriteScreensPack(
+      "quick_option_pack",
+      {{"s02_school", kPageScript}, {"s01_start", kPageScript}, {"x_unlisted", kPageScript}},
+      {"bg01_room"});
   return path;
 }
 

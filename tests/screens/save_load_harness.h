@@ -39,45 +39,11 @@ inline const char* const kGameScriptStart =
     "MessageNumber 3\nSpeaker *\nText \"Page3\"\nPageWait\n";
 
 inline const std::string& GamePack() {
-  static const std::string path = [] {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "save_load_pack";
-    std::filesystem::create_directories(dir);
-    const std::string out = (dir / "grpack_v.mlz").string();
-    std::vector<const PlannedPicture*> pictures;
-    static const std::vector<PlannedPicture> planned = GamePictures(BuiltInGameData());
-    for (const PlannedPicture& p : planned) {
-      if (p.path.find("\\system\\") != std::string::npos ||
-          p.path.find("bg01_room") != std::string::npos) {
-        pictures.push_back(&p);
-      }
-    }
-    const std::map<std::string, std::string> scripts = {
-        {"s01_start", kGameScriptStart},
-        {"s02_school", "MessageNumber 7\nSpeaker *\nText \"School\"\nPageWait\n"}};
-    auto pack = PackBegin(out, static_cast<uint32_t>(pictures.size() + scripts.size()));
-    EXPECT_NE(pack, nullptr);
-    if (pack == nullptr) return out;
-    for (const PlannedPicture* p : pictures) {
-      const Picture pic = p->draw();
-      const bool alpha = p->mode == TqzMode::k32;
-      uint32_t w = 0, h = 0;
-      const std::vector<uint8_t> bytes = ScaledBytes(pic, alpha, &w, &h);
-      const std::vector<uint8_t> rec =
-          MakeImageRecord({bytes.data(), w, h, alpha ? 32 : 24}, 2, 0,
-                          static_cast<int16_t>(pic.width), static_cast<int16_t>(pic.height));
-      char member[64];
-      EXPECT_TRUE(ImageRecordName(p->path.c_str(), member)) << p->path;
-      EXPECT_TRUE(PackAdd(*pack, member, rec.data(), rec.size(), false)) << p->path;
-    }
-    for (const auto& [name, text] : scripts) {
-      const MesAssembly script = AssembleMes(text);
-      EXPECT_TRUE(script.ok) << script.error;
-      const std::string member = "AdvData\\mes\\" + name + ".mes";
-      EXPECT_TRUE(PackAdd(*pack, member.c_str(), script.bytes.data(), script.bytes.size(), false));
-    }
-    EXPECT_TRUE(PackFinish(*pack));
-    return out;
-  }();
+  static const std::string path = WriteScreensPack(
+      "save_load_pack",
+      {{"s01_start", kGameScriptStart},
+       {"s02_school", "MessageNumber 7\nSpeaker *\nText \"School\"\nPageWait\n"}},
+      {"bg01_room"});
   return path;
 }
 

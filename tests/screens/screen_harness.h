@@ -33,17 +33,23 @@
 // Scripts for a test pack: the name (as LoadScript takes it) and the source.
 using ScreenScripts = std::vector<std::pair<std::string, std::string>>;
 
-// Writes a pack of the pictures the screens use (those under "system") and
-// the scripts into a folder of that name under the tests' temporary folder;
-// returns the pack's path.
-inline std::string WriteScreensPack(const std::string& folder, const ScreenScripts& scripts) {
+// Writes a pack of the pictures the screens use (those under "system"), the
+// pictures whose paths hold one of `morePictures`, and the scripts into a
+// folder of that name under the tests' temporary folder; returns the pack's
+// path.
+inline std::string WriteScreensPack(const std::string& folder, const ScreenScripts& scripts,
+                                    const std::vector<std::string>& morePictures = {}) {
   const auto dir = std::filesystem::path(testing::TempDir()) / folder;
   std::filesystem::create_directories(dir);
   const std::string out = (dir / "grpack_v.mlz").string();
   std::vector<const PlannedPicture*> pictures;
   static const std::vector<PlannedPicture> planned = GamePictures(BuiltInGameData());
   for (const PlannedPicture& p : planned) {
-    if (p.path.find("\\system\\") != std::string::npos) pictures.push_back(&p);
+    bool wanted = p.path.find("\\system\\") != std::string::npos;
+    for (const std::string& part : morePictures) {
+      wanted = wanted || p.path.find(part) != std::string::npos;
+    }
+    if (wanted) pictures.push_back(&p);
   }
   auto pack = PackBegin(out, static_cast<uint32_t>(pictures.size() + scripts.size()));
   EXPECT_NE(pack, nullptr);
