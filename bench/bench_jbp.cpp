@@ -14,7 +14,7 @@
 #include "common/jbp_encoder.h"
 #include "tests/image/jbp_test_util.h"
 
-#include "bench/libjpeg_rgb565.h"
+#include "bench/libjpeg_reference.h"
 
 namespace {
 
@@ -28,29 +28,7 @@ struct Fixture {
   Fixture() {
     auto pic = jbptest::MakePicture(jbptest::Pattern::kPhoto, kWidth, kHeight);
     payload = MakeJbp1({pic.bytes.data(), kWidth, kHeight, 24}, kQuality);
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, kQuality, TRUE);
-    c.dct_method = JDCT_ISLOW;
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-      JSAMPROW row = pic.bytes.data() + c.next_scanline * kWidth * 3;
-      jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    jpeg.assign(out, out + size);
-    std::free(out);
+    jpeg = BaselineJpeg(pic.bytes.data(), kWidth, kHeight, kQuality);
   }
 };
 

@@ -19,7 +19,7 @@
 #include "tests/image/jbp_test_util.h"
 #include "tools/samplegame/movie_writer.h"
 
-#include "bench/libjpeg_rgb565.h"
+#include "bench/libjpeg_reference.h"
 
 namespace {
 
@@ -37,33 +37,6 @@ struct Clip {
   std::vector<uint8_t> jpeg;
 };
 
-std::vector<uint8_t> BaselineJpeg(const jbptest::TestPicture& pic) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = pic.width;
-  c.image_height = pic.height;
-  c.input_components = 3;
-  c.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, kQuality, TRUE);
-  c.dct_method = JDCT_ISLOW;
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(pic.bytes.data()) + size_t{c.next_scanline} * pic.width * 3;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<uint8_t> jpeg(out, out + size);
-  std::free(out);
-  return jpeg;
-}
-
 Clip MakeClip(int version, uint32_t w, uint32_t h) {
   Clip c;
   c.width = w;
@@ -71,7 +44,7 @@ Clip MakeClip(int version, uint32_t w, uint32_t h) {
   const jbptest::TestPicture pic = jbptest::MakePicture(jbptest::Pattern::kPhoto, w, h);
   const std::vector<uint8_t> frame = MakeJbp1({pic.bytes.data(), w, h, 24}, kQuality);
   c.movie = MakeMovieContainer(version, w, h, 10, {frame, frame});
-  c.jpeg = BaselineJpeg(pic);
+  c.jpeg = BaselineJpeg(pic.bytes.data(), w, h, kQuality);
   return c;
 }
 

@@ -19,6 +19,7 @@
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
 #include "script/script_harness.h"
+#include "tests/core/test_support.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ class StatusHooks : public EngineHooks {
 };
 
 struct SaveHarness {
-  std::string folder;
+  TempFolder temp;
+  std::string folder = temp.path();
   HeadlessPlatform platform{PlatformOptions{}};
   Log log;
   Engine engine{platform, std::make_unique<StatusHooks>(&log)};
@@ -53,8 +55,6 @@ struct SaveHarness {
   SaveGames& saves = *engine.saves;
 
   SaveHarness() {
-    std::string pattern = (fs::temp_directory_path() / "velvin-game-XXXXXX").string();
-    folder = std::string(mkdtemp(pattern.data())) + "/";
     engine.paths.saveFolder = folder;
     SetScriptHooks(engine, std::make_unique<RecordingScriptHooks>(&scripts));
     InstallScriptEngine(engine);
@@ -82,10 +82,6 @@ struct SaveHarness {
     StartNewGame(engine);
     EXPECT_EQ(LoadScript(engine, "ev\\day07"), 1);
     engine.mode = kModeScript;
-  }
-  ~SaveHarness() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
 };
 

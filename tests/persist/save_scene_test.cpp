@@ -10,6 +10,7 @@
 #include "player/audio/sound_manager.h"
 #include "player/audio/sound_requests.h"
 #include "player/persist/save_game.h"
+#include "tests/core/test_support.h"
 #include "tests/script/scene_fixture.h"
 
 namespace {
@@ -20,12 +21,11 @@ struct SaveSceneHarness : SceneHarness {
   DecoderPlugins plugins;
   SoundManager manager{plugins, nullptr, [] { return 0u; }};
   SoundRequests sound{manager};
-  std::string folder;
+  TempFolder temp;
+  std::string folder = temp.path();
 
   SaveSceneHarness()
       : SceneHarness(MakeTestPicturePack("save-scene", {{"bg\\wide", 1600, 600, 0}})) {
-    std::string pattern = (fs::temp_directory_path() / "velvin-scene-XXXXXX").string();
-    folder = std::string(mkdtemp(pattern.data())) + "/";
     engine.paths.saveFolder = folder;
     // Nothing is played: the requests only keep their records.
     engine.settings.pcm = 0;
@@ -35,10 +35,6 @@ struct SaveSceneHarness : SceneHarness {
     SaveServices& v = engine.saves->services();
     v.scene = [this](Engine&) { return &commands; };
     v.sound = [this](Engine&) { return &sound; };
-  }
-  ~SaveSceneHarness() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
 };
 

@@ -12,14 +12,15 @@
 
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
+#include "tests/core/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(StaleTemporaries, FirstUseOfTheSaveFolderRemovesOnlyOldTemporariesOfItsOwnFiles) {
-  std::string pattern = (fs::temp_directory_path() / "velvin-stale-XXXXXX").string();
-  const fs::path folder = mkdtemp(pattern.data());
+  TempFolder temp;
+  const fs::path folder = temp.path();
   struct Case {
     const char* name;
     bool old;
@@ -53,7 +54,7 @@ TEST(StaleTemporaries, FirstUseOfTheSaveFolderRemovesOnlyOldTemporariesOfItsOwnF
 
   HeadlessPlatform platform{PlatformOptions{}};
   Engine engine{platform};
-  engine.paths.saveFolder = folder.string() + "/";
+  engine.paths.saveFolder = temp.path();
   engine.persistence().ReadSystemData(engine);
 
   for (const Case& c : cases) {
@@ -63,8 +64,6 @@ TEST(StaleTemporaries, FirstUseOfTheSaveFolderRemovesOnlyOldTemporariesOfItsOwnF
   EXPECT_TRUE(fs::is_symlink(folder / "save003.dat.tmp-linked"));
   // A missing folder is no failure.
   EXPECT_EQ(RemoveStaleTemporaries((folder / "absent").string()), 0);
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ std::map<std::string, std::string> ReaderFiles(const fs::path& home) {
   return files;
 }
 
-TEST_F(ReaderErrors, EachIsNamedOnceWithWhatToDoAndNothingOfTheReadersIsLost) {
+TEST_F(ReaderErrors, EachIsNamedOnceWithItsRemedyAndNothingOfTheReadersIsLost) {
   struct Case {
     const char* what;
     std::function<void(ReaderHome&)> setup;
