@@ -33,12 +33,10 @@ bool EndsWithNoCase(const char* name, const char* tail) {
 
 // Whether the pack's pictures were scaled for the 320 x 240 screen: a record
 // holds its width in target pixels beside its width on the 800-pixel virtual
-// screen, 4/5 of it at 640 x 480 and 2/5 at 320 x 240. The first few
-// pictures wide enough to tell decide.
+// screen, 4/5 of it at 640 x 480 and 2/5 at 320 x 240. The first picture
+// wide enough to tell decides.
 bool PicturesForTheSmallScreen(PackReader& reader) {
-  int looked = 0;
   for (const PackEntry& entry : reader.entries()) {
-    if (looked >= 4) break;
     if (!EndsWithNoCase(entry.name, ".rbp") || entry.unpackedSize < kImageRecordHeaderSize) continue;
     std::unique_ptr<uint8_t[]> record = PackReadEntry(reader, entry);
     if (!record || record[3] == '1') continue;  // the converter's chip keeps its own size
@@ -46,7 +44,6 @@ bool PicturesForTheSmallScreen(PackReader& reader) {
     const int64_t virtualWidth = ReadS16(record.get() + 20);
     const int64_t trim = ReadS16(record.get() + 24);
     if (virtualWidth < 40) continue;
-    ++looked;
     // Halfway between 4/5 and 2/5 of the virtual width.
     return (width + 2 * trim) * 10 < virtualWidth * 6;
   }
