@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_version.h"
 #include "converter/app/command_line.h"
 #ifdef FERRULE_HAVE_DIALOG
 #include "converter/app/wx/ferrule_dlg.h"
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(ferrule::ConvertUsage().c_str(), stdout);
+    std::fputs(ferrule::ConvertHelp().c_str(), stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("ferrule %s\n", ProgramVersion());
     return 0;
   }
   if (argc == 1) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_version.h"
 #include "player/audio/sound_requests.h"
 #include "player/core/command_line.h"
 #include "player/core/entry.h"
@@ -48,11 +49,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine line;
   std::string error;
-  if (!ParseCommandLine(args, RunningProgramFolder(argc > 0 ? argv[0] : nullptr), &line, &error)) {
+  if (!ParseCommandLine(args, DefaultPlayerHome(argc > 0 ? argv[0] : nullptr), &line, &error)) {
     return Fail(error);
+  }
+  if (line.showVersion) {
+    std::printf("velvin %s\n", ProgramVersion());
+    return 0;
   }
   if (line.showHelp) {
     std::fputs(CommandLineUsage(), stdout);
+    std::fputs(CommandLineHelp(), stdout);
     return 0;
   }
   line.platform.tickClock = kTickClock;

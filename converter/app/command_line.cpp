@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/file_io.h"
 #include "common/host_path.h"
+#include "common/install_layout.h"
 #include "converter/app/front_checks.h"
 #include "converter/pipeline/audio_encoders.h"
 #include "converter/pipeline/conv_file_make.h"
 #include "converter/pipeline/game_rules.h"
+#include "plugins/mp3enc/mpge_api.h"
 
 namespace ferrule {
 
@@ -115,7 +118,34 @@ std::string ConvertUsage() {
   return "usage: ferrule convert --source DIR --output DIR [--encoder mp3|ogg]\n"
          "         [--bgm-bitrate 0-12] [--bgm-rate 0|1] [--mono] [--voice-bitrate 0-12]\n"
          "         [--voice-rate 0|1] [--screen 0|1] [--quality 0-3] [--no-images]\n"
-         "         [--no-music] [--no-voices] [--jobs N]\n";
+         "         [--no-music] [--no-voices] [--jobs N]\n"
+         "       ferrule            (the window)\n"
+         "       ferrule --version | --help\n";
+}
+
+std::string ConvertHelp() {
+  return "\n"
+         "ferrule converts an installed PC game folder into the data folder velvin plays.\n"
+         "\n"
+         "  --source DIR        the installed game's folder\n"
+         "  --output DIR        the player's home: the data folder is written as DIR/data\n"
+         "                      (default when installed: ~/.local/share/velvin)\n"
+         "  --encoder mp3|ogg   the sound format (default mp3)\n"
+         "  --bgm-bitrate 0-12  music quality; MP3: 16 32 48 64 80 96 112 128 160 192 224\n"
+         "                      256 320 kbit/s for 0-12, halved with --mono (default 3,\n"
+         "                      64 kbit/s); OGG: 0-2 quality -0.1, 3-12 quality 0.0-0.9\n"
+         "  --bgm-rate 0|1      music sample rate: 0 22.05 kHz (default), 1 44.1 kHz\n"
+         "  --mono              music in mono instead of stereo\n"
+         "  --voice-bitrate 0-12, --voice-rate 0|1\n"
+         "                      the same for the voices, always mono (default 3: 32 kbit/s)\n"
+         "  --screen 0|1        0 320 x 240 (this player cannot show it), 1 640 x 480\n"
+         "                      (default)\n"
+         "  --quality 0-3       picture quality: 0 high (100), 1 standard (90, default),\n"
+         "                      2 low (80), 3 lowest (70)\n"
+         "  --no-images, --no-music, --no-voices\n"
+         "                      leave out the pictures and scripts, the music and effects,\n"
+         "                      the voices\n"
+         "  --jobs N            workers encoding at once (default: the number of cores)\n";
 }
 
 bool ParseConvertArguments(const std::vector<std::string>& args, JobParams* params,
@@ -175,6 +205,15 @@ bool ParseConvertArguments(const std::vector<std::string>& args, JobParams* para
     *error = "--source is required";
     return false;
   }
+  if (!haveOutput && IsInstalledLayout(ExecutableFolder())) {
+    // Installed, the data goes where the installed player looks for it.
+    p.outputRoot = DefaultHomeFolder();
+    haveOutput = true;
+    if (p.outputRoot.empty()) {
+      *error = "--output is required: neither XDG_DATA_HOME nor HOME names a home folder";
+      return false;
+    }
+  }
   if (!haveOutput || p.outputRoot.empty()) {
     *error = "--output is required";
     return false;
@@ -198,12 +237,20 @@ int RunConvertCommand(const std::vector<std::string>& args, std::FILE* out, std:
     case StartCheck::kNoFolder:
     case StartCheck::kReady:
       break;
+    // The window keeps the game's own words; a terminal says in English
+    // what was looked for and where.
     case StartCheck::kMp3Missing:
-      std::fprintf(err, "ferrule: %s: %s\n", kMp3MissingCaption, kMp3MissingText);
+      std::fprintf(err,
+                   "ferrule: the MP3 encoder library %s was not found beside ferrule, in its "
+                   "plug-in folder or on the library path\n",
+                   MPGE_LIBRARY_NAME);
       return kExitFailed;
     case StartCheck::kWrongFolder:
-      std::fprintf(err, "ferrule: %s: %s\n", kWrongFolderCaption, kWrongFolderText);
-      return kExitBadArguments;
+      std::fprintf(err,
+                   "ferrule: %s is not an installed game's folder: its program %s was not "
+                   "found there\n",
+                   FolderForDisplay(params.sourceFolder).c_str(), kGameProgramName);
+      return kExitFailed;
   }
   CConvFileMake job(params, LoadNameRules(params.sourceFolder), DefaultConversionServices());
   try {

@@ -19,6 +19,8 @@ bool ParseConvertArguments(const std::vector<std::string>& args, JobParams* para
                            std::string* error);
 
 std::string ConvertUsage();
+// What --help prints after the usage: each option and what its values mean.
+std::string ConvertHelp();
 
 // Runs "ferrule convert ARGS"; output goes to out (progress, summary) and err
 // (messages). Returns the exit code.

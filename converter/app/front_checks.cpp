@@ -13,7 +13,7 @@ bool EndsInSeparator(const std::string& s) {
 StartCheck CheckBeforeStart(const std::string& sourceFolder, bool mp3Present) {
   if (sourceFolder.empty()) return StartCheck::kNoFolder;
   if (!mp3Present) return StartCheck::kMp3Missing;
-  if (!FileExists(JoinFolderAndName(sourceFolder, "QUARTO.EXE"))) return StartCheck::kWrongFolder;
+  if (!FileExists(JoinFolderAndName(sourceFolder, kGameProgramName))) return StartCheck::kWrongFolder;
   return StartCheck::kReady;
 }
 

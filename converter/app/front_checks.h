@@ -11,6 +11,9 @@ inline constexpr const char* kMp3MissingCaption = "ＤＬＬ異常";
 inline constexpr const char* kWrongFolderText = "『Quarto』のフォルダを指定して下さい。";
 inline constexpr const char* kWrongFolderCaption = "フォルダ異常";
 
+// The file that tells a game's folder.
+inline constexpr const char* kGameProgramName = "QUARTO.EXE";
+
 enum class StartCheck { kReady, kNoFolder, kMp3Missing, kWrongFolder };
 
 // In order: an empty folder (nothing happens), the MP3 library (checked

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "common/file_io.h"
+#include "common/install_layout.h"
 #include "converter/pipeline/wine_registry.h"
 #include "plugins/mp3enc/mpge_api.h"
 #include "plugins/oggenc/oggenc.h"
@@ -118,7 +119,12 @@ std::vector<std::string> Mp3LibraryCandidates() {
     std::lock_guard<std::mutex> lock(g_candidatesLock);
     if (g_candidatesSet) return g_candidates;
   }
-  std::vector<std::string> list = {ExecutableFolder() + MPGE_LIBRARY_NAME, MPGE_LIBRARY_NAME};
+  // Beside the program (a build tree), in an install's plug-in folder, then
+  // through the system's search.
+  std::vector<std::string> list = {ExecutableFolder() + MPGE_LIBRARY_NAME};
+  const std::string installed = InstalledLibraryFolder(ExecutableFolder());
+  if (!installed.empty()) list.push_back(installed + MPGE_LIBRARY_NAME);
+  list.push_back(MPGE_LIBRARY_NAME);
   const std::string folder = ReadWineRegistryPath("Software\\MarineCat\\GOGO_DLL", "INSTPATH");
   if (!folder.empty()) list.push_back(folder + "/" MPGE_LIBRARY_NAME);
   return list;

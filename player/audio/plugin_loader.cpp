@@ -1,6 +1,7 @@
 #include "player/audio/plugin_loader.h"
 
 #include "common/file_io.h"
+#include "common/install_layout.h"
 
 namespace {
 
@@ -43,8 +44,9 @@ std::unique_ptr<DynamicLibrary> OpenPluginLibrary(Platform& platform, const std:
                                                   const char* name) {
   // The given folder (the player's home, which may be elsewhere with --home)
   // first, then the folder the running binary sits in, where the build puts
-  // the plug-ins, then the system's search.
-  for (const std::string& where : {folder, ExecutableFolder()}) {
+  // the plug-ins, then an install's plug-in folder, then the system's search.
+  const std::string program = ExecutableFolder();
+  for (const std::string& where : {folder, program, InstalledLibraryFolder(program)}) {
     if (where.empty()) continue;
     std::string path = where;
     if (path.back() != '/') path += '/';

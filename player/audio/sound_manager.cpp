@@ -65,6 +65,10 @@ int SoundManager::OpenOutput(int rate) {
     rate = 22050;
     ok = device_ != nullptr && device_->Open(rate, this);
   }
+  if (!ok && device_ != nullptr && !silenceSaid_) {
+    std::fprintf(stderr, "velvin: no sound output could be opened: the game plays silently\n");
+    silenceSaid_ = true;
+  }
   std::lock_guard<std::mutex> guard(lock_);
   rate_ = rate;
   bufferBytes_ = rate == 22050 ? kBufferBytes22050 : kBufferBytes44100;

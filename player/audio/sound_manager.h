@@ -104,6 +104,7 @@ class SoundManager final : public AudioDeviceClient {
 
   mutable std::mutex lock_;
   bool deviceOpen_ = false;
+  bool silenceSaid_ = false;  // the reader was told once that no output opened
   bool suspended_ = false;
   bool closing_ = false;
   int rate_ = 22050;

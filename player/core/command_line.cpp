@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/file_io.h"
+#include "common/install_layout.h"
 
 namespace {
 
@@ -32,13 +33,37 @@ std::string WithTrailingSlash(std::string folder) {
 const char* CommandLineUsage() {
   return "usage: velvin [--home DIR] [--fullscreen|--windowed] [--scale N] [--portrait]\n"
          "              [--headless] [--frames N] [--input FILE] [--screenshot FILE[@FRAME]]...\n"
-         "              [--audio-out FILE.wav] [--scene NAME[:LABEL]]\n";
+         "              [--audio-out FILE.wav] [--scene NAME[:LABEL]] [--version]\n";
 }
 
-bool ParseCommandLine(const std::vector<std::string>& args, const std::string& programFolder,
+const char* CommandLineHelp() {
+  return "velvin plays a converted game (see ferrule) in a window, or headless for tests.\n"
+         "\n"
+         "  --home DIR        folder of velvin.cfg, the saves' default data folder DIR/data/\n"
+         "                    and screenshots (default: ~/.local/share/velvin when\n"
+         "                    installed, else the program's own folder)\n"
+         "  --fullscreen      full screen, the picture kept at 4:3\n"
+         "  --windowed        in a window (the default)\n"
+         "  --scale N         window scale, a whole number 1-16 (default: the largest\n"
+         "                    that fits the desktop)\n"
+         "  --portrait        show the handheld's upright 480 x 640 panel\n"
+         "  --headless        no window or sound device: a clock of 16 ms a frame\n"
+         "  --frames N        end after N frames\n"
+         "  --input FILE      play an input script (see the README)\n"
+         "  --screenshot FILE[@FRAME]\n"
+         "                    write a PNG of the screen at the end, or at frame FRAME\n"
+         "  --audio-out FILE.wav\n"
+         "                    headless: record the sound played\n"
+         "  --scene NAME[:LABEL]\n"
+         "                    start a new game in scene NAME (at LABEL) instead of the title\n"
+         "  --version         print the version and end\n"
+         "  --help            print this text and end\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, const std::string& defaultHome,
                       CommandLine* out, std::string* error) {
   *out = CommandLine{};
-  out->platform.home = WithTrailingSlash(programFolder);
+  if (!defaultHome.empty()) out->platform.home = WithTrailingSlash(defaultHome);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* v) {
@@ -53,6 +78,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
     int64_t n = 0;
     if (a == "--help" || a == "-h") {
       out->showHelp = true;
+    } else if (a == "--version") {
+      out->showVersion = true;
     } else if (a == "--home") {
       if (!value(&v)) return false;
       if (v.empty()) {
@@ -120,6 +147,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
       return false;
     }
   }
+  if (out->platform.home.empty() && !out->showHelp && !out->showVersion) {
+    *error = "no folder for the settings and saves: neither XDG_DATA_HOME nor HOME names one; "
+             "give one with --home DIR";
+    return false;
+  }
   if (!out->audioOutPath.empty() && !out->platform.headless) {
     *error = "--audio-out records only with --headless";
     return false;
@@ -135,4 +167,9 @@ std::string RunningProgramFolder(const char* argv0) {
   const std::filesystem::path self = std::filesystem::absolute(argv0, ec);
   if (ec) return "./";
   return WithTrailingSlash(self.parent_path().string());
+}
+
+std::string DefaultPlayerHome(const char* argv0) {
+  if (IsInstalledLayout(ExecutableFolder())) return DefaultHomeFolder();
+  return RunningProgramFolder(argv0);
 }

@@ -17,16 +17,25 @@ struct CommandLine {
   std::string sceneName;
   std::string sceneLabel;
   bool showHelp = false;
+  bool showVersion = false;
 };
 
 // Parses the arguments (without the program name). On an unknown option or a
-// bad value returns false with a one-line message. programFolder is the
-// default home (the folder of the running program).
-bool ParseCommandLine(const std::vector<std::string>& args, const std::string& programFolder,
+// bad value returns false with a one-line message. defaultHome is the home
+// when --home is not given (DefaultPlayerHome); empty when there is none, and
+// then --home must be given.
+bool ParseCommandLine(const std::vector<std::string>& args, const std::string& defaultHome,
                       CommandLine* out, std::string* error);
 
-// The usage text printed by --help and after a bad option.
+// The usage lines printed after a bad option.
 const char* CommandLineUsage();
+// The text --help prints: the usage and what each option and value means.
+const char* CommandLineHelp();
 
 // The folder of the running program, with its trailing '/'.
 std::string RunningProgramFolder(const char* argv0);
+
+// The home when --home is not given: the per-user data folder when the
+// program runs installed, else the folder of the running program. Empty when
+// an installed program finds no per-user folder.
+std::string DefaultPlayerHome(const char* argv0);

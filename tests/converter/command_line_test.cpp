@@ -134,8 +134,12 @@ TEST(ConvertCommand, ExitCodesAndSummary) {
   testing::TempFolder game, output, notGame;
   testing::BuildSmallGame(game);
   std::string out, err;
-  EXPECT_EQ(RunCaptured({"--source", notGame.path(), "--output", output.path()}, &out, &err), 2);
-  EXPECT_NE(err.find("『Quarto』のフォルダを指定して下さい。"), std::string::npos);
+  // A folder that is not a game is named, with what was not found in it.
+  EXPECT_EQ(RunCaptured({"--source", notGame.path(), "--output", output.path()}, &out, &err), 1);
+  EXPECT_NE(err.find(notGame.path() + " is not an installed game's folder: its program "
+                                      "QUARTO.EXE was not found there"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(RunCaptured({"--source"}, &out, &err), 2);
   EXPECT_NE(err.find("usage:"), std::string::npos);
 

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/file_io.h"
 #include "common/format_text.h"
+#include "common/install_layout.h"
 #include "common/host_path.h"
 #include "converter/app/front_checks.h"
 #include "converter/pipeline/audio_encoders.h"
@@ -90,11 +92,13 @@ CFerruleDlg::CFerruleDlg()
   Build();
   AddSystemMenu();
   SetIcons(FerruleIcons());
-  // Folders: both empty, then the output root is the current directory.
+  // Folders: both empty, then the output root is the current directory, or
+  // for an installed program the installed player's home.
   sourceFolder_.clear();
   outputRoot_.clear();
   std::error_code ec;
-  outputRoot_ = std::filesystem::current_path(ec).string();
+  outputRoot_ = IsInstalledLayout(ExecutableFolder()) ? DefaultHomeFolder()
+                                                      : std::filesystem::current_path(ec).string();
   DetectEncoders();
   SetSourceFolder(RegistryGameFolder());
   images_->SetValue(true);

@@ -1,13 +1,46 @@
 #include "player/platform/sdl/sdl_audio_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
 static_assert(std::is_same_v<SDL_AudioDeviceID, uint32_t> && std::is_same_v<Uint8, uint8_t>,
               "the header holds SDL's audio types as plain integers");
+
+namespace {
+
+// While it lives, standard error goes nowhere: the sound servers' and ALSA's
+// libraries print their own diagnostics there while SDL tries each driver,
+// and a machine without sound would greet the reader with a screenful of
+// them. The player says once itself that the game plays silently.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
 
 SdlAudioDevice::~SdlAudioDevice() {
   Close();
@@ -16,6 +49,7 @@ SdlAudioDevice::~SdlAudioDevice() {
 
 bool SdlAudioDevice::Open(int rate, AudioDeviceClient* client) {
   Close();
+  QuietStandardError quiet;
   if (!initialised_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     initialised_ = true;

@@ -1,0 +1,5 @@
+#include "common/program_version.h"
+
+const char* ProgramVersion() {
+  return VELVIN_VERSION;
+}
