@@ -1,13 +1,13 @@
-// The console reporter of the benchmark programs that compare against a
-// reference measured in the same run: every run is printed as usual, then
-// one line per named pair with the ratio of the measured one to its
-// reference.
+// The reporter of the benchmark programs that compare against a reference
+// measured in the same run: every run is reported as usual, then each named
+// pair's ratio of the measured one to its reference.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +20,12 @@ struct RatioLine {
                           // times (0: none)
 };
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// Wraps the display reporter that Google Benchmark's own flags choose
+// (--benchmark_format=console|json|csv), so the usual output and its formats
+// stay; the ratios are added as runs named "ratio/WHAT" with a counter
+// "ratio" (and "target" and "met" where a target is set), and on the console
+// also as plain lines at the end.
+class RatioReporter : public benchmark::BenchmarkReporter {
  public:
   enum Basis {
     // Seconds an iteration, lower is cheaper: processor time, as the machine
@@ -32,7 +37,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   };
 
   RatioReporter(Basis basis, std::vector<RatioLine> lines)
-      : basis_(basis), lines_(std::move(lines)) {}
+      : basis_(basis),
+        lines_(std::move(lines)),
+        display_(benchmark::CreateDefaultDisplayReporter()) {}
+
+  bool ReportContext(const Context& context) override {
+    return display_->ReportContext(context);
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
@@ -45,23 +56,40 @@ class RatioReporter : public benchmark::ConsoleReporter {
         values_[name] = it->second;
       }
     }
-    ConsoleReporter::ReportRuns(runs);
+    display_->ReportRuns(runs);
   }
 
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    std::vector<Run> ratios;
+    std::string lines;
     for (const RatioLine& line : lines_) {
       const double a = Find(line.measured), b = Find(line.reference);
       if (a <= 0 || b <= 0) continue;
       const double ratio = a / b;
-      std::printf("%-44s %.4f", line.what, ratio);
+      Run run;
+      run.run_name.function_name = std::string("ratio/") + line.what;
+      run.run_type = Run::RT_Iteration;
+      run.iterations = 1;
+      run.counters["ratio"] = benchmark::Counter(ratio);
+      char text[160];
+      std::snprintf(text, sizeof text, "%-44s %.4f", line.what, ratio);
+      lines += text;
       if (line.target > 0) {
         const bool time = basis_ == kTime;
         const bool met = time ? ratio <= line.target : ratio >= line.target;
-        std::printf(" (target %.2f or %s: %s)", line.target, time ? "less" : "more",
-                    met ? "met" : "NOT met");
+        run.counters["target"] = benchmark::Counter(line.target);
+        run.counters["met"] = benchmark::Counter(met ? 1 : 0);
+        std::snprintf(text, sizeof text, " (target %.2f or %s: %s)", line.target,
+                      time ? "less" : "more", met ? "met" : "NOT met");
+        lines += text;
       }
-      std::printf("\n");
+      lines += "\n";
+      ratios.push_back(run);
+    }
+    if (!ratios.empty()) display_->ReportRuns(ratios);
+    display_->Finalize();
+    if (dynamic_cast<benchmark::ConsoleReporter*>(display_.get()) != nullptr) {
+      std::fputs(lines.c_str(), stdout);
     }
   }
 
@@ -90,6 +118,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   Basis basis_;
   std::vector<RatioLine> lines_;
+  std::unique_ptr<benchmark::BenchmarkReporter> display_;
   std::map<std::string, double> values_;
 };
 

@@ -16,9 +16,9 @@ struct NamedKey {
 constexpr NamedKey kScriptKeys[] = {
     {"UP", kKeyCodeUp},       {"DOWN", kKeyCodeDown},         {"LEFT", kKeyCodeLeft},
     {"RIGHT", kKeyCodeRight}, {"A", kKeyCodeButtonA},         {"B", kKeyCodeButtonB},
-    {"C", kKeyCodeButtonC},   {"START", kKeyCodeButtonStart}, {"ENTER", kKeyCodeEnter},
-    {"SPACE", kKeyCodeSpace}, {"ESCAPE", kKeyCodeEscape},     {"BACKSPACE", kKeyCodeBackspace},
-    {"TAB", kKeyCodeTab},
+    {"C", kKeyCodeButtonC},   {"START", kKeyCodeButtonStart}, {"ENTER", kRoleOfEnter},
+    {"SPACE", kRoleOfSpace},  {"ESCAPE", kRoleOfEscape},      {"BACKSPACE", kRoleOfBackspace},
+    {"TAB", kRoleOfTab},      {"HOME", kRoleOfHome},
 };
 
 // The desktop's own inputs, named as a reader knows them.

@@ -24,6 +24,16 @@ enum PlatformKeyCode : uint16_t {
   kKeyCodeButtonC = 0xC3,
 };
 
+// What the keyboard's named keys do, in a window and in an input script
+// alike: the handheld button each stands for. The keys' own codes above stay
+// reachable in a script by two hexadecimal digits ("0D").
+constexpr uint16_t kRoleOfEnter = kKeyCodeButtonC;
+constexpr uint16_t kRoleOfSpace = kKeyCodeButtonC;
+constexpr uint16_t kRoleOfEscape = kKeyCodeButtonA;
+constexpr uint16_t kRoleOfBackspace = kKeyCodeButtonA;
+constexpr uint16_t kRoleOfTab = kKeyCodeButtonB;
+constexpr uint16_t kRoleOfHome = kKeyCodeButtonStart;
+
 // A desktop's own inputs, beyond the 16-bit key codes: the habits readers
 // bring from other players. The backends turn them into the handheld's keys
 // or act on the window; they never reach the engine as they are.

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "player/platform/key_codes.h"
+#include "player/platform/sdl/sdl_platform.h"
 
 namespace {
 
@@ -43,6 +46,25 @@ TEST(InputScript, ReadsEveryActionAndOrdersByFrame) {
     EXPECT_EQ(events[i].x, expected[i].x);
     EXPECT_EQ(events[i].y, expected[i].y);
   }
+}
+
+// A key named in a script does what the key of that name does in a window,
+// so a script written from a reader's habits plays the same.
+TEST(InputScript, NamedKeysActAsTheyDoInAWindow) {
+  const struct {
+    const char* name;
+    int32_t sdlKey;
+  } cases[] = {
+      {"ENTER", SDLK_RETURN},       {"SPACE", SDLK_SPACE}, {"ESCAPE", SDLK_ESCAPE},
+      {"BACKSPACE", SDLK_BACKSPACE}, {"TAB", SDLK_TAB},     {"HOME", SDLK_HOME},
+      {"up", SDLK_UP},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyCodeFromScriptName(c.name), KeyCodeForSdlKey(c.sdlKey)) << c.name;
+    EXPECT_NE(KeyCodeFromScriptName(c.name), 0) << c.name;
+  }
+  // The keyboard's own codes stay reachable by their two digits.
+  EXPECT_EQ(KeyCodeFromScriptName("0D"), kKeyCodeEnter);
 }
 
 TEST(InputScript, RejectsBadLinesNamingTheLine) {

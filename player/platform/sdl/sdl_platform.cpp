@@ -28,11 +28,11 @@ struct KeyAlias {
 constexpr KeyAlias kKeyAliases[] = {
     {SDLK_UP, kKeyCodeUp},          {SDLK_DOWN, kKeyCodeDown},
     {SDLK_LEFT, kKeyCodeLeft},      {SDLK_RIGHT, kKeyCodeRight},
-    {SDLK_RETURN, kKeyCodeButtonC}, {SDLK_KP_ENTER, kKeyCodeButtonC},
-    {SDLK_SPACE, kKeyCodeButtonC},  {SDLK_z, kKeyCodeButtonC},
-    {SDLK_ESCAPE, kKeyCodeButtonA}, {SDLK_BACKSPACE, kKeyCodeButtonA},
-    {SDLK_x, kKeyCodeButtonA},      {SDLK_TAB, kKeyCodeButtonB},
-    {SDLK_m, kKeyCodeButtonB},      {SDLK_HOME, kKeyCodeButtonStart},
+    {SDLK_RETURN, kRoleOfEnter},      {SDLK_KP_ENTER, kRoleOfEnter},
+    {SDLK_SPACE, kRoleOfSpace},       {SDLK_z, kKeyCodeButtonC},
+    {SDLK_ESCAPE, kRoleOfEscape},     {SDLK_BACKSPACE, kRoleOfBackspace},
+    {SDLK_x, kKeyCodeButtonA},        {SDLK_TAB, kRoleOfTab},
+    {SDLK_m, kKeyCodeButtonB},        {SDLK_HOME, kRoleOfHome},
     {SDLK_s, kKeyCodeButtonStart},
 };
 
