@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   };
   const int32_t code = RunPlayer(*platform, services);
   audio.Close();
-  platform->Finish();
+  // A screenshot asked for and not written is a failed run.
+  if (!platform->Finish()) failed = true;
   return failed ? 1 : code;
 }

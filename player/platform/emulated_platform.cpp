@@ -122,25 +122,29 @@ void EmulatedPlatform::FrameDone() {
   }
 }
 
-void EmulatedPlatform::Finish() {
+bool EmulatedPlatform::Finish() {
+  bool all = failed_.empty();
   for (const ScreenshotRequest& shot : options_.screenshots) {
     if (shot.frame == kScreenshotAtEnd) {
-      WriteScreenshot(shot.path);
+      all = WriteScreenshot(shot.path) && all;
     } else if (shot.frame >= framesDone_) {
       std::fprintf(stderr, "velvin: the run ended before frame %u; no screenshot %s\n", shot.frame,
                    shot.path.c_str());
+      all = false;
     }
   }
+  return all;
 }
 
-void EmulatedPlatform::WriteScreenshot(const std::string& path) {
+bool EmulatedPlatform::WriteScreenshot(const std::string& path) {
   const std::vector<uint16_t> picture = UprightPicture();
   if (WriteRgb565Png(path, picture.data(), kPictureWidth, kPictureHeight)) {
     written_.push_back(path);
-  } else {
-    failed_.push_back(path);
-    std::fprintf(stderr, "velvin: cannot write the screenshot %s\n", path.c_str());
+    return true;
   }
+  failed_.push_back(path);
+  std::fprintf(stderr, "velvin: cannot write the screenshot %s\n", path.c_str());
+  return false;
 }
 
 namespace {

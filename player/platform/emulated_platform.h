@@ -61,8 +61,10 @@ class EmulatedPlatform : public Platform {
   // FreeType over fontconfig, started on the first font asked for.
   FontEngine& Fonts() override { return fonts_; }
 
-  // Writes the screenshots asked for at the end of the run.
-  void Finish();
+  // Writes the screenshots asked for at the end of the run. False when a
+  // screenshot asked for was not written (it could not be, or the run ended
+  // before its frame).
+  bool Finish();
 
   // The panel turned upright: 640 x 480 RGB565 whatever the orientation.
   std::vector<uint16_t> UprightPicture() const;
@@ -117,7 +119,7 @@ class EmulatedPlatform : public Platform {
   bool closeSent_ = false;
   std::vector<std::string> written_;
   std::vector<std::string> failed_;
-  void WriteScreenshot(const std::string& path);
+  bool WriteScreenshot(const std::string& path);
   bool PollUndeferred(PlatformEvent* event);
 
   SingleInstance instance_;

@@ -1,5 +1,8 @@
 #include "player/script/script_player.h"
 
+#include "common/host_path.h"
+#include "common/pack_reader.h"
+
 #include "player/audio/sound_manager.h"
 #include "player/audio/voice.h"
 #include "player/core/engine.h"
@@ -108,6 +111,26 @@ void ScriptPlayer::Install() {
 bool ScriptPlayer::StartScene(const std::string& script, const std::string& label,
                               std::string* why) {
   StartNewGame(engine_);
+  // Scene names are the scripts' member names in the graphics pack.
+  PackReader pack;
+  const std::string packPath = engine_.paths.scriptPack;
+  const std::string member = "AdvData\\mes\\" + Utf8ToSjis(script) + ".mes";
+  if (pack.Open(packPath) && pack.Find(member.c_str()) == nullptr) {
+    std::string names;
+    const std::string folder = "AdvData\\mes\\";
+    for (const PackEntry& e : pack.entries()) {
+      const std::string name = e.name;
+      if (name.size() <= folder.size() + 4 || name.compare(0, folder.size(), folder) != 0 ||
+          name.compare(name.size() - 4, 4, ".mes") != 0) {
+        continue;
+      }
+      names += names.empty() ? "" : " ";
+      names += SjisToUtf8(name.substr(folder.size(), name.size() - folder.size() - 4).c_str());
+    }
+    *why = "the graphics pack " + packPath + " holds no scene " + script + "; its scenes are: " +
+           (names.empty() ? "(none)" : names);
+    return false;
+  }
   if (!LoadScript(engine_, script.c_str())) {
     *why = "the scene " + script + " cannot be loaded: " + engine_.script->loadError;
     return false;

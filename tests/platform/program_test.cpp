@@ -105,6 +105,7 @@ TEST_F(ProgramTest, BadCommandLinesEndWithCodeTwoAndAMessage) {
   } cases[] = {
       {"--bogus", "unknown option '--bogus'"},
       {"--scale 0", "--scale wants a whole number"},
+      {"--version --bogus", "unknown option '--bogus'"},
       {"--headless --input " + home_ + "missing.txt", "cannot read the input script"},
       {"--headless --input " + home_ + "bad.txt", "line 1: unknown key 'NOKEY'"},
   };
@@ -148,6 +149,27 @@ TEST_F(ProgramTest, BothBuildsRunHeadlessAndWriteUprightScreenshots) {
         EXPECT_EQ(h, 480u);
       }
     }
+  }
+}
+
+// A screenshot asked for and not written fails the run, so that a script
+// relying on it sees why it is missing.
+TEST_F(ProgramTest, AScreenshotNotWrittenEndsWithOne) {
+  AddDataFolder();
+  const struct {
+    std::string shot;
+    const char* message;
+  } cases[] = {
+      {home_ + "no-such-folder/end.png", "cannot write the screenshot"},
+      {home_ + "late.png@50", "the run ended before frame 50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    std::string err;
+    EXPECT_EQ(Run("velvin", "--headless --home " + home_ + " --frames 6 --screenshot " + c.shot,
+                  &err),
+              1);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
 }
 

@@ -115,12 +115,14 @@ TEST_F(Story, SceneOptionStartsAtALabelOrNamesWhatIsMissing) {
   struct Case {
     const char* scene;
     const char* message;  // on standard error, or "" for a start
+    const char* also;     // a second part of the message ("" for none)
     uint64_t checksum;    // frame 120, when it starts
   } const cases[] = {
-      {"s01_start:after_choice", "", 0x9a695f9205cf7913ull},
-      {"s01_start:AFTER_CHOICE", "", 0x9a695f9205cf7913ull},
-      {"s99_none", "--scene: the scene s99_none cannot be loaded", 0},
-      {"s01_start:nowhere", "--scene: the scene s01_start has no label nowhere", 0},
+      {"s01_start:after_choice", "", "", 0x9a695f9205cf7913ull},
+      {"s01_start:AFTER_CHOICE", "", "", 0x9a695f9205cf7913ull},
+      // A scene that is not there is named with the scenes that are.
+      {"s99_none", "grpack_v.mlz holds no scene s99_none; its scenes are: ", " s01_start", 0},
+      {"s01_start:nowhere", "--scene: the scene s01_start has no label nowhere", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -133,6 +135,7 @@ TEST_F(Story, SceneOptionStartsAtALabelOrNamesWhatIsMissing) {
     const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (c.message[0] != 0) {
       EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_NE(err.find(c.also), std::string::npos) << err;
       EXPECT_FALSE(fs::exists(ShotPath(120)));
     } else {
       CheckShots({{120, c.checksum, "the slope: the night-tinted figure shown, the sunset-tinted one fading in"}});
