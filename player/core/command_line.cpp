@@ -37,7 +37,8 @@ const char* CommandLineUsage() {
 }
 
 const char* CommandLineHelp() {
-  return "velvin plays a converted game (see ferrule) in a window, or headless for tests.\n"
+  return "\n"
+         "velvin plays a converted game (see ferrule) in a window, or headless for tests.\n"
          "\n"
          "  --home DIR        folder of velvin.cfg, the saves' default data folder DIR/data/\n"
          "                    and screenshots (default: ~/.local/share/velvin when\n"

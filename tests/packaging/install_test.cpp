@@ -34,7 +34,7 @@ struct Scratch {
 };
 
 // Runs a command with its standard output and error in one file; the exit code.
-int Run(const std::string& command, const fs::path& log) {
+int RunLogged(const std::string& command, const fs::path& log) {
   return RunCommand(command + " >" + log.string() + " 2>&1");
 }
 
@@ -92,7 +92,7 @@ void CheckInstalledTree(const fs::path& prefix, const fs::path& scratch) {
   const std::string bin = (prefix / "bin").string();
   const fs::path log = scratch / "log.txt";
   for (const char* program : {"velvin", "ferrule"}) {
-    ASSERT_EQ(Run(bin + "/" + program + " --version", log), 0) << ReadText(log);
+    ASSERT_EQ(RunLogged(bin + "/" + program + " --version", log), 0) << ReadText(log);
     EXPECT_EQ(ReadText(log), std::string(program) + " " VELVIN_PROJECT_VERSION "\n");
   }
 
@@ -101,7 +101,7 @@ void CheckInstalledTree(const fs::path& prefix, const fs::path& scratch) {
   ferrule::testing::BuildSmallGame(game);
   const fs::path converterHome = scratch / "converter-user";
   fs::create_directories(converterHome);
-  ASSERT_EQ(Run("env -u XDG_DATA_HOME HOME=" + converterHome.string() + " " + bin +
+  ASSERT_EQ(RunLogged("env -u XDG_DATA_HOME HOME=" + converterHome.string() + " " + bin +
                     "/ferrule convert --no-voices --source " + game.path(),
                 log),
             0)
@@ -116,7 +116,7 @@ void CheckInstalledTree(const fs::path& prefix, const fs::path& scratch) {
   const fs::path xdg = scratch / "player-user/xdg";
   sample_game::MakeHome(xdg / "velvin");
   const fs::path shot = scratch / "shot.png";
-  ASSERT_EQ(Run("HOME=" + (scratch / "player-user").string() + " XDG_DATA_HOME=" + xdg.string() +
+  ASSERT_EQ(RunLogged("HOME=" + (scratch / "player-user").string() + " XDG_DATA_HOME=" + xdg.string() +
                     " " + bin + "/velvin --headless --frames 200 --scene s01_start --screenshot " +
                     shot.string(),
                 log),
@@ -130,7 +130,7 @@ void CheckInstalledTree(const fs::path& prefix, const fs::path& scratch) {
   // --home still decides.
   const fs::path chosen = scratch / "chosen";
   sample_game::MakeHome(chosen);
-  ASSERT_EQ(Run("HOME=/nonexistent " + bin + "/velvin --home " + chosen.string() +
+  ASSERT_EQ(RunLogged("HOME=/nonexistent " + bin + "/velvin --home " + chosen.string() +
                     " --headless --frames 20",
                 log),
             0)
@@ -141,7 +141,7 @@ void CheckInstalledTree(const fs::path& prefix, const fs::path& scratch) {
 TEST(Install, APrefixInstallRunsFromAPerUserHome) {
   Scratch s;
   const fs::path prefix = s.path / "prefix";
-  ASSERT_EQ(Run("cmake --install " + kBuild + " --prefix " + prefix.string(), s.path / "i.txt"),
+  ASSERT_EQ(RunLogged("cmake --install " + kBuild + " --prefix " + prefix.string(), s.path / "i.txt"),
             0)
       << ReadText(s.path / "i.txt");
   CheckInstalledTree(prefix, s.path);
@@ -150,7 +150,7 @@ TEST(Install, APrefixInstallRunsFromAPerUserHome) {
 TEST(Install, TheDebianPackageUnpacksRunsAndPassesLintian) {
   Scratch s;
   const fs::path log = s.path / "cpack.txt";
-  ASSERT_EQ(Run("cpack -G DEB --config " + kBuild + "/CPackConfig.cmake -B " + s.path.string(),
+  ASSERT_EQ(RunLogged("cpack -G DEB --config " + kBuild + "/CPackConfig.cmake -B " + s.path.string(),
                 log),
             0)
       << ReadText(log);
@@ -162,16 +162,16 @@ TEST(Install, TheDebianPackageUnpacksRunsAndPassesLintian) {
   }
   ASSERT_FALSE(deb.empty()) << ReadText(log);
   // The library dependencies were found by shlibdeps.
-  ASSERT_EQ(Run("dpkg-deb -f " + deb.string() + " Depends", log), 0);
+  ASSERT_EQ(RunLogged("dpkg-deb -f " + deb.string() + " Depends", log), 0);
   const std::string depends = ReadText(log);
   for (const char* library : {"libsdl2", "libfreetype", "libmpg123", "libvorbis", "libwx",
                               "fonts-ipafont-gothic"}) {
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
   }
-  EXPECT_EQ(Run("lintian --fail-on error --no-tag-display-limit " + deb.string(), log), 0)
+  EXPECT_EQ(RunLogged("lintian --fail-on error --no-tag-display-limit " + deb.string(), log), 0)
       << ReadText(log);
   const fs::path root = s.path / "root";
-  ASSERT_EQ(Run("dpkg-deb -x " + deb.string() + " " + root.string(), log), 0) << ReadText(log);
+  ASSERT_EQ(RunLogged("dpkg-deb -x " + deb.string() + " " + root.string(), log), 0) << ReadText(log);
   CheckInstalledTree(root / "usr", s.path);
 }
 
@@ -180,8 +180,8 @@ TEST(Install, DesktopEntriesAndMetadataValidate) {
   const fs::path log = s.path / "log.txt";
   for (const char* app : {"velvin", "ferrule"}) {
     const std::string base = kPackaging + "/net.velvin." + app;
-    EXPECT_EQ(Run("desktop-file-validate " + base + ".desktop", log), 0) << ReadText(log);
-    EXPECT_EQ(Run("appstreamcli validate --no-net --pedantic " + base + ".metainfo.xml", log), 0)
+    EXPECT_EQ(RunLogged("desktop-file-validate " + base + ".desktop", log), 0) << ReadText(log);
+    EXPECT_EQ(RunLogged("appstreamcli validate --no-net --pedantic " + base + ".metainfo.xml", log), 0)
         << ReadText(log);
   }
 }
