@@ -65,10 +65,13 @@ class ProgramTest : public ::testing::Test {
     }
     ASSERT_TRUE(PackFinish(*pack));
   }
-  // Runs the program with the arguments; returns its exit code, stderr in *err.
-  int Run(const std::string& program, const std::string& args, std::string* err = nullptr) {
+  // Runs the program with the arguments; returns its exit code, stderr in *err;
+  // environment is put before the command ("NAME=value ").
+  int Run(const std::string& program, const std::string& args, std::string* err = nullptr,
+          const std::string& environment = "") {
     const std::string errPath = home_ + "stderr.txt";
-    const std::string command = kBin + "/" + program + " " + args + " >/dev/null 2>" + errPath;
+    const std::string command =
+        environment + kBin + "/" + program + " " + args + " >/dev/null 2>" + errPath;
     const int status = std::system(command.c_str());
     if (err != nullptr) *err = Slurp(errPath);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -309,6 +312,20 @@ TEST_F(ProgramTest, SdlWindowRunsAndTakesAScreenshot) {
     EXPECT_EQ(w, 640u);
     EXPECT_EQ(h, 480u);
   }
+}
+
+// A machine whose sound cannot be opened (here: ALSA asked for a device that
+// is not there) gets one line from the player, not the sound libraries' own
+// diagnostics.
+TEST_F(ProgramTest, WithoutASoundDeviceOneLineSaysTheGamePlaysSilently) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  AddDataFolder();
+  std::string err;
+  EXPECT_EQ(Run("velvin", "--scale 1 --home " + home_ + " --frames 4", &err,
+                "SDL_AUDIODRIVER=alsa AUDIODEV=no_such_card "),
+            0)
+      << err;
+  EXPECT_EQ(err, "velvin: no sound output could be opened: the game plays silently\n");
 }
 
 }  // namespace
