@@ -16,6 +16,12 @@
 
 namespace {
 
+// Windows come and go while the test looks at them; a window gone between
+// two requests is no failure.
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 bool OnPath(const char* program) {
   const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
@@ -175,6 +181,7 @@ bool OwnXServer::FindWindow(const std::string& title, int* x, int* y, int* width
                             int* height) const {
   Display* display = XOpenDisplay(name_.c_str());
   if (display == nullptr) return false;
+  XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
   Window found = 0;
   bool hit = Search(display, DefaultRootWindow(display), title, &found);
   if (hit) {
@@ -182,9 +189,13 @@ bool OwnXServer::FindWindow(const std::string& title, int* x, int* y, int* width
     Window child = 0;
     hit = XGetWindowAttributes(display, found, &attributes) != 0 &&
           XTranslateCoordinates(display, found, DefaultRootWindow(display), 0, 0, x, y, &child);
-    *width = attributes.width;
-    *height = attributes.height;
+    if (hit) {
+      *width = attributes.width;
+      *height = attributes.height;
+    }
   }
+  XSync(display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(display);
   return hit;
 }
