@@ -200,14 +200,11 @@ bool SdlPlatform::CreateMainWindow(const char* captionUtf8) {
   if (!initialised_) return false;
   LeakCheckPause pause;
   scale_ = ChooseScale();
-  // Made full screen, when asked, before it is shown.
   window_ = SDL_CreateWindow(captionUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kPictureWidth * scale_, kPictureHeight * scale_,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
   selfFullscreen_ = false;
-  if (options_.fullscreen) ApplyFullscreen();
-  SDL_ShowWindow(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
     SDL_DestroyWindow(window_);
@@ -223,6 +220,13 @@ bool SdlPlatform::CreateMainWindow(const char* captionUtf8) {
     DestroyMainWindow();
     return false;
   }
+  // The renderer may have made the window anew, so full screen comes now: a
+  // window manager is asked for it before the window shows; without one the
+  // shown window is moved and sized.
+  const bool managed = DesktopDoesFullScreen(window_);
+  if (options_.fullscreen && managed) ApplyFullscreen();
+  SDL_ShowWindow(window_);
+  if (options_.fullscreen && !managed) ApplyFullscreen();
   windowAlive_ = true;
   foreground_ = true;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
