@@ -18,7 +18,7 @@ TEST(MessageBoxLayout, DecodesUtf8AndMarksBrokenBytes) {
   } cases[] = {
       {"ASCII and kana", "a\xE3\x83\x87", U"a\u30C7"},
       {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"a stray byte", "a\xFF" "b", U"a\uFFFD" "b"},
+      {"a stray byte", "a\xFF-", U"a\uFFFD-"},
       {"cut short at the end", "\xE3\x83", U"\uFFFD\uFFFD"},
       {"an overlong slash", "\xC0\xAF", U"\uFFFD\uFFFD"},
       {"a surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
@@ -51,7 +51,8 @@ TEST(MessageBoxLayout, BreaksLinesToTheBoxWidth) {
        U"\u3002",
        {U"\u30C7\u30FC\u30BF\u30D5\u30A9", U"\u30EB\u30C0\u304C\u898B\u3064",
         U"\u304B\u308A\u307E\u305B\u3093\u3002"}},
-      {"Japanese then English", U"\u898B\u3064\u304B\u308A\u307E\u305B\u3093 No data",
+      {"Japanese then English",
+       U"\u898B\u3064\u304B\u308A\u307E\u305B\u3093 No data",
        {U"\u898B\u3064\u304B\u308A\u307E", U"\u305B\u3093 No", U"data"}},
   };
   for (const auto& c : cases) {

@@ -77,8 +77,7 @@ bool Search(Display* display, Window window, const std::string& title, Window* f
 
 }  // namespace
 
-OwnXServer::OwnXServer(int width, int height, bool windowManager)
-    : width_(width), height_(height) {
+OwnXServer::OwnXServer(int width, int height, bool windowManager) : width_(width), height_(height) {
   if (!OnPath("Xvfb") || (windowManager && !OnPath("openbox"))) {
     why_ = windowManager ? "Xvfb and openbox are needed (scripts/install-deps)"
                          : "Xvfb is needed (scripts/install-deps)";
@@ -161,8 +160,8 @@ std::vector<uint32_t> OwnXServer::Screen() const {
   std::vector<uint32_t> pixels;
   Display* display = XOpenDisplay(name_.c_str());
   if (display == nullptr) return pixels;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, width_, height_, AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, DefaultRootWindow(display), 0, 0, width_, height_, AllPlanes, ZPixmap);
   if (image != nullptr) {
     pixels.resize(static_cast<size_t>(width_) * height_);
     for (int y = 0; y < height_; ++y) {

@@ -12,9 +12,8 @@ bool BreaksFreely(char32_t c) {
 // Characters that must not start a line: closing punctuation and small kana
 // marks of Japanese text.
 bool NoLineStart(char32_t c) {
-  static constexpr char32_t kClosing[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF09, 0x300D,
-                                          0x300F, 0x3009, 0x300B, 0x3011, 0xFF01, 0xFF1F,
-                                          0x30FC, 0x3005};
+  static constexpr char32_t kClosing[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF09, 0x300D, 0x300F,
+                                          0x3009, 0x300B, 0x3011, 0xFF01, 0xFF1F, 0x30FC, 0x3005};
   for (char32_t k : kClosing) {
     if (c == k) return true;
   }

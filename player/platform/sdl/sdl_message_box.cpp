@@ -137,17 +137,16 @@ Canvas Paint(TextPainter& painter, const Layout& layout, bool pressed) {
   canvas.Fill(b, kButtonEdge);
   canvas.Fill({b.x + 1, b.y + 1, b.w - 2, b.h - 2}, pressed ? kButtonEdge : kButtonFace);
   const std::u32string ok = U"OK";
-  painter.DrawLine(ok, canvas, b.x + (b.w - painter.Width(ok)) / 2,
-                   b.y + (b.h - kTextHeight) / 2);
+  painter.DrawLine(ok, canvas, b.x + (b.w - painter.Width(ok)) / 2, b.y + (b.h - kTextHeight) / 2);
   return canvas;
 }
 
 void Present(SDL_Window* window, Canvas& canvas) {
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (target == nullptr) return;
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-      canvas.pixels.data(), canvas.width, canvas.height, 32, canvas.width * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), canvas.width, canvas.height, 32,
+                                         canvas.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (picture == nullptr) return;
   SDL_BlitSurface(picture, nullptr, target, nullptr);
   SDL_FreeSurface(picture);

@@ -59,6 +59,22 @@ class LeakCheckPause {
 #endif
 };
 
+// The largest whole scale whose window, with the window manager's frame, fits
+// the desktop's usable area (the screen less its panels); 1 when not even two
+// fit.
+int32_t LargestScaleThatFits(int32_t usableWidth, int32_t usableHeight) {
+  // The window manager's frame around the picture: a title bar and thin
+  // borders.
+  constexpr int32_t kFrameWidth = 16;
+  constexpr int32_t kFrameHeight = 40;
+  int32_t scale = 1;
+  while ((scale + 1) * kPictureWidth + kFrameWidth <= usableWidth &&
+         (scale + 1) * kPictureHeight + kFrameHeight <= usableHeight) {
+    ++scale;
+  }
+  return scale;
+}
+
 }  // namespace
 
 uint16_t KeyCodeForSdlKey(int32_t key) {
@@ -152,19 +168,6 @@ int StickDirection(int16_t value, int previous) {
   if (value >= threshold) return 1;
   if (value <= -threshold) return -1;
   return 0;
-}
-
-int32_t LargestScaleThatFits(int32_t usableWidth, int32_t usableHeight) {
-  // The window manager's frame around the picture: a title bar and thin
-  // borders.
-  constexpr int32_t kFrameWidth = 16;
-  constexpr int32_t kFrameHeight = 40;
-  int32_t scale = 1;
-  while ((scale + 1) * kPictureWidth + kFrameWidth <= usableWidth &&
-         (scale + 1) * kPictureHeight + kFrameHeight <= usableHeight) {
-    ++scale;
-  }
-  return scale;
 }
 
 SdlPlatform::SdlPlatform(const PlatformOptions& options) : EmulatedPlatform(options) {}

@@ -94,7 +94,3 @@ uint16_t KeyCodeForControllerButton(uint8_t button);
 // the centre and hysteresis so that a stick resting near the edge of the dead
 // zone does not chatter.
 int StickDirection(int16_t value, int previous);
-// The window scale chosen when none is given: the largest whole scale whose
-// window, with the window manager's frame, fits the desktop's usable area
-// (the screen less its panels); 1 when not even two fit.
-int32_t LargestScaleThatFits(int32_t usableWidth, int32_t usableHeight);
