@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -121,74 +122,93 @@ class WindowOnScreen {
   SdlPlatform& platform_;
 };
 
-TEST(WindowOnScreen, OpensAtTheLargestScaleThatFitsAndSwitchesToFullScreenAndBackWhole) {
-  for (bool windowManager : {true, false}) {
-    for (bool startFullscreen : {false, true}) {
-      SCOPED_TRACE(::testing::Message()
-                   << (windowManager ? "with a window manager" : "on a bare X server")
-                   << (startFullscreen ? ", started full screen" : ", started in a window"));
-      OwnXServer server(kScreenWidth, kScreenHeight, windowManager);
-      if (!server.ok()) GTEST_SKIP() << server.why();
-      ScopedEnvironment display("DISPLAY", server.name());
+// With or without a window manager; started in a window or full screen. Each
+// case runs alone, with an X server of its own.
+struct Desktop {
+  bool windowManager;
+  bool startFullscreen;
+};
 
-      PlatformOptions options;
-      options.home = "/nonexistent/";
-      options.fullscreen = startFullscreen;
-      // F11 after the first frame, Alt+Enter after the second.
-      options.inputScriptText = "1 press F11\n1 release F11\n2 press ALT+ENTER\n";
-      SdlPlatform platform(options);
-      std::string error;
-      ASSERT_TRUE(platform.Initialise(&error)) << error;
-      ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
-      ASSERT_TRUE(platform.CreateMainWindow("velvin window test"));
-      ASSERT_TRUE(platform.OpenDisplay());
-      FrameBufferInfo info;
-      ASSERT_TRUE(platform.QueryFrameBuffer(&info));
-      Presenter presenter;
-      ASSERT_TRUE(ReadDisplayProperties(info, &presenter.display));
-      for (int32_t y = 0; y < 480; ++y) {
-        for (int32_t x = 0; x < 640; ++x) presenter.backBuffer[y * 640 + x] = MarkedPicture(x, y);
-      }
-      PresentWhole(presenter);
-
-      // 1280 x 960 and a title bar fit on 1600 x 1000; 1920 x 1440 do not.
-      EXPECT_EQ(platform.WindowScale(), 2);
-      WindowOnScreen window(platform);
-      std::string why;
-      Box windowed;
-      bool windowSeen = false;
-      for (int step = 0; step < 3; ++step) {
-        SCOPED_TRACE(step);
-        if (step > 0) platform.FrameDone();  // the next switch
-        const bool full = startFullscreen == (step % 2 == 0);
-        if (full) {
-          // The picture as high as the screen, 4:3, in the middle.
-          const Box seen = window.WaitForPicture(server, 1333, 1000, &why);
-          EXPECT_EQ(seen.top, 0) << why;
-          EXPECT_EQ(seen.bottom, kScreenHeight - 1) << why;
-          EXPECT_NEAR(seen.right - seen.left + 1, 1333, 1) << why;
-          EXPECT_NEAR(seen.left, kScreenWidth - 1 - seen.right, 1) << why;
-        } else {
-          // The whole picture at twice its size, back where it was after
-          // full screen.
-          const Box seen = window.WaitForPicture(server, 1280, 960, &why);
-          EXPECT_EQ(seen.right - seen.left + 1, 1280) << why;
-          EXPECT_EQ(seen.bottom - seen.top + 1, 960) << why;
-          EXPECT_TRUE(seen.left >= 0 && seen.top >= 0 && seen.right < kScreenWidth &&
-                      seen.bottom < kScreenHeight);
-          if (windowSeen) {
-            EXPECT_EQ(seen.left, windowed.left);
-            EXPECT_EQ(seen.top, windowed.top);
-          }
-          windowed = seen;
-          windowSeen = true;
-        }
-        EXPECT_EQ(platform.Fullscreen(), full);
-      }
-      platform.CloseDisplay();
-      platform.DestroyMainWindow();
-    }
-  }
+void PrintTo(const Desktop& d, std::ostream* out) {
+  *out << (d.windowManager ? "with a window manager" : "on a bare X server")
+       << (d.startFullscreen ? ", started full screen" : ", started in a window");
 }
+
+class WindowOnScreenTest : public ::testing::TestWithParam<Desktop> {};
+
+TEST_P(WindowOnScreenTest, OpensAtTheLargestScaleThatFitsAndSwitchesToFullScreenAndBackWhole) {
+  const bool windowManager = GetParam().windowManager;
+  const bool startFullscreen = GetParam().startFullscreen;
+  OwnXServer server(kScreenWidth, kScreenHeight, windowManager);
+  if (!server.ok()) GTEST_SKIP() << server.why();
+  ScopedEnvironment display("DISPLAY", server.name());
+
+  PlatformOptions options;
+  options.home = "/nonexistent/";
+  options.fullscreen = startFullscreen;
+  // F11 after the first frame, Alt+Enter after the second.
+  options.inputScriptText = "1 press F11\n1 release F11\n2 press ALT+ENTER\n";
+  SdlPlatform platform(options);
+  std::string error;
+  ASSERT_TRUE(platform.Initialise(&error)) << error;
+  ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
+  ASSERT_TRUE(platform.CreateMainWindow("velvin window test"));
+  ASSERT_TRUE(platform.OpenDisplay());
+  FrameBufferInfo info;
+  ASSERT_TRUE(platform.QueryFrameBuffer(&info));
+  Presenter presenter;
+  ASSERT_TRUE(ReadDisplayProperties(info, &presenter.display));
+  for (int32_t y = 0; y < 480; ++y) {
+    for (int32_t x = 0; x < 640; ++x) presenter.backBuffer[y * 640 + x] = MarkedPicture(x, y);
+  }
+  PresentWhole(presenter);
+
+  // 1280 x 960 and a title bar fit on 1600 x 1000; 1920 x 1440 do not.
+  EXPECT_EQ(platform.WindowScale(), 2);
+  WindowOnScreen window(platform);
+  std::string why;
+  Box windowed;
+  bool windowSeen = false;
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    if (step > 0) platform.FrameDone();  // the next switch
+    const bool full = startFullscreen == (step % 2 == 0);
+    if (full) {
+      // The picture as high as the screen, 4:3, in the middle.
+      const Box seen = window.WaitForPicture(server, 1333, 1000, &why);
+      EXPECT_EQ(seen.top, 0) << why;
+      EXPECT_EQ(seen.bottom, kScreenHeight - 1) << why;
+      EXPECT_NEAR(seen.right - seen.left + 1, 1333, 1) << why;
+      EXPECT_NEAR(seen.left, kScreenWidth - 1 - seen.right, 1) << why;
+    } else {
+      // The whole picture at twice its size, back where it was after
+      // full screen.
+      const Box seen = window.WaitForPicture(server, 1280, 960, &why);
+      EXPECT_EQ(seen.right - seen.left + 1, 1280) << why;
+      EXPECT_EQ(seen.bottom - seen.top + 1, 960) << why;
+      EXPECT_TRUE(seen.left >= 0 && seen.top >= 0 && seen.right < kScreenWidth &&
+                  seen.bottom < kScreenHeight);
+      if (windowSeen) {
+        EXPECT_EQ(seen.left, windowed.left);
+        EXPECT_EQ(seen.top, windowed.top);
+      }
+      windowed = seen;
+      windowSeen = true;
+    }
+    EXPECT_EQ(platform.Fullscreen(), full);
+  }
+  platform.CloseDisplay();
+  platform.DestroyMainWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowOnScreenTest,
+                         ::testing::Values(Desktop{true, false}, Desktop{true, true},
+                                           Desktop{false, false}, Desktop{false, true}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                           return std::string(info.param.windowManager ? "WindowManager"
+                                                                       : "BareServer") +
+                                  (info.param.startFullscreen ? "StartedFullScreen"
+                                                              : "StartedInAWindow");
+                         });
 
 }  // namespace
