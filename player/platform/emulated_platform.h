@@ -93,6 +93,9 @@ class EmulatedPlatform : public Platform {
   // when it stands for a handheld key now; a wheel turn queues the release
   // after its press, the window's inputs act and give no event.
   bool TranslateDesktopInput(int32_t input, bool down, PlatformEvent* event);
+  // The font engine as itself, for the backend's own drawing.
+  FreeTypeFontEngine& FreeTypeFonts() { return fonts_; }
+
   // Switches between window and full screen (the headless backend only
   // keeps the flag).
   virtual void ToggleFullscreen() { options_.fullscreen = !options_.fullscreen; }

@@ -248,15 +248,24 @@ void FreeTypeFontEngine::DeleteFont(FontId font) { state_->fonts.erase(font); }
 
 int32_t FreeTypeFontEngine::DrawCharacter(FontId font, uint16_t character, uint8_t* bits,
                                           int32_t bytesPerRow, int32_t width, int32_t height) {
+  if (state_->fonts.count(font) == 0) return -1;
+  const char32_t cp = SjisCharToUnicode(character);
+  if (cp == 0) return -1;
+  const int32_t advance = DrawCodePoint(font, cp, bits, bytesPerRow, width, height);
+  if (advance != kNoGlyph) return advance;
+  const int32_t cellHeight = state_->fonts[font].height;
+  return IsLeadByte(static_cast<unsigned char>(character & 0xFF)) ? cellHeight : cellHeight / 2;
+}
+
+int32_t FreeTypeFontEngine::DrawCodePoint(FontId font, char32_t cp, uint8_t* bits,
+                                          int32_t bytesPerRow, int32_t width, int32_t height) {
   State& s = *state_;
   auto it = s.fonts.find(font);
   if (it == s.fonts.end()) return -1;
-  const char32_t cp = SjisCharToUnicode(character);
-  if (cp == 0) return -1;
   State::Resolution& r = s.resolutions[it->second.resolution];
   const int32_t faceId = s.FaceFor(r, cp);
   const int32_t cellHeight = it->second.height;
-  if (faceId < 0) return IsLeadByte(static_cast<unsigned char>(character & 0xFF)) ? cellHeight : cellHeight / 2;
+  if (faceId < 0) return kNoGlyph;
   State::Face& f = s.faces[faceId];
   FT_Face face = f.face;
 

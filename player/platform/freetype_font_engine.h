@@ -28,6 +28,14 @@ class FreeTypeFontEngine : public FontEngine {
   std::vector<FontFamily> ListFamilies() override;
   std::string FamilyOf(FontId font) override;
 
+  // Draws one Unicode character the way DrawCharacter draws a Shift-JIS one,
+  // for text that does not come from the game's data (the player's own
+  // message boxes). Returns the advance, -1 when nothing could be drawn, or
+  // kNoGlyph when no installed face has the character.
+  static constexpr int32_t kNoGlyph = -2;
+  int32_t DrawCodePoint(FontId font, char32_t character, uint8_t* bits, int32_t bytesPerRow,
+                        int32_t width, int32_t height);
+
   // The file and face index a font's main face comes from; false for no font.
   bool FaceFileOf(FontId font, std::string* path, int32_t* index);
   // How much a font's outlines are widened (26.6 pixels; 0 when the face has

@@ -28,6 +28,10 @@ bool TakeTerminationRequest() {
   return g_requested.exchange(false, std::memory_order_relaxed);
 }
 
+bool TerminationPending() {
+  return g_requested.load(std::memory_order_relaxed);
+}
+
 void RequestTermination() {
   g_requested.store(true, std::memory_order_relaxed);
 }

@@ -8,5 +8,8 @@
 void CatchTerminationSignals();
 // True once for each signal caught since the last call.
 bool TakeTerminationRequest();
+// True while a caught signal waits to be taken: a loop of its own (a message
+// box) ends on it and leaves it for the main loop.
+bool TerminationPending();
 // Stands for a caught signal (for the tests).
 void RequestTermination();

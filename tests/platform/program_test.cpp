@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/game_data.h"
+#include "own_x_server.h"
 #include "common/image_record_writer.h"
 #include "common/pack_writer.h"
 #include "player/persist/system_data_file.h"
@@ -326,6 +327,55 @@ TEST_F(ProgramTest, WithoutASoundDeviceOneLineSaysTheGamePlaysSilently) {
             0)
       << err;
   EXPECT_EQ(err, "velvin: no sound output could be opened: the game plays silently\n");
+}
+
+// A start that fails in a window says why in a box of the player's own: on a
+// small screen it fits whole, and Ctrl+C or a kill in the terminal ends the
+// program while it is open, as a failed start.
+TEST_F(ProgramTest, AStartErrorBoxFitsTheScreenAndEndsOnATerminationSignal) {
+  constexpr int kWidth = 800, kHeight = 600;
+  OwnXServer server(kWidth, kHeight, true);
+  if (!server.ok()) GTEST_SKIP() << server.why();
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const pid_t player = fork();
+    ASSERT_GE(player, 0);
+    if (player == 0) {
+      setenv("DISPLAY", server.name().c_str(), 1);
+      const std::string command =
+          "exec " + kBin + "/velvin --home " + home_ + " >/dev/null 2>/dev/null";
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!shown && std::chrono::steady_clock::now() < deadline &&
+           waitpid(player, nullptr, WNOHANG) == 0) {
+      shown = server.FindWindow("Error", &x, &y, &width, &height);
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + width, kWidth);
+    EXPECT_LE(y + height, kHeight);
+
+    kill(player, signal);
+    int status = 0;
+    pid_t ended = 0;
+    while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
+      ended = waitpid(player, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended == 0) {
+      ADD_FAILURE() << "the player still waits on its box";
+      kill(player, SIGKILL);
+      waitpid(player, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #endif
 
 #include "player/platform/key_codes.h"
+#include "player/platform/sdl/desktop_full_screen.h"
+#include "player/platform/sdl/sdl_message_box.h"
 
 namespace {
 
@@ -56,6 +59,22 @@ class LeakCheckPause {
 #endif
 };
 
+// The largest whole scale whose window, with the window manager's frame, fits
+// the desktop's usable area (the screen less its panels); 1 when not even two
+// fit.
+int32_t LargestScaleThatFits(int32_t usableWidth, int32_t usableHeight) {
+  // The window manager's frame around the picture: a title bar and thin
+  // borders.
+  constexpr int32_t kFrameWidth = 16;
+  constexpr int32_t kFrameHeight = 40;
+  int32_t scale = 1;
+  while ((scale + 1) * kPictureWidth + kFrameWidth <= usableWidth &&
+         (scale + 1) * kPictureHeight + kFrameHeight <= usableHeight) {
+    ++scale;
+  }
+  return scale;
+}
+
 }  // namespace
 
 uint16_t KeyCodeForSdlKey(int32_t key) {
@@ -88,7 +107,33 @@ void SdlPlatform::ToggleFullscreen() {
   EmulatedPlatform::ToggleFullscreen();
   if (window_ == nullptr) return;
   LeakCheckPause pause;
-  SDL_SetWindowFullscreen(window_, options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  ApplyFullscreen();
+}
+
+void SdlPlatform::ApplyFullscreen() {
+  const bool on = options_.fullscreen;
+  if (!selfFullscreen_ && DesktopDoesFullScreen(window_)) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  // No window manager to ask: the window itself covers the screen, and goes
+  // back to where it was and its size. SDL and the renderer follow the
+  // window's real size.
+  if (on) {
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) {
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    selfFullscreen_ = true;
+  } else if (selfFullscreen_) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    selfFullscreen_ = false;
+  }
 }
 
 uint16_t KeyCodeForControllerButton(uint8_t button) {
@@ -149,27 +194,20 @@ bool SdlPlatform::Initialise(std::string* error) {
 
 int32_t SdlPlatform::ChooseScale() const {
   if (options_.scale > 0) return options_.scale;
-  SDL_DisplayMode mode;
-  int32_t scale = 1;
-  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-    // Leave room for the desktop's panels and the window frame.
-    while ((scale + 1) * kPictureWidth <= mode.w * 9 / 10 &&
-           (scale + 1) * kPictureHeight <= mode.h * 9 / 10) {
-      ++scale;
-    }
-  }
-  return scale;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return LargestScaleThatFits(usable.w, usable.h);
 }
 
 bool SdlPlatform::CreateMainWindow(const char* captionUtf8) {
   if (!initialised_) return false;
   LeakCheckPause pause;
-  scale_ = options_.fullscreen ? 1 : ChooseScale();
-  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  scale_ = ChooseScale();
   window_ = SDL_CreateWindow(captionUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kPictureWidth * scale_, kPictureHeight * scale_, flags);
+                             kPictureWidth * scale_, kPictureHeight * scale_,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
+  selfFullscreen_ = false;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
     SDL_DestroyWindow(window_);
@@ -185,6 +223,13 @@ bool SdlPlatform::CreateMainWindow(const char* captionUtf8) {
     DestroyMainWindow();
     return false;
   }
+  // The renderer may have made the window anew, so full screen comes now: a
+  // window manager is asked for it before the window shows; without one the
+  // shown window is moved and sized.
+  const bool managed = DesktopDoesFullScreen(window_);
+  if (options_.fullscreen && managed) ApplyFullscreen();
+  SDL_ShowWindow(window_);
+  if (options_.fullscreen && !managed) ApplyFullscreen();
   windowAlive_ = true;
   foreground_ = true;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -268,7 +313,10 @@ void SdlPlatform::ResetIdleTimer() {
 
 void SdlPlatform::MessageBox(const char* textUtf8, const char* captionUtf8) {
   std::fprintf(stderr, "velvin: [%s] %s\n", captionUtf8, textUtf8);
-  if (initialised_) {
+  if (!initialised_) return;
+  LeakCheckPause pause;
+  // Without a font, SDL's own box shows what the system's fonts can.
+  if (!ShowMessageBox(FreeTypeFonts(), window_, textUtf8, captionUtf8)) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, captionUtf8, textUtf8, window_);
   }
 }

@@ -44,7 +44,7 @@ class SdlPlatform : public EmulatedPlatform {
 
   void MessageBox(const char* textUtf8, const char* captionUtf8) override;
 
-  // The window's scale (1 when full screen) as chosen at creation.
+  // The window's scale when it is not full screen, as chosen at creation.
   int32_t WindowScale() const { return scale_; }
   // What the window shows, as 0xAARRGGBB values of its drawable area; false
   // when there is no window or the renderer cannot read back.
@@ -59,6 +59,8 @@ class SdlPlatform : public EmulatedPlatform {
  private:
   long savedTimerSlack_ = -1;
   int32_t ChooseScale() const;
+  // Puts the window into full screen or takes it out, as the options say.
+  void ApplyFullscreen();
   bool TranslateEvent(const SDL_Event& e, PlatformEvent* out);
 
   bool initialised_ = false;
@@ -66,6 +68,12 @@ class SdlPlatform : public EmulatedPlatform {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int32_t scale_ = 1;
+  // Full screen made by the player itself (no window manager does it), and
+  // the window's place and size to go back to.
+  bool selfFullscreen_ = false;
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } windowed_;
   bool stylusDown_ = false;
   // The direction the left stick points along each axis: -1, 0 or 1.
   int stickX_ = 0;
