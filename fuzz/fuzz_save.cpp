@@ -23,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeSaveImage(data, &image);
   std::vector<uint8_t> again(kSaveImageSize);
   EncodeSaveImage(image, again.data());
-  // Every byte but the two unused ones is a field.
-  again[save_at::kUnused] = data[save_at::kUnused];
-  again[save_at::kUnused + 1] = data[save_at::kUnused + 1];
+  // Every byte is a field.
   if (std::memcmp(again.data(), data, kSaveImageSize) != 0) std::abort();
   return 0;
 }

@@ -94,6 +94,7 @@ void ImageFields(Io& io, Image& s) {
   io.Text(kVoice, s.voice, sizeof s.voice);
   io.Text(kSpeaker, s.speaker, sizeof s.speaker);
   for (int32_t i = 0; i < kSceneVariableCount; ++i) io.Short(kCells + 2 * i, s.cells[i]);
+  io.Short(kQuickSequence, s.quickSequence);
   io.Int(kMessageNumber, s.messageNumber);
   io.Int(kWeatherKind, s.weatherKind);
   io.Int(kWeatherStrength, s.weatherStrength);
@@ -156,14 +157,31 @@ int32_t Digits(const char* text, size_t from, size_t count) {
 
 struct QuickSaveStamp {
   char time[kSaveTimeSize] = {};
+  int16_t sequence = 0;
   int64_t modified = 0;  // nanoseconds
 };
+
+// Whether a was written after b. The save time decides; within one second the
+// sequences do (they wrap, and three saves are never far apart), and the
+// modification times only when a save has no sequence. Those can tie: the
+// kernel stamps files from a clock that advances in ticks of milliseconds.
+bool Newer(const QuickSaveStamp& a, const QuickSaveStamp& b) {
+  const int order = std::strncmp(a.time, b.time, kSaveTimeSize);
+  if (order != 0) return order > 0;
+  if (a.sequence != 0 && b.sequence != 0) {
+    const auto ahead = static_cast<uint16_t>(static_cast<uint16_t>(a.sequence) -
+                                             static_cast<uint16_t>(b.sequence));
+    return ahead != 0 && ahead < 0x8000;
+  }
+  return a.modified > b.modified;
+}
 
 bool ReadQuickStamp(const std::string& path, QuickSaveStamp* stamp) {
   size_t size = 0;
   std::unique_ptr<uint8_t[]> data = LoadFile(path, &size);
   if (!data || !CheckSaveFile(data.get(), size, nullptr, nullptr)) return false;
   std::memcpy(stamp->time, data.get() + save_at::kTime, kSaveTimeSize);
+  stamp->sequence = Reader(data.get()).I16(save_at::kQuickSequence);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     stamp->modified = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
@@ -298,24 +316,37 @@ bool ReadSaveSummary(const std::string& path, SaveSummary* summary) {
   return data && ParseSaveSummary(data.get(), size, summary);
 }
 
-int32_t NewestQuickSave(const std::string& saveFolder) {
+namespace {
+
+int32_t NewestQuickSave(const std::string& saveFolder, QuickSaveStamp* newestStamp) {
   int32_t newest = -1;
-  QuickSaveStamp best;
   for (int32_t i = 0; i < kQuickSaveCount; ++i) {
     QuickSaveStamp stamp;
     if (!ReadQuickStamp(saveFolder + SaveFileName(kQuickSaveSlot + i), &stamp)) continue;
-    const int order = std::strncmp(stamp.time, best.time, kSaveTimeSize);
-    if (newest < 0 || order > 0 || (order == 0 && stamp.modified > best.modified)) {
+    if (newest < 0 || Newer(stamp, *newestStamp)) {
       newest = i;
-      best = stamp;
+      *newestStamp = stamp;
     }
   }
   return newest;
 }
 
-int32_t NextQuickSaveSlot(const std::string& saveFolder) {
-  const int32_t newest = NewestQuickSave(saveFolder);
-  return newest < 0 ? kQuickSaveSlot : kQuickSaveSlot + (newest + 1) % kQuickSaveCount;
+}  // namespace
+
+int32_t NewestQuickSave(const std::string& saveFolder) {
+  QuickSaveStamp stamp;
+  return NewestQuickSave(saveFolder, &stamp);
+}
+
+QuickSaveTarget NextQuickSave(const std::string& saveFolder) {
+  QuickSaveStamp stamp;
+  const int32_t newest = NewestQuickSave(saveFolder, &stamp);
+  QuickSaveTarget next;
+  if (newest < 0) return next;
+  next.slot = kQuickSaveSlot + (newest + 1) % kQuickSaveCount;
+  next.sequence = static_cast<int16_t>(static_cast<uint16_t>(stamp.sequence) + 1);
+  if (next.sequence == 0) next.sequence = 1;
+  return next;
 }
 
 bool WriteSaveFile(const std::string& path, const SaveImage& image,

@@ -16,7 +16,7 @@
 //   138    voice name (64)            25872  i32 effect loop flag
 //   202    speaker name (32)          25876  four figure records of 116 bytes
 //   234    cells 0-12799, i16 each    26340  background name (32)
-//   25834  2 bytes not used           26372  i32 background x, 26376 y
+//   25834  i16 quick-save sequence    26372  i32 background x, 26376 y
 //                                     26380  choice record (604 bytes)
 // The thumbnail follows at the offset stored at 4: a 16-bit bitmap file
 // whose rows run bottom to top, each pixel RGB565.
@@ -51,7 +51,7 @@ constexpr int32_t kThumbnailSideMax = 1024;
 namespace save_at {
 constexpr size_t kMagic = 0, kThumbnailOffset = 4, kTime = 8, kHeading = 28, kMascotIcon = 92,
                  kPosition = 96, kRepeat = 100, kDayPhase = 104, kScript = 106, kVoice = 138,
-                 kSpeaker = 202, kCells = 234, kUnused = 25834, kMessageNumber = 25836,
+                 kSpeaker = 202, kCells = 234, kQuickSequence = 25834, kMessageNumber = 25836,
                  kWeatherKind = 25840, kWeatherStrength = 25844, kCondition = 25848,
                  kWindowShown = 25852, kClickMark = 25856, kMusicTrack = 25860,
                  kMusicLoop = 25864, kEffect = 25868, kEffectLoop = 25872, kFigures = 25876,
@@ -91,6 +91,11 @@ struct SaveImage {
   char voice[kVoiceNameSize] = {};
   char speaker[kSpeakerNameSize] = {};
   std::array<int16_t, kSceneVariableCount> cells{};
+  // Quick saves only: one more than the newest quick save's when it was
+  // written (wrapping, never 0), so that two quick saves of the same second
+  // are told apart. 0 in ordinary saves and in quick saves written before
+  // the sequence was kept.
+  int16_t quickSequence = 0;
   int32_t messageNumber = 0;
   int32_t weatherKind = 0;
   int32_t weatherStrength = 0;
@@ -152,11 +157,17 @@ bool ReadSaveSummary(const std::string& path, SaveSummary* summary);
 
 // The index (0-2) of the newest quick save in the folder by the save time in
 // its header, -1 when there is none. Saves of the same second are told apart
-// by the files' modification times.
+// by their sequences, and by the files' modification times when one of them
+// has none.
 int32_t NewestQuickSave(const std::string& saveFolder);
-// The slot the next quick save goes to: 500 with none present, else the one
-// after the newest, so that the three are overwritten oldest first.
-int32_t NextQuickSaveSlot(const std::string& saveFolder);
+// Where the next quick save goes and the sequence it carries: slot 500 with
+// none present, else the one after the newest, so that the three are
+// overwritten oldest first.
+struct QuickSaveTarget {
+  int32_t slot = kQuickSaveSlot;
+  int16_t sequence = 1;
+};
+QuickSaveTarget NextQuickSave(const std::string& saveFolder);
 
 // Writes the save file (image then thumbnail) to a temporary name beside it,
 // flushes and renames it over the old one. False with *why when anything

@@ -182,6 +182,9 @@ bool SaveGames::SaveGame(Engine& engine, int32_t slot, std::string* whyOut) {
              t.second);
   std::memcpy(image_.time, time, sizeof time);
   image_.mascotIcon = static_cast<uint32_t>(engine.settings.saveMascotIcon);
+  // A quick save written now is the newest, whichever slot it goes to.
+  image_.quickSequence =
+      slot >= kQuickSaveSlot ? NextQuickSave(engine.paths.saveFolder).sequence : int16_t{0};
   std::string why;
   const std::string path = engine.paths.saveFolder + SaveFileName(slot);
   const bool saved =
@@ -199,7 +202,7 @@ bool SaveGames::CanSave(const Engine& engine) const {
 }
 
 bool SaveGames::QuickSave(Engine& engine) {
-  return SaveGame(engine, NextQuickSaveSlot(engine.paths.saveFolder));
+  return SaveGame(engine, NextQuickSave(engine.paths.saveFolder).slot);
 }
 
 bool SaveGames::QuickLoad(Engine& engine) {

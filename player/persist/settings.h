@@ -6,6 +6,7 @@
 // accepted values. The defaults are those of a file made from nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 constexpr int32_t kCharVoiceCount = 16;     // CHAR_VOICE_USE_01 .. _16
@@ -70,6 +71,22 @@ struct Settings {
   // MESSAGE_FONT_NAME as read (Shift-JIS), for the font list to look up.
   char messageFontName[kFontNameMax + 1] = {};
 };
+
+// A hand-edited file may give the keys kept as read any 32-bit number. The
+// record keeps it (so the file does too, and a menu shows no mark), and the
+// places that compute with it take the nearest accepted value.
+inline int32_t MessageSpeedInUse(const Settings& s) {
+  return std::clamp(s.messageSpeed, 0, 9);
+}
+inline int32_t AutoBaseInUse(const Settings& s) {
+  return std::clamp(s.messageAutoBase, 0, 9);
+}
+inline int32_t AutoOneInUse(const Settings& s) {
+  return std::clamp(s.messageAutoOne, 0, 9);
+}
+inline int32_t WindowTransInUse(const Settings& s) {
+  return std::clamp(s.windowTrans, 0, 10);
+}
 
 // The settings the popup menu shows, for the marks the configuration pass
 // asks of it (EngineHooks::MarkSetting). CHAR_VOICE_USE_nn is

@@ -150,7 +150,7 @@ int32_t RunPageWait(MessageWindow& w, int32_t repeat) {
         s.voiceAutolock && w.voicePlayed
             ? kVoiceLockWaitMs
             : static_cast<uint32_t>(std::max(
-                  0, (s.messageAutoOne * w.cellCount + s.messageAutoBase * 20 + 20) * 10));
+                  0, (AutoOneInUse(s) * w.cellCount + AutoBaseInUse(s) * 20 + 20) * 10));
     if (e.frameTime - w.autoClock >= wait) advance = true;
   }
   // 9: no advance; the centre and cancel keys may hide the window or open

@@ -235,7 +235,7 @@ int32_t TypeText(MessageWindow& w, int32_t speed) {
     uint32_t delay = 0;
     if (!w.instant && !SkipModeOn(e) && in.counts[kCountLeft] == 0) {
       delay = static_cast<uint32_t>(
-          std::max(0, w.speedFactor * (e.settings.messageSpeed * speed / 10)));
+          std::max(0, w.speedFactor * (MessageSpeedInUse(e.settings) * speed / 10)));
     }
     if (static_cast<int32_t>(e.frameTime - (w.nextCharTime + delay)) < 0) return 0;
     if (w.ruby.inRuby) ++w.ruby.baseCount;

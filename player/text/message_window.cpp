@@ -137,7 +137,7 @@ void ReleaseMessageWindow(Engine& engine) {
 
 void ApplyWindowTransparency(MessageWindow& w) {
   const Settings& s = w.engine.settings;
-  const int32_t alpha = s.transparency ? std::clamp(s.windowTrans * 256 / 10, 0, 256) : 256;
+  const int32_t alpha = s.transparency ? WindowTransInUse(s) * 256 / 10 : 256;
   if (Layer* body = w.scene.GetLayer(kLayerWindowBody)) SetLayerAlpha(*body, alpha);
 }
 

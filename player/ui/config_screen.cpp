@@ -104,7 +104,8 @@ ScreenItemLayer ConfigScreen::ItemLayer(Engine& engine, int32_t item) const {
   l.priority = kPriority;
   switch (item) {
     case kConfigMascot: {
-      const int32_t m = engine.settings.mascotVoice;
+      // MASCOT_VOICE is kept as read; the picture shows the nearest character.
+      const int32_t m = std::clamp(engine.settings.mascotVoice, 0, kMascotCount - 1);
       l = {l.layer, kSlotMascots, 104 * m, 0, 104, 104, 104 * m, 104, 168, 330, kPriority};
       break;
     }

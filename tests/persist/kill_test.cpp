@@ -83,7 +83,7 @@ SystemRecords SystemOf(uint32_t version) {
   for (;;) {
     const uint32_t version = progress->next.fetch_add(1);
     int f = static_cast<int>(version % 3);  // ordinary, quick, system in turn
-    if (f == 1) f = 1 + NextQuickSaveSlot(folder) - kQuickSaveSlot;
+    if (f == 1) f = 1 + NextQuickSave(folder).slot - kQuickSaveSlot;
     if (f == 2) f = kSystemFile;
     progress->begun[f].store(version);
     if (f == kSystemFile) {

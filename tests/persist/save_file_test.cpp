@@ -287,7 +287,7 @@ TEST(SaveFile, QuickSaveRotationFromTheFilesOnDisk) {
       ASSERT_TRUE(WriteSaveFile(dir.path() + SaveFileName(500 + i), s, EncodeThumbnail(&px, 1, 1), nullptr));
     }
     EXPECT_EQ(NewestQuickSave(dir.path()), c.newest) << c.name;
-    EXPECT_EQ(NextQuickSaveSlot(dir.path()), c.next) << c.name;
+    EXPECT_EQ(NextQuickSave(dir.path()).slot, c.next) << c.name;
   }
   // A damaged quick save does not count; saves of the same second are told
   // apart by which file was written last.
@@ -302,7 +302,40 @@ TEST(SaveFile, QuickSaveRotationFromTheFilesOnDisk) {
   }
   EXPECT_EQ(NewestQuickSave(dir.path()), 0);
   Spit(dir.path() + SaveFileName(502), {'Y', 'M', 'N', '0'});
-  EXPECT_EQ(NextQuickSaveSlot(dir.path()), 501);
+  EXPECT_EQ(NextQuickSave(dir.path()).slot, 501);
+}
+
+// Quick saves of one second that carry sequences are ordered by them, across
+// the wrap and whatever the files' times say; the next one carries the
+// newest's sequence plus one, never 0.
+TEST(SaveFile, QuickSavesOfOneSecondAreOrderedBySequence) {
+  struct Case {
+    const char* name;
+    int16_t sequences[3];
+    int32_t newest;
+    int16_t next;
+  } cases[] = {
+      {"in a row", {4, 5, 3}, 1, 6},
+      {"across the wrap", {-2, 1, -1}, 1, 2},
+      {"the next wraps past 0", {-3, -2, -1}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    for (int i = 0; i < 3; ++i) {
+      SaveImage s;
+      std::strcpy(s.time, "2026-01-01 10:00:00");
+      s.quickSequence = c.sequences[i];
+      const uint16_t px = 0;
+      const std::string path = dir.path() + SaveFileName(500 + i);
+      ASSERT_TRUE(WriteSaveFile(path, s, EncodeThumbnail(&px, 1, 1), nullptr));
+      // The oldest file gets the latest time: only the sequence may decide.
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {1000 - c.sequences[i], 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    EXPECT_EQ(NewestQuickSave(dir.path()), c.newest) << c.name;
+    EXPECT_EQ(NextQuickSave(dir.path()).slot, 500 + (c.newest + 1) % 3) << c.name;
+    EXPECT_EQ(NextQuickSave(dir.path()).sequence, c.next) << c.name;
+  }
 }
 
 TEST(SaveFile, FailedWriteIsReportedAndLeavesNothingBehind) {

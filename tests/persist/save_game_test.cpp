@@ -4,7 +4,9 @@
 // releasing anything, and the quick-save rotation.
 #include "player/persist/save_game.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -45,6 +47,7 @@ class StatusHooks : public EngineHooks {
 };
 
 struct SaveHarness {
+  SaveHarness() : SaveHarness(PlatformOptions{}) {}
   TempFolder temp;
   std::string folder = temp.path();
   HeadlessPlatform platform{PlatformOptions{}};
@@ -54,7 +57,7 @@ struct SaveHarness {
   ScriptState& s = *engine.script;
   SaveGames& saves = *engine.saves;
 
-  SaveHarness() {
+  explicit SaveHarness(const PlatformOptions& options) : platform(options) {
     engine.paths.saveFolder = folder;
     SetScriptHooks(engine, std::make_unique<RecordingScriptHooks>(&scripts));
     InstallScriptEngine(engine);
@@ -217,20 +220,24 @@ TEST(SaveGame, AFailedSaveIsReportedAndReturnedAsFailure) {
   EXPECT_FALSE(h.saves.SaveGame(h.engine, 503));  // beyond the quick slots
 }
 
-// Quick saves in a row fill 501, 502, 503 and start again at 501, even
-// within one second; a quick load takes the newest.
+// Quick saves in a row fill 501, 502, 503 and start again at 501, all within
+// one second and with files the kernel stamped with one time (its clock moves
+// in ticks); a quick load takes the newest.
 TEST(SaveGame, QuickSavesRotateAndQuickLoadTakesTheNewest) {
-  SaveHarness h;
+  PlatformOptions options;
+  options.fixedLocalTime = 1767225600;  // the clock does not move in this test
+  SaveHarness h(options);
   EXPECT_FALSE(h.saves.QuickLoad(h.engine));
   const char* expected[] = {"save501.dat", "save502.dat", "save503.dat", "save501.dat", "save502.dat"};
   for (int i = 0; i < 5; ++i) {
     h.s.position = 100 + static_cast<uint32_t>(i);
     h.saves.TakeSnapshot(h.engine);
-    const auto before = fs::exists(h.folder + expected[i]) ? fs::last_write_time(h.folder + expected[i])
-                                                          : fs::file_time_type::min();
     ASSERT_TRUE(h.saves.QuickSave(h.engine)) << i;
-    EXPECT_GT(fs::last_write_time(h.folder + expected[i]), before) << i;
     EXPECT_EQ(I32(Slurp(h.folder + expected[i]), 96), 100 + i) << i;
+    for (const char* name : {"save501.dat", "save502.dat", "save503.dat"}) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {1767225600, 0}};
+      utimensat(AT_FDCWD, (h.folder + name).c_str(), times, 0);
+    }
   }
   h.s.position = 0;
   ASSERT_TRUE(h.saves.QuickLoad(h.engine));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,22 +141,34 @@ class XEvents {
   Display* display_;
 };
 
-// Events the window turned into until it has been quiet for a while.
-std::vector<Seen> Collect(SdlPlatform& platform, int quietMs = 300) {
+// Events the window turned into: at least until `done` holds (ten seconds at
+// most, for a test that is failing anyway), then until the window has been
+// quiet for a while. A busy machine hands X events on late; only the wait
+// grows then, never what the test takes in.
+using Done = std::function<bool(const std::vector<Seen>&)>;
+std::vector<Seen> Collect(SdlPlatform& platform, const Done& done = nullptr) {
+  constexpr auto kQuiet = std::chrono::milliseconds(300);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::vector<Seen> seen;
   auto last = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(quietMs)) {
+  for (;;) {
     PlatformEvent e;
     if (platform.PollEvent(&e)) {
       if (e.type == PlatformEventType::kKeyDown || e.type == PlatformEventType::kKeyUp) {
         seen.push_back({e.type, e.key});
       }
       last = std::chrono::steady_clock::now();
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
     }
+    const auto now = std::chrono::steady_clock::now();
+    const bool waited = !done || done(seen) || now > deadline;
+    if (waited && now - last >= kQuiet) return seen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return seen;
+}
+
+Done Count(size_t n) {
+  return [n](const std::vector<Seen>& seen) { return seen.size() >= n; };
 }
 
 TEST(DesktopHabits, ARealWindowTurnsTheMouseAndKeysIntoHandheldKeys) {
@@ -176,33 +189,34 @@ TEST(DesktopHabits, ARealWindowTurnsTheMouseAndKeysIntoHandheldKeys) {
 
   x.Button(3, true);
   x.Button(3, false);
-  EXPECT_EQ(Collect(platform), (std::vector<Seen>{{kDown, kKeyCodeButtonA}, {kUp, kKeyCodeButtonA}}));
+  EXPECT_EQ(Collect(platform, Count(2)), (std::vector<Seen>{{kDown, kKeyCodeButtonA}, {kUp, kKeyCodeButtonA}}));
   x.Button(2, true);  // middle: the menu key
   x.Button(2, false);
-  EXPECT_EQ(Collect(platform), (std::vector<Seen>{{kDown, kKeyCodeButtonB}, {kUp, kKeyCodeButtonB}}));
+  EXPECT_EQ(Collect(platform, Count(2)), (std::vector<Seen>{{kDown, kKeyCodeButtonB}, {kUp, kKeyCodeButtonB}}));
   x.Button(4, true);  // wheel up
   x.Button(4, false);
   x.Button(5, true);  // wheel down
   x.Button(5, false);
-  EXPECT_EQ(Collect(platform), (std::vector<Seen>{{kDown, kKeyCodeUp},
+  EXPECT_EQ(Collect(platform, Count(4)), (std::vector<Seen>{{kDown, kKeyCodeUp},
                                                   {kUp, kKeyCodeUp},
                                                   {kDown, kKeyCodeDown},
                                                   {kUp, kKeyCodeDown}}));
   x.Key(XK_Control_L, true);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));  // long enough to repeat
   x.Key(XK_Control_L, false);
-  EXPECT_EQ(Collect(platform), (std::vector<Seen>{{kDown, kKeyCodeLeft}, {kUp, kKeyCodeLeft}}));
+  EXPECT_EQ(Collect(platform, Count(2)), (std::vector<Seen>{{kDown, kKeyCodeLeft}, {kUp, kKeyCodeLeft}}));
 
   const bool windowed = !platform.Fullscreen();
   x.Key(XK_F11, true);
   x.Key(XK_F11, false);
-  Collect(platform);
+  Collect(platform, [&](const std::vector<Seen>&) { return platform.Fullscreen() == windowed; });
   EXPECT_EQ(platform.Fullscreen(), windowed);
   x.Key(XK_Alt_L, true);
   x.Key(XK_Return, true);
   x.Key(XK_Return, false);
   x.Key(XK_Alt_L, false);
-  const std::vector<Seen> altEnter = Collect(platform);
+  const std::vector<Seen> altEnter =
+      Collect(platform, [&](const std::vector<Seen>&) { return platform.Fullscreen() != windowed; });
   EXPECT_EQ(platform.Fullscreen(), !windowed);
   for (const Seen& s : altEnter) {
     EXPECT_NE(s, (Seen{kDown, kKeyCodeButtonC})) << "Alt+Enter is no confirm press";
@@ -210,7 +224,9 @@ TEST(DesktopHabits, ARealWindowTurnsTheMouseAndKeysIntoHandheldKeys) {
 
   x.Key(XK_F12, true);
   x.Key(XK_F12, false);
-  Collect(platform);
+  Collect(platform, [&](const std::vector<Seen>&) {
+    return fs::exists(home.path() + "screenshots/screenshot-0001.png");
+  });
   EXPECT_TRUE(fs::exists(home.path() + "screenshots/screenshot-0001.png"));
   platform.CloseDisplay();
   platform.DestroyMainWindow();
