@@ -97,6 +97,8 @@ class GameRun {
     fs::create_directories(home_ / "data");
     for (const fs::directory_entry& e :
          fs::directory_iterator(fs::path(ConvertedHome()) / "data")) {
+      // The saves are this home's own.
+      if (e.path().filename() == "save") continue;
       fs::create_symlink(e.path(), home_ / "data" / e.path().filename());
     }
     fs::create_directories(saveFolder());
@@ -106,7 +108,7 @@ class GameRun {
     fs::remove_all(home_, ec);
   }
 
-  fs::path saveFolder() const { return home_ / "save"; }
+  fs::path saveFolder() const { return home_ / "data" / "save"; }
   fs::path home() const { return home_; }
 
   // Back to a first start: no saves, no system data, no settings.

@@ -229,25 +229,25 @@ bool CheckSaveFile(const uint8_t* data, size_t size, ThumbnailPlace* thumbnail, 
 std::string SavedSceneFault(const SaveImage& image) {
   auto outside = [](int32_t v, int32_t low, int32_t high) { return v < low || v > high; };
   auto position = [&outside](int32_t v) { return outside(v, INT16_MIN, INT16_MAX); };
+  // Signed numbers in full: the formatter's %d leaves the sign out.
+  auto n = [](int32_t v) { return std::to_string(v); };
   const ChoiceState& c = image.choice;
   if (outside(c.count, 0, kChoiceOptionMax)) {
-    return FormatString("its choice has %d options, and a choice has at most %d", c.count,
-                        kChoiceOptionMax);
+    return "its choice has " + n(c.count) + " options, and a choice has at most " +
+           n(kChoiceOptionMax);
   }
   if (position(image.backgroundX) || position(image.backgroundY)) {
-    return FormatString("its background lies at %d, %d, beyond where a scene can place it",
-                        image.backgroundX, image.backgroundY);
+    return "its background lies at " + n(image.backgroundX) + ", " + n(image.backgroundY) +
+           ", beyond where a scene can place it";
   }
   for (int32_t i = 0; i < kSavedFigureCount; ++i) {
     const SavedFigure& f = image.figures[i];
     if (position(f.baseX) || position(f.baseY) || position(f.centreX) || position(f.centreY)) {
-      return FormatString(
-          "its figure %d lies at %d, %d around %d, %d, beyond where a scene can "
-          "place it",
-          i, f.baseX, f.baseY, f.centreX, f.centreY);
+      return "its figure " + n(i) + " lies at " + n(f.baseX) + ", " + n(f.baseY) + " around " +
+             n(f.centreX) + ", " + n(f.centreY) + ", beyond where a scene can place it";
     }
     if (outside(f.zoom, 0, UINT16_MAX)) {
-      return FormatString("its figure %d has a zoom of %d, beyond what a scene can set", i, f.zoom);
+      return "its figure " + n(i) + " has a zoom of " + n(f.zoom) + ", beyond what a scene can set";
     }
   }
   return {};

@@ -374,7 +374,9 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithItsRemedyAndNothingOfTheReadersIsLost) {
       EXPECT_TRUE(ReadAll(now) == bytes) << name << " is not kept as it was at " << now;
     }
     // Nothing half written is left beside them.
-    if (c.diskFull) EXPECT_EQ(ReaderFiles(h.home).size(), before.size());
+    if (c.diskFull) {
+      EXPECT_EQ(ReaderFiles(h.home).size(), before.size());
+    }
   }
 }
 
