@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -90,11 +91,13 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   if (fd < 0) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t done = 0;
-  bool ok = true;
+  int error = 0;
   while (done < size) {
     ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      // A write that takes nothing without saying why has met a full disk.
+      error = n < 0 ? errno : ENOSPC;
       break;
     }
     done += static_cast<size_t>(n);
@@ -103,11 +106,21 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   // usual ones.
   struct stat st;
   mode_t perms = ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  ok = ok && ::fchmod(fd, perms) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), p.c_str()) == 0) return true;
+  if (error == 0 && (::fchmod(fd, perms) != 0 || ::fsync(fd) != 0)) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), p.c_str()) == 0) return true;
+  if (error == 0) error = errno;
   ::unlink(temp.c_str());
+  // The caller names the first fault, not what the clean-up met.
+  errno = error;
   return false;
+}
+
+std::string WriteFailure(const std::string& path, int error) {
+  std::string text = path + " could not be written (" + std::strerror(error) + "); ";
+  text +=
+      FileSize(path) >= 0 ? "the file there is kept as it was" : "nothing was left in its place";
+  return text;
 }
 
 std::string ExecutableFolder() {

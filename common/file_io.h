@@ -24,8 +24,12 @@ size_t WriteFilePart(const std::string& path, const void* data, int origin, int6
                      size_t count, int mode);
 // Replaces a whole file safely: writes a temporary file beside it, flushes it
 // and renames it over the old one. Returns false and leaves the old file as it
-// was when anything fails.
+// was when anything fails, with errno saying what failed first (a write that
+// took nothing without a reason counts as a full disk).
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// The reader's line for a WriteFileAtomic that failed with error: the file,
+// why, and that the file there (if any) is as it was.
+std::string WriteFailure(const std::string& path, int error);
 
 // Creates one folder (its parent must exist), unless one of that name in any
 // letter case is there. True when the folder exists afterwards.

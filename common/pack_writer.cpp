@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "common/lzss.h"
@@ -18,6 +19,13 @@ void PutLe32(uint8_t* p, uint32_t v) {
 
 bool WriteAll(std::FILE* f, const void* data, size_t size) {
   return size == 0 || std::fwrite(data, 1, size, f) == size;
+}
+
+// Marks the pack failed with the first fault's errno (a full disk when the
+// write gave none).
+void WriteFailed(PackWriter& pack) {
+  if (!pack.failed || pack.error == 0) pack.error = errno != 0 ? errno : ENOSPC;
+  pack.failed = true;
 }
 
 }  // namespace
@@ -45,7 +53,8 @@ std::unique_ptr<PackWriter> PackBegin(const std::string& path, uint32_t count) {
   pack->table.assign(tableEnd, 0);
   std::memcpy(pack->table.data(), "RLZ2", 4);
   PutLe32(pack->table.data() + 4, count);
-  if (!WriteAll(pack->file, pack->table.data(), pack->table.size())) pack->failed = true;
+  errno = 0;
+  if (!WriteAll(pack->file, pack->table.data(), pack->table.size())) WriteFailed(*pack);
   return pack;
 }
 
@@ -66,8 +75,9 @@ bool PackAdd(PackWriter& pack, const char* name, const uint8_t* data, size_t siz
   const uint64_t end = pack.table.size() + pack.total + stored;
   if (size > UINT32_MAX || end > UINT32_MAX) return false;
 
+  errno = 0;
   if (!WriteAll(pack.file, block, stored)) {
-    pack.failed = true;
+    WriteFailed(pack);
     return false;
   }
   uint8_t* e = pack.table.data() + kPackHeaderSize + uint64_t{kPackEntrySize} * pack.next;
@@ -93,12 +103,20 @@ bool PackAddEmpty(PackWriter& pack) {
 bool PackFinish(PackWriter& pack) {
   if (!pack.file) return false;
   PutLe32(pack.table.data() + 8, static_cast<uint32_t>(pack.table.size() + pack.total));
+  errno = 0;
   bool ok = !pack.failed && std::fseek(pack.file, 0, SEEK_SET) == 0 &&
             WriteAll(pack.file, pack.table.data(), pack.table.size()) &&
             std::fflush(pack.file) == 0 && ::fsync(fileno(pack.file)) == 0;
-  ok = std::fclose(pack.file) == 0 && ok;
+  if (!ok && !pack.failed) WriteFailed(pack);
+  if (std::fclose(pack.file) != 0 && ok) {
+    WriteFailed(pack);
+    ok = false;
+  }
   pack.file = nullptr;
-  if (ok && std::rename(pack.tempPath.c_str(), pack.path.c_str()) != 0) ok = false;
+  if (ok && std::rename(pack.tempPath.c_str(), pack.path.c_str()) != 0) {
+    WriteFailed(pack);
+    ok = false;
+  }
   if (ok) pack.tempPath.clear();  // nothing left to remove
   return ok;
 }

@@ -21,6 +21,7 @@ struct PackWriter {
   uint32_t next = 0;           // entries filled
   uint64_t total = 0;          // stored bytes so far: the next member's offset
   bool failed = false;         // a write failed; PackFinish will not replace the pack
+  int error = 0;               // errno of the first write that failed
 
   PackWriter() = default;
   PackWriter(const PackWriter&) = delete;

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -93,6 +94,18 @@ void CConvFileMake::Fail(const std::string& name, const std::string& reason) {
   report_.failures.push_back({name, reason});
 }
 
+void CConvFileMake::WriteFailed(const std::string& output, int error) {
+  const bool noRoom = error == ENOSPC || error == EFBIG || error == EDQUOT;
+  if (!noRoom) {
+    Fail(output, FormatString("could not be written (%s)", std::strerror(error)));
+    return;
+  }
+  Fail(output, FormatString("could not be written (%s), so the conversion stopped here; nothing "
+                            "is left half written: make room and convert again",
+                            std::strerror(error)));
+  full_ = true;
+}
+
 std::string CConvFileMake::SourcePath(const std::string& dataRelative) const {
   return ResolveHostPath(JoinDataPath(params_.sourceFolder, dataRelative));
 }
@@ -159,9 +172,7 @@ void CConvFileMake::CopyGameData() {
     Skip(kGameDataFileName, "file could not be read");
     return;
   }
-  if (!WriteFileAtomic(OutputPath(output), data.get(), size)) {
-    Fail(output, "file could not be written");
-  }
+  if (!WriteFileAtomic(OutputPath(output), data.get(), size)) WriteFailed(output, errno);
 }
 
 struct CConvFileMake::PackPlan {
@@ -184,7 +195,7 @@ std::unique_ptr<CConvFileMake::PackPlan> CConvFileMake::QueuePack(OrderedWorkers
   const PackPlan* p = plan.get();
   plan->stage = workers.Queue<PackPlan::Item>(plan->items.size(), [this, p](size_t i) {
     PackPlan::Item item;
-    if (StopRequested()) return item;  // never delivered
+    if (StopRequested() || full_) return item;  // never delivered, or passed over
     const ScanNode& node = *p->items[i];
     size_t size = 0;
     auto data = LoadFile(SourcePath(node.RelativePath()), &size);
@@ -210,6 +221,11 @@ void CConvFileMake::PackStage(PackPlan& plan, OrderedWorkers& workers) {
   total_ = entries;
   processed_ = 0;
   const std::string packName = PackName(params_.scalePercent);
+  if (full_) {
+    processed_ = entries;
+    workers.Drop(*plan.stage);
+    return;
+  }
   std::unique_ptr<PackOutput> pack;
   if (services_.openPack) pack = services_.openPack(OutputPath(packName), entries);
   if (!pack) {
@@ -229,6 +245,11 @@ void CConvFileMake::PackStage(PackPlan& plan, OrderedWorkers& workers) {
 
   workers.Deliver<PackPlan::Item>(*plan.stage, [&](size_t i, PackPlan::Item&& item) {
     KillCheck();
+    // A pack whose write failed is given up: the rest is passed over.
+    if (pack->WriteError() != 0) {
+      ++processed_;
+      return;
+    }
     const ScanNode& node = *plan.items[i];
     const bool picture = node.kind == SourceKind::kPicture;
     const std::string member =
@@ -242,15 +263,25 @@ void CConvFileMake::PackStage(PackPlan& plan, OrderedWorkers& workers) {
       writeOk &= pack->Add("", nullptr, 0, false);
     } else if (pack->Add(member, item.bytes.data(), item.bytes.size(), !picture)) {
       ++(picture ? report_.pictures : report_.scripts);
-    } else {
-      // Refused (the pack would pass its size limit) or a write that failed;
-      // a failed write also fails the pack at its end.
+    } else if (pack->WriteError() == 0) {
+      // Refused: the pack would pass its size limit.
       Fail(node.RelativePath(), kNotAdded);
       writeOk &= pack->Add("", nullptr, 0, false);
     }
     ++processed_;
   });
-  if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
+  FinishPack(*pack, packName, writeOk);
+}
+
+void CConvFileMake::FinishPack(PackOutput& pack, const std::string& packName, bool writeOk) {
+  // The pack takes its name only when it was whole; a failed one leaves
+  // nothing behind.
+  if (pack.WriteError() == 0 && writeOk && pack.Finish()) return;
+  if (pack.WriteError() != 0) {
+    WriteFailed(packName, pack.WriteError());
+  } else {
+    Fail(packName, "pack could not be written");
+  }
 }
 
 struct CConvFileMake::SoundPlan {
@@ -282,7 +313,7 @@ std::unique_ptr<CConvFileMake::SoundPlan> CConvFileMake::QueueSounds(bool music,
   const SoundPlan* p = plan.get();
   plan->stage = workers.Queue<SoundPlan::Converted>(p->numbers.size(), [this, p](size_t i) {
     SoundPlan::Converted c;
-    if (StopRequested()) return c;  // never delivered
+    if (StopRequested() || full_) return c;  // never delivered, or passed over
     size_t size = 0;
     auto data = LoadFile(SourcePath(p->SourceName(p->numbers[i])), &size);
     if (!data) {
@@ -307,6 +338,7 @@ void CConvFileMake::SoundStage(SoundPlan& plan, OrderedWorkers& workers) {
     const std::string source = plan.SourceName(n);
     ++processed_;
     ++total_;
+    if (full_) return;
     SetCurrent(source);
     if (c.unreadable) {
       Skip(source, "file could not be read");
@@ -322,7 +354,7 @@ void CConvFileMake::SoundStage(SoundPlan& plan, OrderedWorkers& workers) {
     // player expects one per converted number.
     if (c.encoded.empty()) Fail(source, "the encoder returned no data");
     if (!WriteFileAtomic(OutputPath(output), c.encoded.data(), c.encoded.size())) {
-      Fail(output, "file could not be written");
+      WriteFailed(output, errno);
     } else if (!c.encoded.empty()) {
       ++(music ? report_.music : report_.effects);
     }
@@ -379,7 +411,7 @@ std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWork
   plan->stage = workers.Queue<VoicePlan::Converted>(entries.size(), [this, p](size_t i) {
     const VoicePlan::Entry& e = p->entries[i];
     VoicePlan::Converted c;
-    if (StopRequested()) return c;  // never delivered
+    if (StopRequested() || full_) return c;  // never delivered, or passed over
     const char* dot = FindLastChar(e.name.c_str(), '.');
     c.isSound = dot && EqualNoCase(dot, ".pcm");
     if (!c.isSound) return c;
@@ -409,6 +441,11 @@ void CConvFileMake::VoiceStage(VoicePlan& plan, OrderedWorkers& workers) {
   const uint32_t n = static_cast<uint32_t>(plan.entries.size());
   total_ += static_cast<int>(n);
   const std::string packName = "data\\voice.mlz";
+  if (full_) {
+    processed_ += static_cast<int>(n);
+    workers.Drop(*plan.stage);
+    return;
+  }
   std::unique_ptr<PackOutput> pack;
   if (services_.openPack) pack = services_.openPack(OutputPath(packName), n);
   if (!pack) {
@@ -423,6 +460,7 @@ void CConvFileMake::VoiceStage(VoicePlan& plan, OrderedWorkers& workers) {
     KillCheck();
     const VoicePlan::Entry& e = plan.entries[i];
     ++processed_;
+    if (pack->WriteError() != 0) return;
     if (!c.isSound) {
       writeOk &= pack->Add("", nullptr, 0, false);
       return;
@@ -442,13 +480,14 @@ void CConvFileMake::VoiceStage(VoicePlan& plan, OrderedWorkers& workers) {
     }
     if (c.encoded.empty()) Fail(e.name, "the encoder returned no data");
     if (!pack->Add(member, c.encoded.data(), c.encoded.size(), false)) {
+      if (pack->WriteError() != 0) return;
       Fail(e.name, kNotAdded);
       writeOk &= pack->Add("", nullptr, 0, false);
     } else if (!c.encoded.empty()) {
       ++report_.voices;
     }
   });
-  if (!writeOk || !pack->Finish()) Fail(packName, "pack could not be written");
+  FinishPack(*pack, packName, writeOk);
 }
 
 }  // namespace ferrule

@@ -51,7 +51,9 @@ void KeepLargeBuffersInHeap();
 // A stop request (RequestStop, or destroying the job) ends the run at the
 // next item handed back: the pack being written is abandoned (its temporary
 // file removed), files already written stay, and the done flag is never set;
-// Ended() tells when the thread is over.
+// Ended() tells when the thread is over. A full disk ends the run the same
+// way, except that the job is then done, its report naming the file that
+// could not be written.
 class CConvFileMake : public CWinThreadMaster {
  public:
   CConvFileMake(JobParams params, NameRules rules, ConversionServices services);
@@ -88,10 +90,16 @@ class CConvFileMake : public CWinThreadMaster {
   void SoundStage(SoundPlan& plan, OrderedWorkers& workers);
   std::unique_ptr<VoicePlan> QueueVoices(OrderedWorkers& workers);
   void VoiceStage(VoicePlan& plan, OrderedWorkers& workers);
+  // Puts a pack in place, or reports why it could not be.
+  void FinishPack(PackOutput& pack, const std::string& packName, bool writeOk);
 
   void SetCurrent(const std::string& name);
   void Skip(const std::string& name, const std::string& reason);
   void Fail(const std::string& name, const std::string& reason);
+  // An output that could not be written, with the errno of the write. A full
+  // disk (or a file larger than the system allows) stops the conversion: the
+  // items not yet written are passed over.
+  void WriteFailed(const std::string& output, int error);
   std::string SourcePath(const std::string& dataRelative) const;
   std::string OutputPath(const std::string& dataRelative) const;
 
@@ -105,6 +113,7 @@ class CConvFileMake : public CWinThreadMaster {
   std::atomic<int> processed_{0};
   std::atomic<int> total_{0};
   std::atomic<bool> done_{false};
+  std::atomic<bool> full_{false};  // a write met a full disk: nothing more is written
   mutable std::mutex nameLock_;
   std::string currentName_;
 };

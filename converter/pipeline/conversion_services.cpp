@@ -18,6 +18,7 @@ class PackFile : public PackOutput {
     return PackAdd(*writer_, name.c_str(), data, size, compress);
   }
   bool Finish() override { return PackFinish(*writer_); }
+  int WriteError() const override { return writer_->error; }
 
  private:
   std::unique_ptr<PackWriter> writer_;

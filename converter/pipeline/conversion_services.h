@@ -23,6 +23,8 @@ class PackOutput {
   // holds nothing (the pack keeps the count it was opened with).
   virtual bool Add(const std::string& name, const uint8_t* data, size_t size, bool compress) = 0;
   virtual bool Finish() = 0;
+  // errno of the first write to the pack that failed; 0 while none has.
+  virtual int WriteError() const = 0;
 };
 
 struct ConversionServices {

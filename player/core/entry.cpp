@@ -1,5 +1,6 @@
 #include "player/core/entry.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/file_io.h"
@@ -124,7 +125,9 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   platform.CloseDisplay();
   const bool configFaulted = !ProfileFault(engine->paths.configFile.c_str()).empty();
   if (!ProfileFlush() && !configFaulted) {
-    std::fprintf(stderr, "velvin: cannot write %s\n", engine->paths.configFile.c_str());
+    const int error = errno;
+    std::fprintf(stderr, "velvin: %s, and this run's setting changes are not kept\n",
+                 WriteFailure(engine->paths.configFile, error).c_str());
   }
   return finish(code);
 }

@@ -30,8 +30,11 @@ bool PersistenceHooks::WriteSystemData(Engine& engine) {
                          engine.script->systemData, &why)) {
     return true;
   }
-  // An unreadable file was named at start; each save need not say it again.
-  if (!systemData_->unreadable()) std::fprintf(stderr, "velvin: %s\n", why.c_str());
+  // An unreadable file was named at start, and a fault already named needs
+  // no second line at the next save or at the end.
+  if (!systemData_->unreadable() && !systemData_->faultRepeated()) {
+    std::fprintf(stderr, "velvin: %s\n", why.c_str());
+  }
   engine.hooks().ShowStatus(engine, why.c_str());
   return false;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "common/file_io.h"
@@ -243,6 +244,33 @@ bool CheckSaveFile(const uint8_t* data, size_t size, ThumbnailPlace* thumbnail, 
   return true;
 }
 
+std::string SavedSceneFault(const SaveImage& image) {
+  auto outside = [](int32_t v, int32_t low, int32_t high) { return v < low || v > high; };
+  auto position = [&outside](int32_t v) { return outside(v, INT16_MIN, INT16_MAX); };
+  // Signed numbers in full: the formatter's %d leaves the sign out.
+  auto n = [](int32_t v) { return std::to_string(v); };
+  const ChoiceState& c = image.choice;
+  if (outside(c.count, 0, kChoiceOptionMax)) {
+    return "its choice has " + n(c.count) + " options, and a choice has at most " +
+           n(kChoiceOptionMax);
+  }
+  if (position(image.backgroundX) || position(image.backgroundY)) {
+    return "its background lies at " + n(image.backgroundX) + ", " + n(image.backgroundY) +
+           ", beyond where a scene can place it";
+  }
+  for (int32_t i = 0; i < kSavedFigureCount; ++i) {
+    const SavedFigure& f = image.figures[i];
+    if (position(f.baseX) || position(f.baseY) || position(f.centreX) || position(f.centreY)) {
+      return "its figure " + n(i) + " lies at " + n(f.baseX) + ", " + n(f.baseY) + " around " +
+             n(f.centreX) + ", " + n(f.centreY) + ", beyond where a scene can place it";
+    }
+    if (outside(f.zoom, 0, UINT16_MAX)) {
+      return "its figure " + n(i) + " has a zoom of " + n(f.zoom) + ", beyond what a scene can set";
+    }
+  }
+  return {};
+}
+
 std::vector<uint8_t> EncodeThumbnail(const uint16_t* pixels, int32_t width, int32_t height) {
   const uint32_t imageBytes = 2u * static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
   std::vector<uint8_t> bmp(kBitmapHeaderSize + imageBytes, 0);
@@ -357,6 +385,6 @@ bool WriteSaveFile(const std::string& path, const SaveImage& image,
   EncodeSaveImage(stored, file.data());
   if (!thumbnail.empty()) std::memcpy(file.data() + kSaveImageSize, thumbnail.data(), thumbnail.size());
   if (WriteFileAtomic(path, file.data(), file.size())) return true;
-  if (why) *why = FormatString("could not write %s: %s", path, std::strerror(errno));
+  if (why) *why = WriteFailure(path, errno);
   return false;
 }

@@ -131,6 +131,13 @@ struct ThumbnailPlace {
 // wrong.
 bool CheckSaveFile(const uint8_t* data, size_t size, ThumbnailPlace* thumbnail, std::string* why);
 
+// Why a save image that passed CheckSaveFile still holds no scene the player
+// can restore, from its fields alone: a choice of more options than a choice
+// holds, or a position or zoom beyond the 16-bit operands every scene is made
+// of. Empty when there is none. (The script position and the picture names
+// are checked against the game's data by the load.)
+std::string SavedSceneFault(const SaveImage& image);
+
 // A 16-bit bitmap file of w x h taken from top-down RGB565 pixels.
 std::vector<uint8_t> EncodeThumbnail(const uint16_t* pixels, int32_t width, int32_t height);
 

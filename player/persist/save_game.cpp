@@ -218,18 +218,46 @@ bool SaveGames::QuickLoad(Engine& engine) {
   return false;
 }
 
+std::string SaveGames::RestoreFault(Engine& engine, const SaveImage& m) {
+  std::string why = SavedSceneFault(m);
+  if (!why.empty()) return why;
+  why = ResumeFault(engine, m.script, m.position);
+  if (!why.empty()) return why;
+  SceneCommands* scene = services_.scene ? services_.scene(engine) : nullptr;
+  if (scene == nullptr) return {};
+  auto missing = [&engine, scene](const char* name) {
+    return name[0] != '\0' && std::strcmp(name, "-") != 0 && !scene->HasPicture(engine, name);
+  };
+  auto fault = [](const char* what, const char* name) {
+    return FormatString("its %s %s is not in the graphics pack", what, QuotedName(name));
+  };
+  if (missing(m.background)) return fault("background", m.background);
+  for (const SavedFigure& f : m.figures) {
+    if (!f.shown) continue;
+    if (missing(f.main)) return fault("figure", f.main);
+    if (missing(f.overlay)) return fault("figure overlay", f.overlay);
+  }
+  return {};
+}
+
 bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
-  // 1. The whole file, checked before anything is released.
+  // 1. The whole file, checked before anything is released: its form, and
+  // that the game's data holds the scene it describes.
   const std::string path = engine.paths.saveFolder + SaveFileName(slot);
   size_t size = 0;
   std::unique_ptr<uint8_t[]> bytes = LoadFile(path, &size);
   std::string why = "missing or unreadable";
-  if (!bytes || !CheckSaveFile(bytes.get(), size, nullptr, &why)) {
+  SaveImage loaded;
+  if (bytes && CheckSaveFile(bytes.get(), size, nullptr, &why)) {
+    DecodeSaveImage(bytes.get(), &loaded);
+    why = RestoreFault(engine, loaded);
+  }
+  if (!why.empty()) {
     Report(engine, FormatString("The game was not loaded: %s: %s. The file is left as it is; "
                                 "load another save", path, why));
     return false;
   }
-  DecodeSaveImage(bytes.get(), &image_);
+  image_ = loaded;
   const SaveImage& m = image_;
   ScriptState& s = *engine.script;
 
@@ -304,8 +332,10 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   // 9. Music restarts looping; only a looping effect comes back.
   if (sound) {
     const SoundSettings settings = SoundSettingsOf(engine.settings);
-    if (m.musicTrack != -1) sound->RequestMusic(m.musicTrack & 0xFF, settings);
-    if (m.effect != -1 && m.effectLoop != 0) sound->RequestEffect(m.effect, 1, settings);
+    // Numbers a script can give (a byte, 255 stopping); any other is none.
+    auto playable = [](int32_t n) { return n >= 0 && n < 255; };
+    if (playable(m.musicTrack)) sound->RequestMusic(m.musicTrack, settings);
+    if (playable(m.effect) && m.effectLoop != 0) sound->RequestEffect(m.effect, 1, settings);
   }
 
   // 10. The voice of the page again.

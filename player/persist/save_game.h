@@ -62,8 +62,10 @@ class SaveGames {
   // Into the quick slot after the newest one on disk.
   bool QuickSave(Engine& engine);
   // Restores the saved scene and resumes the script there. A file that is
-  // missing or fails the checks is refused with a message before anything of
-  // the running game is released.
+  // missing or fails the checks, or whose scene the game's data cannot give
+  // (a script position that is not an instruction of its script, a picture
+  // the graphics pack lacks, values beyond what a scene holds) is refused
+  // with a message before anything of the running game is released.
   bool LoadGame(Engine& engine, int32_t slot);
   // Loads the newest quick save; false when there is none.
   bool QuickLoad(Engine& engine);
@@ -79,6 +81,9 @@ class SaveGames {
 
  private:
   std::vector<uint8_t> Thumbnail(Engine& engine) const;
+  // Why the saved scene cannot be restored over the game's data; empty when
+  // it can.
+  std::string RestoreFault(Engine& engine, const SaveImage& image);
   void Report(Engine& engine, const std::string& text);
 
   SaveServices services_;

@@ -212,24 +212,35 @@ void SystemDataFile::Read(const std::string& saveFolder, ScriptVariables& vars, 
   }
 }
 
+bool SystemDataFile::Fail(std::string text, std::string* why) {
+  faultRepeated_ = text == lastFault_;
+  lastFault_ = text;
+  if (why) *why = std::move(text);
+  return false;
+}
+
 bool SystemDataFile::Write(const std::string& saveFolder, const ScriptVariables& vars,
                            const SystemData& data, std::string* why) {
   if (unreadable_) {
-    if (why) *why = FormatString("%s%s was left as it was: it could not be read at start", saveFolder, kSystemDataName);
-    return false;
+    return Fail(FormatString("%s%s was left as it was: it could not be read at start", saveFolder,
+                             kSystemDataName),
+                why);
   }
   if (keepAside_) {
     const std::string aside = saveFolder + asideName_;
     if (!WriteFileAtomic(aside, damagedOriginal_.data(), damagedOriginal_.size())) {
-      if (why) *why = FormatString("could not keep the damaged system data as %s: %s", aside, std::strerror(errno));
-      return false;
+      return Fail(FormatString("could not keep the damaged system data as %s: %s", aside,
+                               std::strerror(errno)),
+                  why);
     }
     damagedOriginal_.clear();
     keepAside_ = false;
   }
   const std::string path = saveFolder + kSystemDataName;
   const std::vector<uint8_t> bytes = EncodeSystemData(vars, data);
-  if (WriteFileAtomic(path, bytes.data(), bytes.size())) return true;
-  if (why) *why = FormatString("could not write %s: %s", path, std::strerror(errno));
-  return false;
+  if (!WriteFileAtomic(path, bytes.data(), bytes.size()))
+    return Fail(WriteFailure(path, errno), why);
+  lastFault_.clear();
+  faultRepeated_ = false;
+  return true;
 }

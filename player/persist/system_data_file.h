@@ -57,11 +57,17 @@ class SystemDataFile {
   // Whether Read ran: before it, a write would replace the reader's records
   // with an empty state.
   bool wasRead() const { return wasRead_; }
+  // The last Write failed for the same reason as the one before it.
+  bool faultRepeated() const { return faultRepeated_; }
 
  private:
+  bool Fail(std::string text, std::string* why);
+
   std::vector<uint8_t> damagedOriginal_;
   std::string asideName_;  // where the damaged original goes
   bool keepAside_ = false;
   bool unreadable_ = false;
   bool wasRead_ = false;
+  std::string lastFault_;
+  bool faultRepeated_ = false;
 };

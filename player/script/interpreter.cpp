@@ -76,6 +76,44 @@ std::string QuotedName(const char* sjis) {
   return text;
 }
 
+namespace {
+
+// A script member read whole, with where its instruction stream starts.
+struct ScriptFile {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  size_t head = 0;  // the stream starts here
+};
+
+// The script of the name from the pack; false with *why (the whole reason
+// for the reader) when it cannot be read or its head runs past its end.
+bool ReadScriptFile(Engine& engine, const char* name, ScriptFile* file, std::string* why) {
+  ScriptState& s = *engine.script;
+  if (StringLength(name) >= kScriptNameSize) {
+    *why = "the script name " + QuotedName(name) + " is longer than " +
+           std::to_string(kScriptNameSize - 1) + " bytes";
+    return false;
+  }
+  const std::string member = FormatString("AdvData\\mes\\%s.mes", name);
+  std::string fault;
+  file->bytes = s.hooks->ReadScript(engine, member.c_str(), &file->size, &fault);
+  if (!file->bytes) {
+    *why = "the script " + QuotedName(member.c_str()) + " cannot be read (" + fault + "); " +
+           kConvertAgainAdvice;
+    return false;
+  }
+  const uint64_t head = file->size >= 4 ? 4 + 4 * uint64_t{ReadU32(file->bytes.get())} : UINT64_MAX;
+  if (head > file->size) {
+    *why = "the script " + QuotedName(member.c_str()) + " is damaged (its head runs past " +
+           std::to_string(file->size) + " bytes); " + kConvertAgainAdvice;
+    return false;
+  }
+  file->head = static_cast<size_t>(head);
+  return true;
+}
+
+}  // namespace
+
 int32_t LoadScript(Engine& engine, const char* given) {
   ScriptState& s = *engine.script;
   // The name may lie in the script buffer that is about to be released.
@@ -85,40 +123,43 @@ int32_t LoadScript(Engine& engine, const char* given) {
   const char* base = BaseName(name);
   const bool seenBefore = s.systemData.IsSeen(SeenList::kScripts, base);
   s.systemData.AddSeenName(SeenList::kScripts, base);
-  const std::string member = FormatString("AdvData\\mes\\%s.mes", name);
   s.hooks->StopSceneEffect(engine);
   ReleaseScript(s);
   s.position = 0;
   s.repeatCount = 0;
   s.messageNumbered = false;
 
-  if (StringLength(name) >= kScriptNameSize) {
-    s.loadError = "the script name " + QuotedName(name) + " is longer than " +
-                  std::to_string(kScriptNameSize - 1) + " bytes";
-    return 0;
-  }
-  size_t size = 0;
-  std::string why;
-  auto file = s.hooks->ReadScript(engine, member.c_str(), &size, &why);
-  if (!file) {
-    s.loadError = "the script " + QuotedName(member.c_str()) + " cannot be read (" + why + "); " +
-                  kConvertAgainAdvice;
-    return 0;
-  }
-  const uint64_t head = size >= 4 ? 4 + 4 * uint64_t{ReadU32(file.get())} : UINT64_MAX;
-  if (head > size) {
-    s.loadError = "the script " + QuotedName(member.c_str()) + " is damaged (its head runs past " +
-                  std::to_string(size) + " bytes); " + kConvertAgainAdvice;
-    return 0;
-  }
-  s.file = std::move(file);
-  s.fileSize = size;
-  s.stream = s.file.get() + head;
-  s.streamSize = size - static_cast<size_t>(head);
+  ScriptFile file;
+  if (!ReadScriptFile(engine, name, &file, &s.loadError)) return 0;
+  s.file = std::move(file.bytes);
+  s.fileSize = file.size;
+  s.stream = s.file.get() + file.head;
+  s.streamSize = file.size - file.head;
   s.loadError.clear();
   s.variables.Set(kCellSeenBefore, seenBefore ? 1 : 0);
   s.variables.Set(kCellTextCut, s.hooks->TextCutMode(engine) ? 1 : 0);
   return 1;
+}
+
+std::string ResumeFault(Engine& engine, const char* name, uint32_t position) {
+  ScriptFile file;
+  std::string why;
+  if (!ReadScriptFile(engine, name, &file, &why)) return why;
+  const uint8_t* stream = file.bytes.get() + file.head;
+  const size_t size = file.size - file.head;
+  if (position >= size) {
+    return "its position " + std::to_string(position) + " lies beyond the end of the script " +
+           QuotedName(name) + " (" + std::to_string(size) + " bytes)";
+  }
+  for (size_t p = 0; p < position;) {
+    const size_t next = InstructionEnd(stream, size, p);
+    if (next == p) break;
+    p = next;
+    if (p == position) return {};
+  }
+  if (position == 0) return {};
+  return "its position " + std::to_string(position) +
+         " is not the start of an instruction of the script " + QuotedName(name);
 }
 
 int64_t FindLabel(ScriptState& s, const char* label) {

@@ -19,6 +19,12 @@ class Engine;
 // stops the scene naming why).
 int32_t LoadScript(Engine& engine, const char* name);
 
+// Why a saved game could not resume the script at the position: the script
+// cannot be read, or the position is not the start of an instruction the
+// walk from position 0 reaches. Empty when it can. Reads the script without
+// touching the one in memory.
+std::string ResumeFault(Engine& engine, const char* name, uint32_t position);
+
 // One frame of script mode: executes instructions until one waits, ends the
 // step or leaves it at once. Faults stop the scene (StopScene). Returns 1.
 int32_t RunScriptStep(Engine& engine);

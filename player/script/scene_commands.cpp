@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/image_record.h"
 #include "common/sjis_string.h"
 #include "player/core/engine.h"
 #include "player/imaging/image_ops.h"
@@ -94,6 +95,12 @@ int SceneCommands::LoadPicture(Engine& engine, int32_t slot, const char* name, i
     if (Image* image = scene->images.Get(slot)) TintImage(*image, request.tint);
   }
   return 1;
+}
+
+bool SceneCommands::HasPicture(Engine& engine, const char* name) {
+  char member[64];
+  return ImageRecordName(PictureRequestFor(name).member.c_str(), member) &&
+         pack_.Open(engine.paths.imagePack) && pack_.Find(member) != nullptr;
 }
 
 void SceneCommands::Release(Engine& engine) {

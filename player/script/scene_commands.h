@@ -124,6 +124,9 @@ class SceneCommands {
   // image-load flag ends the program. 1 on success.
   int LoadPicture(Engine& engine, int32_t slot, const char* name, int32_t* trimX,
                   int32_t* trimY);
+  // Whether the graphics pack holds the picture of that name (as LoadPicture
+  // takes it), without loading it.
+  bool HasPicture(Engine& engine, const char* name);
 
   std::array<FigureSlot, kFigureSlotCount> figures;
   BackgroundRecord background;

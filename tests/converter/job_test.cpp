@@ -50,6 +50,7 @@ class RecordingPack : public PackOutput {
     r_->finished[path_] = true;
     return true;
   }
+  int WriteError() const override { return 0; }
 
  private:
   Recorder* r_;

@@ -78,7 +78,11 @@ struct SaveHarness {
     };
     v.restoreVoice = [this](Engine&, const char* name) { log.calls.push_back(std::string("voice ") + name); };
     v.refreshMenus = [this](Engine&) { log.calls.push_back("menus"); };
-    const MesAssembly a = AssembleMes("MessageNumber 1\nPageWait\nMessageNumber 2\nPageWait\nPageWait\n");
+    // One-byte instructions after the pages, so that every position the
+    // tests save at is an instruction a load can resume at.
+    std::string source = "MessageNumber 1\nPageWait\nMessageNumber 2\nPageWait\nPageWait\n";
+    for (int i = 0; i < 200; ++i) source += "Op 0x00\n";
+    const MesAssembly a = AssembleMes(source);
     EXPECT_TRUE(a.ok) << a.error;
     scripts.files["AdvData\\mes\\ev\\day07.mes"] = a.bytes;
     s.gameData.scenes.push_back(SceneEntry{7, 4, "EV\\DAY07", "Eve"});

@@ -144,14 +144,21 @@ class ReaderErrors : public testing::Test {
 
   // Plays headless with the input; the last frame's screenshot shows whether
   // the run went on to its end.
+  // With diskFull, no file the player writes may grow past 512 bytes, as on a
+  // disk that is full (standard error goes through a pipe, which has no such
+  // limit, and there is no screenshot).
   int Run(const ReaderHome& h, const std::string& args, const std::string& input, int frames,
-          const std::string& program = kBin + "/velvin") {
+          const std::string& program = kBin + "/velvin", bool diskFull = false) {
     WriteAll(h.home / "input.txt", input);
-    const int code = RunCommand(program + " --home " + h.home.string() + " --headless --input " +
+    const std::string command = program + " --home " + h.home.string() + " --headless --input " +
                                 (h.home / "input.txt").string() + " --frames " +
-                                std::to_string(frames) + " --screenshot " +
-                                (h.home / "last.png").string() + " " + args + " >/dev/null 2>" +
-                                (h.home / "stderr.txt").string());
+                                std::to_string(frames) + " " + args;
+    const std::string err = (h.home / "stderr.txt").string();
+    const int code = diskFull ? RunCommand("(ulimit -f 1; trap '' XFSZ; " + command +
+                                           " 2>&1 >/dev/null; echo $? >" + err + ".code) | cat >" +
+                                           err + "; exit $(cat " + err + ".code)")
+                              : RunCommand(command + " --screenshot " +
+                                           (h.home / "last.png").string() + " >/dev/null 2>" + err);
     stderr_ = ReadAll(h.home / "stderr.txt");
     return code;
   }
@@ -167,7 +174,8 @@ std::map<std::string, std::string> ReaderFiles(const fs::path& home) {
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(home)) {
     if (!e.is_regular_file() || e.is_symlink()) continue;
     const std::string name = fs::relative(e.path(), home).string();
-    if (name == "velvin.lock" || name == "stderr.txt" || name == "last.png" || name == "input.txt") {
+    if (name == "velvin.lock" || name == "stderr.txt" || name == "stderr.txt.code" ||
+        name == "last.png" || name == "input.txt") {
       continue;
     }
     files[name] = ReadAll(e.path());
@@ -188,6 +196,8 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithItsRemedyAndNothingOfTheReadersIsLost) {
     bool withoutPlugins = false;
     // A scene the first runs did not play: the system data gains its marks.
     bool newScene = false;
+    // No file may grow past 512 bytes; the run leaves no file of its own.
+    bool diskFull = false;
   };
   const std::string convert = "convert the game again with ferrule";
   const Case cases[] = {
@@ -296,6 +306,23 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithItsRemedyAndNothingOfTheReadersIsLost) {
        {{"data/save/save501.dat", "data/save/save501.dat.damaged"}}},
       {"a second player on the same home", nullptr, "", "", 60, 0,
        {"a player already runs on", "give another --home to run a second one"}, {}, true},
+      {"a full disk",
+       [](ReaderHome& h) {
+         // Settings the end of the run adds to, and a quick save to replace:
+         // the two older quick saves come after the newest in turn.
+         WriteAll(h.home / "velvin.cfg", "[SYSTEM_CONFIG]\r\nKEY_CEN_CTRL=4\r\n");
+         std::string older = ReadAll(h.save / "save501.dat");
+         older.replace(8, 19, "2001-01-01 00:00:00");
+         WriteAll(h.save / "save502.dat", older);
+         WriteAll(h.save / "save503.dat", older);
+       },
+       "--scene s01_start", std::string(kPages) + kQuickKey, 270, 0,
+       {"The game was not saved: ",
+        "/save502.dat could not be written (File too large); the file there is kept as it was",
+        "/system.dat could not be written (File too large); the file there is kept as it was",
+        "/velvin.cfg could not be written (File too large); the file there is kept as it was, "
+        "and this run's setting changes are not kept"},
+       {}, false, false, false, true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -326,7 +353,7 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithItsRemedyAndNothingOfTheReadersIsLost) {
       }
       ASSERT_FALSE(ReadAll(h.home / "velvin.lock").empty());
     }
-    const int code = Run(h, c.args, c.input, c.frames, program);
+    const int code = Run(h, c.args, c.input, c.frames, program, c.diskFull);
     if (first > 0) {
       kill(first, SIGTERM);
       int status = 0;
@@ -337,7 +364,7 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithItsRemedyAndNothingOfTheReadersIsLost) {
     EXPECT_EQ(code, c.code) << stderr_;
     for (const std::string& m : c.messages) EXPECT_EQ(Count(stderr_, m), 1u) << m << "\n" << stderr_;
     // Where the game plays on, the run reaches its end.
-    if (c.code == 0 && !c.firstPlayerRunning) {
+    if (c.code == 0 && !c.firstPlayerRunning && !c.diskFull) {
       EXPECT_TRUE(fs::exists(h.home / "last.png"));
     }
     for (const auto& [name, bytes] : before) {
@@ -345,6 +372,10 @@ TEST_F(ReaderErrors, EachIsNamedOnceWithItsRemedyAndNothingOfTheReadersIsLost) {
       const auto aside = c.keptAs.find(name);
       const fs::path now = h.home / (aside == c.keptAs.end() ? name : aside->second);
       EXPECT_TRUE(ReadAll(now) == bytes) << name << " is not kept as it was at " << now;
+    }
+    // Nothing half written is left beside them.
+    if (c.diskFull) {
+      EXPECT_EQ(ReaderFiles(h.home).size(), before.size());
     }
   }
 }

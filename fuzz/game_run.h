@@ -1,0 +1,206 @@
+// The whole player, headless, over the converted sample game, for the fuzz
+// targets that load what they are given into a running game. The game is
+// converted once per build tree (under a lock, shared with the tests that play
+// it whole) or taken from VELVIN_FUZZ_GAME, a converted home folder; each
+// process plays in a home of its own whose data folder links to it.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/core/entry.h"
+#include "player/core/player_audio.h"
+#include "player/core/player_hooks.h"
+#include "player/platform/headless/headless_platform.h"
+#include "player/script/script_player.h"
+#include "player/ui/game_screens.h"
+
+namespace game_run {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline bool RunQuietly(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The converted home folder (its data folder holds the packs); stops the
+// process with a message when there is none.
+inline const std::string& ConvertedHome() {
+  static const std::string home = [] {
+    if (const char* given = std::getenv("VELVIN_FUZZ_GAME")) return std::string(given);
+    // The same folder, lock and stamp as the tests that play the game whole,
+    // so that one conversion serves both.
+    const std::string bin = VELVIN_BIN_DIR;
+    const fs::path root = fs::path(VELVIN_BINARY_DIR) / "story-game";
+    fs::create_directories(root);
+    const int lock = ::open((root / "lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    std::string stamp = "movies\n";
+    for (const char* tool : {"/samplegame", "/ferrule"}) {
+      std::error_code ec;
+      stamp +=
+          std::to_string(fs::last_write_time(bin + tool, ec).time_since_epoch().count()) + "\n";
+    }
+    const fs::path done = root / "done";
+    const std::string out = (root / "home").string();
+    if (ReadText(done) != stamp) {
+      fs::remove(done);
+      const std::string game = (root / "game").string();
+      fs::remove_all(game);
+      fs::remove_all(out);
+      if (!RunQuietly(bin + "/samplegame " + game) ||
+          !RunQuietly(bin + "/ferrule convert --source " + game + " --output " + out) ||
+          !RunQuietly(bin + "/samplegame --movies " + out + "/data")) {
+        std::fprintf(stderr,
+                     "the sample game could not be made with %s/samplegame and ferrule; "
+                     "build them or set VELVIN_FUZZ_GAME\n",
+                     bin.c_str());
+        std::abort();
+      }
+      std::ofstream(done) << stamp;
+    }
+    if (lock >= 0) ::close(lock);
+    return out;
+  }();
+  return home;
+}
+
+// What one run left behind.
+struct Outcome {
+  std::vector<std::string> messageBoxes;
+  bool failed = false;  // the player ended on a fault
+};
+
+// One home for the process: the converted data linked in, saves of its own.
+class GameRun {
+ public:
+  GameRun() : home_(fs::temp_directory_path() / ("velvin-fuzz-" + std::to_string(::getpid()))) {
+    fs::remove_all(home_);
+    fs::create_directories(home_ / "data");
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(fs::path(ConvertedHome()) / "data")) {
+      // The saves are this home's own.
+      if (e.path().filename() == "save") continue;
+      fs::create_symlink(e.path(), home_ / "data" / e.path().filename());
+    }
+    fs::create_directories(saveFolder());
+  }
+  ~GameRun() {
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+
+  fs::path saveFolder() const { return home_ / "data" / "save"; }
+  fs::path home() const { return home_; }
+
+  // Back to a first start: no saves, no system data, no settings.
+  void Reset() {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(saveFolder(), ec)) {
+      fs::remove_all(e.path(), ec);
+    }
+    fs::remove(home_ / "velvin.cfg", ec);
+  }
+
+  // Runs the player for the frames with the input script. start runs once the
+  // game is wired, before the first frame; frame before every frame step in
+  // script mode, with the count of script frames so far.
+  Outcome Play(int64_t frames, const std::string& input,
+               const std::function<void(Engine&, ScriptPlayer&)>& start,
+               const std::function<void(Engine&, int64_t)>& frame = nullptr) {
+    PlatformOptions options;
+    options.home = home_.string() + "/";
+    options.headless = true;
+    options.frameLimit = frames;
+    options.inputScriptText = input;
+    options.fixedLocalTime = 1700000000;
+    HeadlessPlatform platform(options);
+    std::string error;
+    if (!platform.LoadInputScript(&error)) {
+      std::fprintf(stderr, "input script: %s\n", error.c_str());
+      std::abort();
+    }
+    PlayerAudio audio(platform, nullptr, "");
+    Outcome outcome;
+    EntryServices services;
+    services.failed = [&outcome] { outcome.failed = true; };
+    services.plugins.unload = [&audio] { audio.Close(); };
+    PlayerHooks* hooks = nullptr;
+    services.makeHooks = [&audio, &hooks] {
+      auto made = std::make_unique<PlayerHooks>(audio);
+      hooks = made.get();
+      return made;
+    };
+    std::unique_ptr<ScriptPlayer> script;
+    int64_t scriptFrames = 0;
+    services.prepare = [&](Engine& engine) {
+      script = std::make_unique<ScriptPlayer>(engine, hooks->scene(), engine.sound);
+      script->Install();
+      ScriptPlayer* player = script.get();
+      InstallGameScreens(engine, hooks->scene(), *player, hooks->menuServices(),
+                         [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
+      player->commands().services().startMovie = [](Engine& e, const std::string& file,
+                                                    int32_t volume, int32_t quality) {
+        return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);
+      };
+      hooks->movieSound = [player](Engine&, bool on) {
+        if (SoundRequests* r = player->sound()) {
+          r->moviePlaying = on;
+          if (on) r->musicTrack = -1;
+        }
+      };
+      if (frame) {
+        const ModeHandler step = engine.ModeHandlerOf(kModeScript);
+        engine.SetModeHandler(kModeScript, [&, step](Engine& e) {
+          frame(e, scriptFrames++);
+          // The frame may have loaded a game or left script mode.
+          if (e.mode == kModeScript && step) step(e);
+        });
+      }
+      if (start) start(engine, *player);
+    };
+    RunPlayer(platform, services);
+    audio.Close();
+    platform.Finish();
+    outcome.messageBoxes = platform.MessageBoxes();
+    return outcome;
+  }
+
+ private:
+  fs::path home_;
+};
+
+// Confirms every few frames and now and then moves the choice cursor down
+// first, so that messages advance and choices are taken.
+inline std::string AdvancingInput(int64_t frames) {
+  std::string text;
+  for (int64_t f = 8; f + 2 < frames; f += 8) {
+    if (f % 24 == 0) {
+      text += std::to_string(f) + " press DOWN\n" + std::to_string(f + 1) + " release DOWN\n";
+      ++f;
+      ++f;
+    }
+    text += std::to_string(f) + " press C\n" + std::to_string(f + 1) + " release C\n";
+  }
+  return text;
+}
+
+}  // namespace game_run
