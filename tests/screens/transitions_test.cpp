@@ -261,9 +261,9 @@ TEST(Transitions, EveryTimedChangeMovesFrameByFrame) {
   const std::string tapChoice = Tap(24, choice.x + 136, choice.y + 16);
   const std::string tapCard = Tap(40, 325 + 76, 220 + 52);
   const std::vector<PlayerRun> runs = {
-      {"changes", "", 1150, mark},
+      {"changes", "", 1080, mark},
       {nullptr,
-       "500 press C\n501 release C\n" + Key(510, "DOWN") + Key(520, "C"), 700, title},
+       "500 press C\n501 release C\n" + Key(510, "DOWN") + Key(520, "C"), 640, title},
       {"map_changes", Key(10, "DOWN") + Key(14, "C"), 110, fadeOf(kModeMap, kMapFade)},
       {"alarm_changes", Key(10, "UP") + Key(14, "C"), 110, fadeOf(kModeAlarm, kAlarmFade)},
       {"mg_changes", tapChoice + Tap(30, choice.x + 136, choice.y + 16) + tapCard +
