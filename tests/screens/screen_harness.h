@@ -189,7 +189,9 @@ inline int32_t RunScreens(const ScreensRun& run,
   int64_t frame = 0;
   services.prepare = [&](Engine& engine) {
     if (run.shown) {
-      platform.frameShown = [&run, &platform, &engine] { run.shown(engine, platform.UprightPicture()); };
+      platform.frameShown = [&run, &platform, &engine] {
+        run.shown(engine, platform.UprightPicture());
+      };
     }
     engine.sound = run.sound;
     player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), run.sound);
