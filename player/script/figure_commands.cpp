@@ -144,6 +144,9 @@ StepFlow SceneCommands::FigureGroupOrFade(Engine& engine, ScriptState& s,
     RequestRedraw(scene->dirty, 0, 0, kVirtualWidth, kVirtualHeight);
     return StepFlow::kEndStep;
   }
+  // The fading capture covers the whole screen: every frame of the fade is
+  // composed again, not only the one that removes it.
+  RequestRedraw(scene->dirty, 0, 0, kVirtualWidth, kVirtualHeight);
   bool done = scene->GetLayer(kSlotCapture) == nullptr;
   const bool skip = SkipRequested(engine);
   if (!done && (engine.settings.effectUse == 0 || skip)) {

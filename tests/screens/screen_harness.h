@@ -120,6 +120,20 @@ struct ScreensRun {
   std::vector<int32_t> observed;
   // When set, gets the message boxes the run showed.
   std::vector<std::string>* messages = nullptr;
+  // When set, sees every frame the player shows (a movie's frames too), with
+  // the engine as the step that showed it left it.
+  std::function<void(const Engine&, const std::vector<uint16_t>& shown)> shown;
+};
+
+// The headless platform telling the run about every frame it shows.
+class WatchedPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  std::function<void()> frameShown;
+  void FrameDone() override {
+    HeadlessPlatform::FrameDone();
+    if (frameShown) frameShown();
+  }
 };
 
 // What a frame of the run lets a test see: the engine and the screens as the
@@ -150,7 +164,7 @@ inline int32_t RunScreens(const ScreensRun& run,
   options.frameLimit = run.frames;
   options.inputScriptText = run.input;
   options.fixedLocalTime = run.fixedLocalTime;
-  HeadlessPlatform platform(options);
+  WatchedPlatform platform(options);
   std::string error;
   EXPECT_TRUE(platform.LoadInputScript(&error)) << error;
   if (!error.empty()) return -1;
@@ -174,6 +188,11 @@ inline int32_t RunScreens(const ScreensRun& run,
   GameScreens screens;
   int64_t frame = 0;
   services.prepare = [&](Engine& engine) {
+    if (run.shown) {
+      platform.frameShown = [&run, &platform, &engine] {
+        run.shown(engine, platform.UprightPicture());
+      };
+    }
     engine.sound = run.sound;
     player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), run.sound);
     player->Install();

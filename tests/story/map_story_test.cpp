@@ -56,7 +56,7 @@ TEST(MapStory, EachPlaceOfTheSchoolMapHasItsPage) {
        700,
        {{225, 0xf8532e5b324feb98ull, "the map: the gym selected, Ayumi's portrait and lit chip"},
         {420, 0xcbe6def804a55883ull, "the gym's page over the school"},
-        {620, 0x94c8bb7e6374a965ull, "the night, the next scene"}}},
+        {620, 0x902c4e355b854b13ull, "the night, the next scene: her tall figure half faded in"}}},
       {"the gate, slot 0: place 0, Akari's line", 66, 194, "", 430,
        {{420, 0xb316be41c559e1c3ull, "Akari waiting at the gate"}}},
       {"the classroom, slot 1: nobody there", 172, 370, "", 430,

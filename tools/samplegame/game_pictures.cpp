@@ -229,12 +229,18 @@ class Catalogue {
   }
 
   void Effects() {
-    // The shatter mask: one alpha value per pixel, in 32 x 32 blocks.
+    // The shatter mask: the alpha plane of the first 25 rows of the 640 x 480
+    // picture holds 25 frames of a 25 x 25 piece side by side; a piece is
+    // whole in frame 0 and shrinks by a pixel on each side every two frames.
     Add(std::string(kSys) + "eff.TQZ", 2, TqzMode::k32, kFilterRunPlanes, [] {
       Picture p(800, 600);
       for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {
-          p.at(x, y) = {0, 0, 0, static_cast<uint8_t>(((x / 32) * 7 + (y / 32) * 13) % 256)};
+          const int tx = x * 4 / 5, ty = y * 4 / 5;
+          const int inset = tx / 25 / 2, lx = tx % 25;
+          const bool piece = ty < 25 && tx < 625 && lx >= inset && lx < 25 - inset &&
+                             ty >= inset && ty < 25 - inset;
+          p.at(x, y) = {0, 0, 0, static_cast<uint8_t>(piece ? 255 : 0)};
         }
       }
       return p;
