@@ -8,7 +8,7 @@
 //
 // The sample game is built and converted by this build's own tools once, into
 // the build folder (redone when they change), under a lock so that the
-// processes of a fork run share it.
+// processes of a fork run, and the story tests, share it.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -70,14 +70,16 @@ int RunCommand(const std::string& command) {
   std::abort();
 }
 
-// The converted sample game with its movies; its data folder.
+// The converted sample game with its movies; its data folder. The folder,
+// its lock and its stamp are those of the story tests (tests/story), so that
+// a build converts the game once for both.
 fs::path ConvertedData() {
-  const fs::path root = fs::path(VELVIN_BINARY_DIR) / "fuzz-play-game";
+  const fs::path root = fs::path(VELVIN_BINARY_DIR) / "story-game";
   const std::string bin = VELVIN_BIN_DIR;
   fs::create_directories(root);
   const int lock = open((root / "lock").c_str(), O_CREAT | O_RDWR, 0644);
   if (lock < 0 || flock(lock, LOCK_EX) != 0) Fail("cannot lock " + root.string());
-  std::string stamp;
+  std::string stamp = "movies\n";
   for (const char* tool : {"/samplegame", "/ferrule"}) {
     std::error_code ec;
     stamp += std::to_string(fs::last_write_time(bin + tool, ec).time_since_epoch().count()) + "\n";
