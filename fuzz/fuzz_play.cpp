@@ -49,6 +49,8 @@ namespace {
 // Frame ticks one input may play; the night's scripts need about 3000 from
 // the alarm to the title.
 constexpr int64_t kFrameLimit = 3200;
+// Frames played after the last event: a short input is a short run.
+constexpr int64_t kSettleFrames = 300;
 // A frame step of script mode in the sample game executes a few dozen
 // instructions; one that runs this many is running away.
 constexpr uint32_t kStepBound = 10000;
@@ -294,7 +296,8 @@ const char* const kKeys[] = {"UP",     "DOWN",      "LEFT", "RIGHT",   "A",     
                              "ALT+ENTER", "53",     "4D"};
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
-std::string InputScript(const uint8_t* data, size_t size) {
+// *end is the frame by which the run has shown what the last event did.
+std::string InputScript(const uint8_t* data, size_t size, int64_t* end) {
   std::string text;
   int64_t frame = 0;
   auto line = [&](int64_t at, const std::string& what) {
@@ -345,6 +348,7 @@ std::string InputScript(const uint8_t* data, size_t size) {
         break;
     }
   }
+  *end = std::min(kFrameLimit, frame + kSettleFrames);
   return text;
 }
 
@@ -393,7 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MakeHome(game.data, home);
   Run run;
   run.home = home;
-  run.input = InputScript(data + 2, size - 2);
+  run.input = InputScript(data + 2, size - 2, &run.frames);
   std::map<std::string, std::string> before;
   switch (data[0] % 4) {
     case 2: {  // from a save
