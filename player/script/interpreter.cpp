@@ -213,12 +213,13 @@ bool JumpToLabel(Engine& engine, const char* label, const char* what) {
 
 int32_t RunScriptStep(Engine& engine) {
   ScriptState& s = *engine.script;
+  uint32_t& executed = s.stepInstructions;
+  executed = 0;
   if (!s.stream) {
     StopScene(engine, s.name, s.position,
               s.loadError.empty() ? "no script is loaded" : s.loadError);
     return 1;
   }
-  uint32_t executed = 0;
   bool goOn = true;
   while (goOn) {
     if (executed == kStepInstructionLimit) {

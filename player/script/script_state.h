@@ -127,6 +127,9 @@ struct ScriptState {
 
   uint32_t position = 0;
   uint32_t repeatCount = 0;
+  // Instructions the latest frame step of script mode executed; a step
+  // stopped by the endless-loop guard leaves kStepInstructionLimit.
+  uint32_t stepInstructions = 0;
   int32_t conditionFlag = 0;
   int32_t messageNumber = 0;
   // The message number belongs to this script: a MessageNumber of it has run
