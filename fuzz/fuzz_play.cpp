@@ -29,18 +29,17 @@
 #include <string>
 #include <vector>
 
-#include "player/audio/sound_requests.h"
 #include "player/core/engine.h"
 #include "player/core/entry.h"
 #include "player/core/player_audio.h"
-#include "player/core/player_hooks.h"
+#include "player/game/game_wiring.h"
 #include "player/persist/save_file.h"
 #include "player/persist/save_game.h"
 #include "player/persist/system_data_file.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/script/script_player.h"
 #include "player/script/script_state.h"
-#include "player/ui/game_screens.h"
+#include "tests/converted_sample_game.h"
 
 namespace fs = std::filesystem;
 
@@ -57,54 +56,20 @@ constexpr uint32_t kStepBound = 10000;
 // Saves written by one input that are loaded again to check them.
 constexpr int kLoadChecks = 3;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int RunCommand(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using converted_sample_game::ReadText;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz_play: %s\n", what.c_str());
   std::abort();
 }
 
-// The converted sample game with its movies; its data folder. The folder,
-// its lock and its stamp are those of the story tests (tests/story), so that
-// a build converts the game once for both.
+// The converted sample game with its movies; its data folder.
 fs::path ConvertedData() {
-  const fs::path root = fs::path(VELVIN_BINARY_DIR) / "story-game";
-  const std::string bin = VELVIN_BIN_DIR;
-  fs::create_directories(root);
-  const int lock = open((root / "lock").c_str(), O_CREAT | O_RDWR, 0644);
-  if (lock < 0 || flock(lock, LOCK_EX) != 0) Fail("cannot lock " + root.string());
-  std::string stamp = "movies\n";
-  for (const char* tool : {"/samplegame", "/ferrule"}) {
-    std::error_code ec;
-    stamp += std::to_string(fs::last_write_time(bin + tool, ec).time_since_epoch().count()) + "\n";
-  }
-  const fs::path done = root / "done";
-  const fs::path home = root / "home";
-  if (ReadText(done) != stamp) {
-    fs::remove(done);
-    const std::string game = (root / "game").string();
-    fs::remove_all(game);
-    fs::remove_all(home);
-    const std::string quiet = " >/dev/null 2>&1";
-    if (RunCommand(bin + "/samplegame " + game + quiet) != 0 ||
-        RunCommand(bin + "/ferrule convert --source " + game + " --output " + home.string() +
-                   quiet) != 0 ||
-        RunCommand(bin + "/samplegame --movies " + (home / "data").string() + quiet) != 0) {
-      Fail("the sample game could not be made and converted in " + root.string());
-    }
-    fs::remove_all(game);
-    std::ofstream(done) << stamp;
-  }
-  close(lock);
-  return home / "data";
+  std::string why;
+  const std::string home =
+      converted_sample_game::ConvertOnce(VELVIN_BIN_DIR, VELVIN_BINARY_DIR, &why);
+  if (home.empty()) Fail(why);
+  return fs::path(home) / "data";
 }
 
 // A home whose data folder links the converted game's files one by one, so
@@ -144,36 +109,8 @@ void Play(Run& run) {
   if (!platform.LoadInputScript(&error)) Fail("the input script was refused: " + error);
   PlayerAudio audio(platform, nullptr, "");
   EntryServices services;
-  services.plugins.load = [&audio](Platform& p, const std::string& folder) {
-    audio.plugins().Load(p, folder);
-  };
-  services.plugins.unload = [&audio] {
-    audio.Close();
-    audio.plugins().Unload();
-  };
-  PlayerHooks* hooks = nullptr;
-  services.makeHooks = [&audio, &hooks] {
-    auto made = std::make_unique<PlayerHooks>(audio);
-    hooks = made.get();
-    return made;
-  };
-  std::unique_ptr<ScriptPlayer> script;
-  services.prepare = [&](Engine& engine) {
-    script = std::make_unique<ScriptPlayer>(engine, hooks->scene(), engine.sound);
-    script->Install();
-    ScriptPlayer* player = script.get();
-    InstallGameScreens(engine, hooks->scene(), *player, hooks->menuServices(),
-                       [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
-    player->commands().services().startMovie = [](Engine& e, const std::string& file,
-                                                   int32_t volume, int32_t quality) {
-      return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);
-    };
-    hooks->movieSound = [player](Engine&, bool on) {
-      if (SoundRequests* r = player->sound()) {
-        r->moviePlaying = on;
-        if (on) r->musicTrack = -1;
-      }
-    };
+  GameWiring game(audio);
+  game.Fill(services, [&](Engine& engine, ScriptPlayer& player) {
     // Every frame step of script mode is measured; a scene that stops
     // comes back to the title.
     const ModeHandler step = engine.ModeHandlerOf(kModeScript);
@@ -187,11 +124,11 @@ void Play(Run& run) {
       title(e);
       if (run.stopped.empty()) run.stopped = e.script->lastFault;
     });
-    if (run.start && !run.start(engine, *player)) {
+    if (run.start && !run.start(engine, player)) {
       run.started = false;
       engine.CloseWindow();
     }
-  };
+  });
   RunPlayer(platform, services);
   audio.Close();
   platform.Finish();

@@ -20,65 +20,33 @@
 #include <string>
 #include <vector>
 
+#include "player/core/engine.h"
 #include "player/core/entry.h"
 #include "player/core/player_audio.h"
-#include "player/core/player_hooks.h"
+#include "player/game/game_wiring.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/script/script_player.h"
-#include "player/ui/game_screens.h"
+#include "tests/converted_sample_game.h"
 
 namespace game_run {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline bool RunQuietly(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using converted_sample_game::ReadText;
 
 // The converted home folder (its data folder holds the packs); stops the
 // process with a message when there is none.
 inline const std::string& ConvertedHome() {
   static const std::string home = [] {
     if (const char* given = std::getenv("VELVIN_FUZZ_GAME")) return std::string(given);
-    // The same folder, lock and stamp as the tests that play the game whole,
-    // so that one conversion serves both.
-    const std::string bin = VELVIN_BIN_DIR;
-    const fs::path root = fs::path(VELVIN_BINARY_DIR) / "story-game";
-    fs::create_directories(root);
-    const int lock = ::open((root / "lock").c_str(), O_CREAT | O_RDWR, 0644);
-    if (lock >= 0) ::flock(lock, LOCK_EX);
-    std::string stamp = "movies\n";
-    for (const char* tool : {"/samplegame", "/ferrule"}) {
-      std::error_code ec;
-      stamp +=
-          std::to_string(fs::last_write_time(bin + tool, ec).time_since_epoch().count()) + "\n";
+    std::string why;
+    std::string made = converted_sample_game::ConvertOnce(VELVIN_BIN_DIR, VELVIN_BINARY_DIR, &why);
+    if (made.empty()) {
+      std::fprintf(stderr, "%s; build samplegame and ferrule or set VELVIN_FUZZ_GAME\n",
+                   why.c_str());
+      std::abort();
     }
-    const fs::path done = root / "done";
-    const std::string out = (root / "home").string();
-    if (ReadText(done) != stamp) {
-      fs::remove(done);
-      const std::string game = (root / "game").string();
-      fs::remove_all(game);
-      fs::remove_all(out);
-      if (!RunQuietly(bin + "/samplegame " + game) ||
-          !RunQuietly(bin + "/ferrule convert --source " + game + " --output " + out) ||
-          !RunQuietly(bin + "/samplegame --movies " + out + "/data")) {
-        std::fprintf(stderr,
-                     "the sample game could not be made with %s/samplegame and ferrule; "
-                     "build them or set VELVIN_FUZZ_GAME\n",
-                     bin.c_str());
-        std::abort();
-      }
-      std::ofstream(done) << stamp;
-    }
-    if (lock >= 0) ::close(lock);
-    return out;
+    return made;
   }();
   return home;
 }
@@ -142,31 +110,9 @@ class GameRun {
     Outcome outcome;
     EntryServices services;
     services.failed = [&outcome] { outcome.failed = true; };
-    services.plugins.unload = [&audio] { audio.Close(); };
-    PlayerHooks* hooks = nullptr;
-    services.makeHooks = [&audio, &hooks] {
-      auto made = std::make_unique<PlayerHooks>(audio);
-      hooks = made.get();
-      return made;
-    };
-    std::unique_ptr<ScriptPlayer> script;
     int64_t scriptFrames = 0;
-    services.prepare = [&](Engine& engine) {
-      script = std::make_unique<ScriptPlayer>(engine, hooks->scene(), engine.sound);
-      script->Install();
-      ScriptPlayer* player = script.get();
-      InstallGameScreens(engine, hooks->scene(), *player, hooks->menuServices(),
-                         [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
-      player->commands().services().startMovie = [](Engine& e, const std::string& file,
-                                                    int32_t volume, int32_t quality) {
-        return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);
-      };
-      hooks->movieSound = [player](Engine&, bool on) {
-        if (SoundRequests* r = player->sound()) {
-          r->moviePlaying = on;
-          if (on) r->musicTrack = -1;
-        }
-      };
+    GameWiring game(audio);
+    game.Fill(services, [&](Engine& engine, ScriptPlayer& player) {
       if (frame) {
         const ModeHandler step = engine.ModeHandlerOf(kModeScript);
         engine.SetModeHandler(kModeScript, [&, step](Engine& e) {
@@ -175,8 +121,8 @@ class GameRun {
           if (e.mode == kModeScript && step) step(e);
         });
       }
-      if (start) start(engine, *player);
-    };
+      if (start) start(engine, player);
+    });
     RunPlayer(platform, services);
     audio.Close();
     platform.Finish();

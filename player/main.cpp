@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "common/program_version.h"
-#include "player/audio/sound_requests.h"
 #include "player/core/command_line.h"
 #include "player/core/entry.h"
 #include "player/core/player_audio.h"
-#include "player/core/player_hooks.h"
+#include "player/game/game_wiring.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/platform/sdl/sdl_audio_device.h"
 #include "player/platform/sdl/sdl_platform.h"
 #include "player/platform/termination_signal.h"
 #include "player/script/script_player.h"
-#include "player/ui/game_screens.h"
 
 namespace {
 
@@ -95,46 +93,16 @@ int main(int argc, char** argv) {
   // A start that could not play, or a run ended by a fault, ends with 1.
   bool failed = false;
   services.failed = [&failed] { failed = true; };
-  services.plugins.load = [&audio](Platform& platform, const std::string& programFolder) {
-    audio.plugins().Load(platform, programFolder);
-  };
-  services.plugins.unload = [&audio] {
-    // The channels' streams call into the plug-ins, so the sound closes
-    // first: a run ended by a fault has not closed it through the window.
-    audio.Close();
-    audio.plugins().Unload();
-  };
-  PlayerHooks* hooks = nullptr;
-  services.makeHooks = [&audio, &hooks] {
-    auto made = std::make_unique<PlayerHooks>(audio);
-    hooks = made.get();
-    return made;
-  };
-  std::unique_ptr<ScriptPlayer> script;
-  services.prepare = [&](Engine& engine) {
-    script = std::make_unique<ScriptPlayer>(engine, hooks->scene(), engine.sound);
-    script->Install();
-    ScriptPlayer* player = script.get();
-    InstallGameScreens(engine, hooks->scene(), *player, hooks->menuServices(),
-                       [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
-    player->commands().services().startMovie = [](Engine& e, const std::string& file,
-                                                   int32_t volume, int32_t quality) {
-      return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);
-    };
-    hooks->movieSound = [player](Engine&, bool on) {
-      if (SoundRequests* r = player->sound()) {
-        r->moviePlaying = on;
-        if (on) r->musicTrack = -1;  // the movie's sound took the music's slot
-      }
-    };
+  GameWiring game(audio);
+  game.Fill(services, [&](Engine& engine, ScriptPlayer& script) {
     if (line.sceneName.empty()) return;
     std::string why;
-    if (!script->StartScene(line.sceneName, line.sceneLabel, &why)) {
+    if (!script.StartScene(line.sceneName, line.sceneLabel, &why)) {
       std::fprintf(stderr, "velvin: --scene: %s\n", why.c_str());
       failed = true;
       engine.CloseWindow();
     }
-  };
+  });
   const int32_t code = RunPlayer(*platform, services);
   audio.Close();
   // A screenshot asked for and not written is a failed run.

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/converted_sample_game.h"
+
 namespace sample_game {
 
 namespace fs = std::filesystem;
@@ -37,38 +39,14 @@ inline std::string ReadText(const fs::path& path) {
 }
 
 // The sample game with its movies, converted once for every test process of
-// this build: CTest runs each test in a process of its own, possibly side by
-// side, so the conversion is kept in the build tree under a lock and redone
-// when the tools that made it change. Returns the converted home folder.
+// this build (tests/converted_sample_game.h). Returns the converted home
+// folder.
 inline const std::string& ConvertedHome() {
   static const std::string home = [] {
-    const fs::path root = fs::path(VELVIN_BINARY_DIR) / "story-game";
-    fs::create_directories(root);
-    const int lock = open((root / "lock").c_str(), O_CREAT | O_RDWR, 0644);
-    EXPECT_GE(lock, 0);
-    if (lock >= 0) flock(lock, LOCK_EX);
-    std::string stamp = "movies\n";
-    for (const char* tool : {"/samplegame", "/ferrule"}) {
-      std::error_code ec;
-      stamp +=
-          std::to_string(fs::last_write_time(kBin + tool, ec).time_since_epoch().count()) + "\n";
-    }
-    const fs::path done = root / "done";
-    const std::string out = (root / "home").string();
-    if (ReadText(done) != stamp) {
-      fs::remove(done);
-      const std::string game = (root / "game").string();
-      fs::remove_all(game);
-      fs::remove_all(out);
-      EXPECT_EQ(RunCommand(kBin + "/samplegame " + game + " >/dev/null 2>&1"), 0);
-      EXPECT_EQ(RunCommand(kBin + "/ferrule convert --source " + game + " --output " + out +
-                           " >/dev/null 2>&1"),
-                0);
-      EXPECT_EQ(RunCommand(kBin + "/samplegame --movies " + out + "/data >/dev/null 2>&1"), 0);
-      std::ofstream(done) << stamp;
-    }
-    if (lock >= 0) close(lock);
-    return out;
+    std::string why;
+    const std::string made = converted_sample_game::ConvertOnce(kBin, VELVIN_BINARY_DIR, &why);
+    EXPECT_FALSE(made.empty()) << why;
+    return made;
   }();
   return home;
 }

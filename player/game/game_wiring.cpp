@@ -1,0 +1,50 @@
+#include "player/game/game_wiring.h"
+
+#include "player/audio/sound_requests.h"
+#include "player/core/engine.h"
+#include "player/core/player_audio.h"
+#include "player/core/player_hooks.h"
+#include "player/script/script_player.h"
+#include "player/ui/game_screens.h"
+
+GameWiring::~GameWiring() = default;
+
+void GameWiring::Fill(EntryServices& services,
+                      std::function<void(Engine&, ScriptPlayer&)> ready) {
+  services.plugins.load = [this](Platform& platform, const std::string& programFolder) {
+    audio_.plugins().Load(platform, programFolder);
+  };
+  services.plugins.unload = [this] {
+    // The channels' streams call into the plug-ins, so the sound closes
+    // first: a run ended by a fault has not closed it through the window.
+    audio_.Close();
+    audio_.plugins().Unload();
+  };
+  services.makeHooks = [this] {
+    auto made = std::make_unique<PlayerHooks>(audio_);
+    hooks_ = made.get();
+    return made;
+  };
+  services.prepare = [this, ready = std::move(ready)](Engine& engine) {
+    Wire(engine);
+    if (ready) ready(engine, *script_);
+  };
+}
+
+void GameWiring::Wire(Engine& engine) {
+  script_ = std::make_unique<ScriptPlayer>(engine, hooks_->scene(), engine.sound);
+  script_->Install();
+  ScriptPlayer* player = script_.get();
+  InstallGameScreens(engine, hooks_->scene(), *player, hooks_->menuServices(),
+                     [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
+  player->commands().services().startMovie = [](Engine& e, const std::string& file,
+                                                 int32_t volume, int32_t quality) {
+    return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);
+  };
+  hooks_->movieSound = [player](Engine&, bool on) {
+    if (SoundRequests* r = player->sound()) {
+      r->moviePlaying = on;
+      if (on) r->musicTrack = -1;  // the movie's sound took the music's slot
+    }
+  };
+}
