@@ -5,6 +5,7 @@
 // process plays in a home of its own whose data folder links to it.
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -61,6 +62,12 @@ struct Outcome {
 class GameRun {
  public:
   GameRun() : home_(fs::temp_directory_path() / ("velvin-fuzz-" + std::to_string(::getpid()))) {
+    // The decoder plug-ins stay loaded for the whole process: each run loads
+    // and releases them, and the fuzzer keeps reading the coverage counters
+    // of a library it once saw, so they must not be unmapped.
+    for (const char* plugin : {"/Corvine.ovl", "/Sablefin.ovl"}) {
+      ::dlopen((std::string(VELVIN_BIN_DIR) + plugin).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     fs::remove_all(home_);
     fs::create_directories(home_ / "data");
     for (const fs::directory_entry& e :
