@@ -122,8 +122,9 @@ std::vector<std::string> Mp3LibraryCandidates() {
   // Beside the program (a build tree), in an install's plug-in folder, then
   // through the system's search.
   std::vector<std::string> list = {ExecutableFolder() + MPGE_LIBRARY_NAME};
-  const std::string installed = InstalledLibraryFolder(ExecutableFolder());
-  if (!installed.empty()) list.push_back(installed + MPGE_LIBRARY_NAME);
+  if (IsInstalledLayout(ExecutableFolder())) {
+    list.push_back(InstalledLibraryFolder(ExecutableFolder()) + MPGE_LIBRARY_NAME);
+  }
   list.push_back(MPGE_LIBRARY_NAME);
   const std::string folder = ReadWineRegistryPath("Software\\MarineCat\\GOGO_DLL", "INSTPATH");
   if (!folder.empty()) list.push_back(folder + "/" MPGE_LIBRARY_NAME);

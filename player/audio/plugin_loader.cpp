@@ -46,7 +46,8 @@ std::unique_ptr<DynamicLibrary> OpenPluginLibrary(Platform& platform, const std:
   // first, then the folder the running binary sits in, where the build puts
   // the plug-ins, then an install's plug-in folder, then the system's search.
   const std::string program = ExecutableFolder();
-  for (const std::string& where : {folder, program, InstalledLibraryFolder(program)}) {
+  const std::string installed = IsInstalledLayout(program) ? InstalledLibraryFolder(program) : "";
+  for (const std::string& where : {folder, program, installed}) {
     if (where.empty()) continue;
     std::string path = where;
     if (path.back() != '/') path += '/';
