@@ -111,13 +111,16 @@ void ScriptPlayer::Install() {
 bool ScriptPlayer::StartScene(const std::string& script, const std::string& label,
                               std::string* why) {
   StartNewGame(engine_);
-  // Scene names are the scripts' member names in the graphics pack.
-  PackReader pack;
-  const std::string packPath = engine_.paths.scriptPack;
-  const std::string member = "AdvData\\mes\\" + Utf8ToSjis(script) + ".mes";
-  if (pack.Open(packPath) && pack.Find(member.c_str()) == nullptr) {
-    std::string names;
+  if (!LoadScript(engine_, script.c_str())) {
+    *why = "the scene " + script + " cannot be loaded: " + engine_.script->loadError;
+    // Scene names are the scripts' member names in the graphics pack: one
+    // the pack does not hold is named with those it does.
+    PackReader pack;
+    const std::string packPath = engine_.paths.scriptPack;
     const std::string folder = "AdvData\\mes\\";
+    const std::string member = folder + Utf8ToSjis(script) + ".mes";
+    if (!pack.Open(packPath) || pack.Find(member.c_str()) != nullptr) return false;
+    std::string names;
     for (const PackEntry& e : pack.entries()) {
       const std::string name = e.name;
       if (name.size() <= folder.size() + 4 || name.compare(0, folder.size(), folder) != 0 ||
@@ -125,14 +128,10 @@ bool ScriptPlayer::StartScene(const std::string& script, const std::string& labe
         continue;
       }
       names += names.empty() ? "" : " ";
-      names += SjisToUtf8(name.substr(folder.size(), name.size() - folder.size() - 4).c_str());
+      names += SjisToUtf8(name.substr(folder.size(), name.size() - folder.size() - 4));
     }
     *why = "the graphics pack " + packPath + " holds no scene " + script + "; its scenes are: " +
            (names.empty() ? "(none)" : names);
-    return false;
-  }
-  if (!LoadScript(engine_, script.c_str())) {
-    *why = "the scene " + script + " cannot be loaded: " + engine_.script->loadError;
     return false;
   }
   if (!label.empty()) {
