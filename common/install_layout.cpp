@@ -5,18 +5,9 @@
 #include <cstdlib>
 
 #include "common/file_io.h"
+#include "common/folder_path.h"
 
 namespace {
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
 
 // "<prefix>/" of "<prefix>/bin/"; empty when the folder is not named bin.
 std::string PrefixOf(const std::string& programFolder) {

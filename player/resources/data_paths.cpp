@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "common/file_io.h"
+#include "common/folder_path.h"
 #include "common/format_text.h"
 #include "common/host_path.h"
 #include "common/profile.h"
@@ -13,16 +14,6 @@
 namespace {
 
 constexpr size_t kConfiguredMax = 127;  // bytes of a DATA0n value
-
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Removes the last folder of a path that ends with '/', keeping the root.
 void DropLastFolder(std::string& path) {
