@@ -71,19 +71,24 @@ constexpr const char* kMapScript =
     "Label after\nWait 0 0\nGoto after\n";
 constexpr const char* kStay = "Label end\nWait 0 0\nGoto end\n";
 
+// The ending roll alone, to be watched to its end.
+std::string RollScript() {
+  return "Background bg\\bg01_room\nWait 2 0\n" + Change(1, "EndingRoll 10\n") + kStay;
+}
+
 const std::string& TransitionsPack() {
   static const std::string path = [] {
     const GameData& d = BuiltInGameData();
     ScreenScripts scripts = {{"changes", StoryScript()},
                              {"alarm_changes", kAlarmScript},
                              {"map_changes", kMapScript},
-                             {"mg_changes", "JumpScript " + d.miniGameEntries[0] + "\n"}};
+                             {"mg_changes", "JumpScript " + d.miniGameEntries[0] + "\n"},
+                             {"roll_changes", RollScript()}};
     for (const std::string& name : d.firstScenarios) scripts.push_back({name, kStay});
     for (const std::string& name : d.miniGameScenes) scripts.push_back({name, kStay});
     return WriteScreensPack("transitions_pack", scripts,
                             {"\\bg\\", "\\chara\\" + Sprite(), "\\MAP\\",
-                             "\\ED\\" + d.endingSeries[0] + "_01",
-                             "\\ED\\" + d.endingSeries[0] + "_02"});
+                             "\\ED\\" + d.endingSeries[0] + "_"});
   }();
   return path;
 }
@@ -131,6 +136,10 @@ struct PlayerRun {
   int64_t frames;
   // Which change a frame belongs to (0 for none).
   std::function<int(const Engine&)> changeOf;
+  // When set, the tenth frame of a change stalls this long (the machine
+  // slept), and only the frames from the second after the stall count as
+  // the change: what a long change shows at its end.
+  uint32_t stallMs = 0;
 };
 
 struct Watched {
@@ -144,13 +153,25 @@ Watched Watch(const PlayerRun& r) {
   run.pack = TransitionsPack();
   run.input = r.input;
   run.frames = r.frames;
+  Engine* running = nullptr;
+  int framesInChange = 0, framesSinceStall = -1;
   run.shown = [&](const Engine& engine, const std::vector<uint16_t>& shown) {
+    int change = r.changeOf(engine);
+    if (r.stallMs > 0) {
+      if (framesSinceStall >= 0) ++framesSinceStall;
+      if (change != 0 && framesSinceStall < 0 && ++framesInChange == 10) {
+        running->platform().Sleep(r.stallMs);
+        framesSinceStall = 0;
+      }
+      if (framesSinceStall < 2) change = 0;
+    }
     w.samples.push_back(Thin(shown));
-    w.change.push_back(r.changeOf(engine));
+    w.change.push_back(change);
   };
   const int32_t code = RunScreens(
       run,
-      [&](Engine&, GameScreens&, ScriptPlayer& player) {
+      [&](Engine& engine, GameScreens&, ScriptPlayer& player) {
+        running = &engine;
         if (r.script == nullptr) return;
         std::string why;
         EXPECT_TRUE(player.StartScene(r.script, "", &why)) << why;
@@ -269,6 +290,9 @@ TEST(Transitions, EveryTimedChangeMovesFrameByFrame) {
       {"mg_changes", tapChoice + Tap(30, choice.x + 136, choice.y + 16) + tapCard +
                          Tap(46, 325 + 76, 220 + 52),
        130, fadeOf(kModeMiniGame, kMiniGameFade)},
+      // The roll's scroll takes 280 s; a stall brings it to 281 s, where the
+      // last picture stands before its fade out.
+      {"roll_changes", "", 220, mark, 281000},
   };
   const std::vector<Case> cases = {
       {"crossfade (effect 0)", 0, 1, Kind::kInOrder, 30},
@@ -294,6 +318,7 @@ TEST(Transitions, EveryTimedChangeMovesFrameByFrame) {
       {"map: the fade to black", 2, 1, Kind::kInOrder, 40},
       {"alarm: the fade to black", 3, 1, Kind::kInOrder, 40},
       {"mini-game: the fade to black", 4, 1, Kind::kInOrder, 40},
+      {"ending roll: the last picture fades out", 5, 1, Kind::kInOrder, 30},
   };
   std::map<int, Watched> watched;
   for (const Case& c : cases) {
