@@ -55,6 +55,7 @@ inline const std::string& ConvertedHome() {
 // What one run left behind.
 struct Outcome {
   std::vector<std::string> messageBoxes;
+  std::vector<std::string> notices;
   bool failed = false;  // the player ended on a fault
 };
 
@@ -134,6 +135,7 @@ class GameRun {
     audio.Close();
     platform.Finish();
     outcome.messageBoxes = platform.MessageBoxes();
+    outcome.notices = platform.Notices();
     return outcome;
   }
 

@@ -189,7 +189,14 @@ bool SaveGames::SaveGame(Engine& engine, int32_t slot, std::string* whyOut) {
   const std::string path = engine.paths.saveFolder + SaveFileName(slot);
   const bool saved =
       KeepDamagedSave(path, &why) && WriteSaveFile(path, image_, Thumbnail(engine), &why);
-  if (!saved) fail("The game was not saved: " + why);
+  if (saved) {
+    engine.platform().ShowNotice(
+        slot >= kQuickSaveSlot ? "Quick saved"
+                               : FormatString("Saved to slot %d", slot + 1).c_str());
+  } else {
+    fail("The game was not saved: " + why);
+    engine.platform().ShowNotice(("The game was not saved: " + why).c_str());
+  }
   if (services_.refreshMenus) services_.refreshMenus(engine);
   // The system data goes with every save; it reports its own failure.
   engine.persistence().WriteSystemData(engine);

@@ -114,11 +114,23 @@ std::vector<uint16_t> EmulatedPlatform::UprightPicture() const {
   return picture;
 }
 
+std::vector<uint16_t> EmulatedPlatform::ShownPicture() {
+  std::vector<uint16_t> picture = UprightPicture();
+  notice_.DrawOver(picture, kPictureWidth, kPictureHeight, Milliseconds());
+  return picture;
+}
+
+void EmulatedPlatform::ShowNotice(const char* textUtf8) {
+  const std::string text = textUtf8 != nullptr ? textUtf8 : "";
+  notices_.push_back(text);
+  notice_.Show(text, Milliseconds());
+}
+
 void EmulatedPlatform::FrameDone() {
   ShowFrame();
   const uint32_t frame = framesDone_++;
   for (const ScreenshotRequest& shot : options_.screenshots) {
-    if (shot.frame == frame) WriteScreenshot(shot.path);
+    if (shot.frame == frame) WriteScreenshot(shot.path, ShownPicture());
   }
 }
 
@@ -126,7 +138,7 @@ bool EmulatedPlatform::Finish() {
   bool all = failed_.empty();
   for (const ScreenshotRequest& shot : options_.screenshots) {
     if (shot.frame == kScreenshotAtEnd) {
-      all = WriteScreenshot(shot.path) && all;
+      all = WriteScreenshot(shot.path, ShownPicture()) && all;
     } else if (shot.frame >= framesDone_) {
       std::fprintf(stderr, "velvin: the run ended before frame %u; no screenshot %s\n", shot.frame,
                    shot.path.c_str());
@@ -136,8 +148,8 @@ bool EmulatedPlatform::Finish() {
   return all;
 }
 
-bool EmulatedPlatform::WriteScreenshot(const std::string& path) {
-  const std::vector<uint16_t> picture = UprightPicture();
+bool EmulatedPlatform::WriteScreenshot(const std::string& path,
+                                       const std::vector<uint16_t>& picture) {
   if (WriteRgb565Png(path, picture.data(), kPictureWidth, kPictureHeight)) {
     written_.push_back(path);
     return true;

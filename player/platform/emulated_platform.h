@@ -12,6 +12,7 @@
 
 #include "player/platform/freetype_font_engine.h"
 #include "player/platform/input_script.h"
+#include "player/platform/notice_overlay.h"
 #include "player/platform/platform.h"
 #include "player/platform/platform_options.h"
 #include "player/platform/single_instance.h"
@@ -58,6 +59,10 @@ class EmulatedPlatform : public Platform {
   std::string ProgramFolder() override { return options_.home; }
   std::unique_ptr<DynamicLibrary> LoadLibrary(const std::string& pathOrName) override;
 
+  void ShowNotice(const char* textUtf8) override;
+  // The notices shown so far, in order.
+  const std::vector<std::string>& Notices() const { return notices_; }
+
   // FreeType over fontconfig, started on the first font asked for.
   FontEngine& Fonts() override { return fonts_; }
 
@@ -68,6 +73,9 @@ class EmulatedPlatform : public Platform {
 
   // The panel turned upright: 640 x 480 RGB565 whatever the orientation.
   std::vector<uint16_t> UprightPicture() const;
+  // What the window shows: the upright picture with the notice over it.
+  std::vector<uint16_t> ShownPicture();
+  bool NoticeVisible() { return notice_.Visible(Milliseconds()); }
   // Writes the upright picture into "screenshots" in the home folder under
   // the first free number ("screenshot-0001.png"...), never over a file
   // that exists; the path, or empty when it could not be written.
@@ -122,11 +130,13 @@ class EmulatedPlatform : public Platform {
   bool closeSent_ = false;
   std::vector<std::string> written_;
   std::vector<std::string> failed_;
-  bool WriteScreenshot(const std::string& path);
+  bool WriteScreenshot(const std::string& path, const std::vector<uint16_t>& picture);
   bool PollUndeferred(PlatformEvent* event);
 
   SingleInstance instance_;
   FreeTypeFontEngine fonts_;
+  NoticeOverlay notice_{fonts_};
+  std::vector<std::string> notices_;
   std::deque<PlatformEvent> habitEvents_;  // the release of a wheel turn
   std::deque<PlatformEvent> deferred_;  // stylus events waiting for the next tick
   uint32_t deferredAt_ = 0;             // the tick they were held back in

@@ -147,6 +147,9 @@ class Platform {
   // --- Dialogues and status --------------------------------------------------
   // A plain OK box; returns when it is dismissed.
   virtual void MessageBox(const char* textUtf8, const char* captionUtf8) = 0;
+  // A short notice over the picture for a moment (a save was written); it
+  // asks nothing of the reader and is not part of the game's picture.
+  virtual void ShowNotice(const char* textUtf8) = 0;
   virtual LocalTime GetLocalTime() = 0;
   virtual BatteryStatus GetBatteryStatus() = 0;
   virtual MemoryStatus GetMemoryStatus() = 0;

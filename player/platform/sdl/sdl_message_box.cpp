@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "player/platform/freetype_font_engine.h"
-#include "player/platform/sdl/message_box_layout.h"
+#include "player/platform/text_layout.h"
+#include "player/platform/text_painter.h"
 #include "player/platform/termination_signal.h"
 
 namespace {
@@ -25,81 +25,6 @@ constexpr uint32_t kBackground = 0xFFF2F2F2;
 constexpr uint32_t kInk = 0xFF1A1A1A;
 constexpr uint32_t kButtonFace = 0xFFDCDCDC;
 constexpr uint32_t kButtonEdge = 0xFF7A7A7A;
-
-// The box's picture, 0xAARRGGBB.
-struct Canvas {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> pixels;
-
-  void Fill(const SDL_Rect& r, uint32_t colour) {
-    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.h, height); ++y) {
-      for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.w, width); ++x) {
-        pixels[static_cast<size_t>(y) * width + x] = colour;
-      }
-    }
-  }
-};
-
-// Characters drawn with the font engine, their advances remembered.
-class TextPainter {
- public:
-  TextPainter(FreeTypeFontEngine& fonts, FontId font)
-      : fonts_(fonts), font_(font), cell_(static_cast<size_t>(kBytesPerRow) * kTextHeight) {}
-
-  int32_t Advance(char32_t c) {
-    auto known = advances_.find(c);
-    if (known != advances_.end()) return known->second;
-    return Draw(c);
-  }
-
-  // Draws a line with its cell's top-left corner at (x, y).
-  void DrawLine(const std::u32string& line, Canvas& canvas, int32_t x, int32_t y) {
-    for (char32_t c : line) {
-      const int32_t advance = Draw(c);
-      for (int32_t row = 0; row < kTextHeight; ++row) {
-        for (int32_t col = 0; col < kCellWidth; ++col) {
-          if ((cell_[static_cast<size_t>(row) * kBytesPerRow + col / 8] & (0x80 >> (col % 8))) == 0)
-            continue;
-          const int32_t px = x + col, py = y + row;
-          if (px >= 0 && px < canvas.width && py >= 0 && py < canvas.height) {
-            canvas.pixels[static_cast<size_t>(py) * canvas.width + px] = kInk;
-          }
-        }
-      }
-      x += advance;
-    }
-  }
-
-  int32_t Width(const std::u32string& line) {
-    int32_t width = 0;
-    for (char32_t c : line) width += Advance(c);
-    return width;
-  }
-
- private:
-  // Wide enough for any glyph of the cell's height, italics included.
-  static constexpr int32_t kCellWidth = kTextHeight * 2;
-  static constexpr int32_t kBytesPerRow = (kCellWidth + 7) / 8;
-
-  // Draws one character into the cell; returns its advance.
-  int32_t Draw(char32_t c) {
-    std::fill(cell_.begin(), cell_.end(), 0);
-    int32_t advance = 0;
-    if (c != U'\t') {
-      advance = fonts_.DrawCodePoint(font_, c, cell_.data(), kBytesPerRow, kCellWidth, kTextHeight);
-    }
-    // A character no face has takes the room of half a cell.
-    if (advance < 0) advance = kTextHeight / 2;
-    advances_[c] = advance;
-    return advance;
-  }
-
-  FreeTypeFontEngine& fonts_;
-  FontId font_;
-  std::vector<uint8_t> cell_;
-  std::unordered_map<char32_t, int32_t> advances_;
-};
 
 struct Layout {
   std::vector<std::u32string> lines;
@@ -125,19 +50,17 @@ Layout LayOut(TextPainter& painter, const std::string& text) {
 }
 
 Canvas Paint(TextPainter& painter, const Layout& layout, bool pressed) {
-  Canvas canvas;
-  canvas.width = layout.width;
-  canvas.height = layout.height;
-  canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, kBackground);
+  Canvas canvas(layout.width, layout.height, kBackground);
   for (size_t i = 0; i < layout.lines.size(); ++i) {
     painter.DrawLine(layout.lines[i], canvas, kMargin,
-                     kMargin + static_cast<int32_t>(i) * kLineHeight);
+                     kMargin + static_cast<int32_t>(i) * kLineHeight, kInk);
   }
   const SDL_Rect& b = layout.button;
-  canvas.Fill(b, kButtonEdge);
-  canvas.Fill({b.x + 1, b.y + 1, b.w - 2, b.h - 2}, pressed ? kButtonEdge : kButtonFace);
+  canvas.Fill(b.x, b.y, b.w, b.h, kButtonEdge);
+  canvas.Fill(b.x + 1, b.y + 1, b.w - 2, b.h - 2, pressed ? kButtonEdge : kButtonFace);
   const std::u32string ok = U"OK";
-  painter.DrawLine(ok, canvas, b.x + (b.w - painter.Width(ok)) / 2, b.y + (b.h - kTextHeight) / 2);
+  painter.DrawLine(ok, canvas, b.x + (b.w - painter.Width(ok)) / 2, b.y + (b.h - kTextHeight) / 2,
+                   kInk);
   return canvas;
 }
 
@@ -166,7 +89,7 @@ bool ShowMessageBox(FreeTypeFontEngine& fonts, SDL_Window* owner, const char* te
   description.fixedPitch = false;
   const FontId font = fonts.CreateFont(description);
   if (font == 0) return false;
-  TextPainter painter(fonts, font);
+  TextPainter painter(fonts, font, kTextHeight);
   const Layout layout = LayOut(painter, textUtf8);
   Canvas canvas = Paint(painter, layout, false);
 

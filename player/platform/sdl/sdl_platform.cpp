@@ -324,8 +324,8 @@ void SdlPlatform::MessageBox(const char* textUtf8, const char* captionUtf8) {
 void SdlPlatform::ShowFrame() {
   if (texture_ == nullptr || renderer_ == nullptr) return;
   LeakCheckPause pause;
-  if (options_.portrait) {
-    const std::vector<uint16_t> picture = UprightPicture();
+  if (options_.portrait || NoticeVisible()) {
+    const std::vector<uint16_t> picture = ShownPicture();
     SDL_UpdateTexture(texture_, nullptr, picture.data(), kPictureWidth * 2);
   } else {
     SDL_UpdateTexture(texture_, nullptr, panel_.data(), panelWidth_ * 2);

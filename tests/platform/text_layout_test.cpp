@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "player/platform/freetype_font_engine.h"
-#include "player/platform/sdl/message_box_layout.h"
+#include "player/platform/text_layout.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The text of the desktop message box laid out in lines: decoded from UTF-8
-// and broken to the box's width, in any language.
+// Text for the desktop's own boxes (the message box, the notices over the
+// picture) laid out in lines: decoded from UTF-8 and broken to a width, in any
+// language.
 #pragma once
 
 #include <cstdint>

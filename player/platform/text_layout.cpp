@@ -1,4 +1,4 @@
-#include "player/platform/sdl/message_box_layout.h"
+#include "player/platform/text_layout.h"
 
 namespace {
 
