@@ -137,7 +137,7 @@ int32_t LoadScript(Engine& engine, const char* given) {
   s.streamSize = file.size - file.head;
   s.loadError.clear();
   s.variables.Set(kCellSeenBefore, seenBefore ? 1 : 0);
-  s.variables.Set(kCellTextCut, s.hooks->TextCutMode(engine) ? 1 : 0);
+  s.variables.Set(kCellTextCut, engine.settings.textCutMode != 0 ? 1 : 0);
   return 1;
 }
 

@@ -96,8 +96,6 @@ class ScriptHooks {
   // effect numbers, voice and speaker names, figure slots, overlay values and
   // pending key flags.
   virtual void ReleaseScene(Engine&) {}
-  // The setting TEXT_CUT_MODE.
-  virtual bool TextCutMode(Engine&) { return false; }
   // The end of every step that was not left at once: the weather advances
   // when it runs and SACRA_MODE is on.
   virtual void EndOfStep(Engine&) {}

@@ -40,7 +40,7 @@ TEST(SeenScripts, LoadingTellsWhetherTheBaseNameWasSeenBefore) {
   EXPECT_EQ(LoadScript(h.engine, "ev\\none"), 0);
   EXPECT_TRUE(h.s.systemData.IsSeen(SeenList::kScripts, "none"));
   for (bool cut : {true, false}) {
-    h.log.textCut = cut;
+    h.engine.settings.textCutMode = cut ? 1 : 0;
     ASSERT_EQ(LoadScript(h.engine, "a01"), 1);
     EXPECT_EQ(h.Cell(99, 17), cut ? 1 : 0);
   }

@@ -22,7 +22,6 @@ struct ScriptHookLog {
   std::vector<std::string> reads;
   std::vector<uint32_t> randoms;  // handed out in turn, then 0
   size_t nextRandom = 0;
-  bool textCut = false;
   int effectStops = 0;
   int newGames = 0;
   int releases = 0;
@@ -48,7 +47,6 @@ class RecordingScriptHooks : public ScriptHooks {
   void StopSceneEffect(Engine&) override { ++log_->effectStops; }
   void ResetForNewGame(Engine&) override { ++log_->newGames; }
   void ReleaseScene(Engine&) override { ++log_->releases; }
-  bool TextCutMode(Engine&) override { return log_->textCut; }
   void EndOfStep(Engine&) override { ++log_->endOfSteps; }
   uint32_t Random(Engine&) override {
     return log_->nextRandom < log_->randoms.size() ? log_->randoms[log_->nextRandom++] : 0;
