@@ -175,42 +175,23 @@ struct SaveItemInfo {
 SaveItemInfo ReadSaveItem(const std::string& path) {
   SaveItemInfo info;
   info.text = Utf8ToSjis("---- 未定義 ----");
-  std::vector<uint8_t> data;
-  {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return info;
-    uint8_t buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-      data.insert(data.end(), buffer, buffer + n);
-      if (data.size() > (8u << 20)) break;  // no save is this large
-    }
-    std::fclose(file);
-  }
-  ThumbnailPlace place;
-  std::string why;
-  if (!CheckSaveFile(data.data(), data.size(), &place, &why)) return info;
+  size_t size = 0;
+  const std::unique_ptr<uint8_t[]> data = LoadFile(path, &size);
+  SaveSummary summary;
+  if (!data || !ParseSaveSummary(data.get(), size, &summary)) return info;
   SaveImage image;
-  DecodeSaveImage(data.data(), &image);
+  DecodeSaveImage(data.get(), &image);
   info.valid = true;
   char time[17] = {};
   std::memcpy(time, image.time, 16);
   info.text = FormatString("%s %s", time, image.heading);
   if (info.text.size() > kMenuTextMax) info.text.resize(kMenuTextMax);
-  info.packedTime = PackSaveTime(image.time);
-  const int32_t w = place.width, h = place.height;
-  if (w > 0 && h > 0) {
-    info.width = w;
-    info.height = h;
-    info.thumbnail.resize(static_cast<size_t>(w) * h);
-    const uint8_t* pixels = data.data() + place.offset + kBitmapHeaderSize;
-    for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* row = pixels + static_cast<size_t>(h - 1 - y) * w * 2;
-      for (int32_t x = 0; x < w; ++x) {
-        info.thumbnail[static_cast<size_t>(y) * w + x] =
-            static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
-      }
-    }
+  info.packedTime = summary.packedTime;
+  const Image& picture = summary.thumbnail;
+  if (picture.HasPixels()) {
+    info.width = static_cast<int32_t>(picture.width);
+    info.height = static_cast<int32_t>(picture.height);
+    info.thumbnail.assign(picture.pixels, picture.pixels + size_t{picture.width} * picture.height);
   }
   return info;
 }

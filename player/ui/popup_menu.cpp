@@ -131,39 +131,6 @@ void PopupMenu::SetMenuText(int32_t id, const char* text) {
   if (MenuItem* item = ItemById(id)) item->text = Clip(text, kMenuTextMax);
 }
 
-void PopupMenu::SetMenuPicture(int32_t id, const uint8_t* bitmap, size_t size) {
-  MenuItem* item = ItemById(id);
-  if (item == nullptr) return;
-  auto read32 = [&](size_t at) {
-    return static_cast<int32_t>(bitmap[at] | bitmap[at + 1] << 8 | bitmap[at + 2] << 16 |
-                                static_cast<uint32_t>(bitmap[at + 3]) << 24);
-  };
-  constexpr size_t kHeader = 54;
-  if (bitmap == nullptr || size < kHeader) {
-    item->picture.reset();
-    item->flags &= ~kMenuHasPicture;
-    return;
-  }
-  const int32_t w = read32(18), h = read32(22);
-  if (w <= 0 || h <= 0 || w > screenWidth_ - 1 || h > screenHeight_ - 2 ||
-      size < kHeader + static_cast<size_t>(w) * h * 2) {
-    item->picture.reset();
-    item->flags &= ~kMenuHasPicture;
-    return;
-  }
-  auto picture = std::make_unique<MenuPicture>();
-  picture->width = w;
-  picture->height = h;
-  picture->pixels.resize(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < picture->pixels.size(); ++i) {
-    picture->pixels[i] =
-        static_cast<uint16_t>(bitmap[kHeader + 2 * i] | bitmap[kHeader + 2 * i + 1] << 8);
-  }
-  picture->saved.resize(static_cast<size_t>(w + 1) * (h + 2));
-  item->picture = std::move(picture);
-  item->flags |= kMenuHasPicture;
-}
-
 void PopupMenu::SetMenuPicturePixels(int32_t id, const uint16_t* pixels, int32_t w, int32_t h) {
   MenuItem* item = ItemById(id);
   if (item == nullptr) return;

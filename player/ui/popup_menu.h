@@ -107,10 +107,8 @@ class PopupMenu {
   void SetMenuTicked(int32_t item, bool on, int32_t mode = kMenuById);
   void SetMenuEnabled(int32_t item, bool on, int32_t mode = kMenuById);
   void SetMenuText(int32_t id, const char* text);
-  // A 16-bit bitmap file (14-byte file header, 40-byte information header
-  // with width and height, then rows bottom-up), or none to remove it.
-  void SetMenuPicture(int32_t id, const uint8_t* bitmap, size_t size);
-  // The same from top-down RGB565 pixels.
+  // A picture beside the item from top-down RGB565 pixels, or none (null
+  // pixels) to remove it.
   void SetMenuPicturePixels(int32_t id, const uint16_t* pixels, int32_t width, int32_t height);
 
   // --- Opening, input, closing -------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,44 @@ TEST(SaveItems, SavesGiveTextsPicturesAndTheNewestMarks) {
   // Rows bottom-up: the first stored row is the bottom (green) one.
   EXPECT_EQ(item->picture->pixels[0] & 0xF800, 0);
   EXPECT_NE(item->flags & kMenuHasPicture, 0u);
+}
+
+// A bitmap may hold more between its headers and its pixels (the pixel
+// offset field says where they start): the menu and the save screen both
+// show the picture itself, not the bytes that follow the headers.
+TEST(SaveItems, AThumbnailAfterAGapIsThePictureTheSaveScreenShows) {
+  MenuHarness h;
+  const std::string folder = h.home.saveFolder();
+  WriteSave(folder, 2, "2026-03-04 05:06:07", "Gap");
+  const std::string path = folder + SaveFileName(2);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  constexpr size_t kGap = 16;
+  const size_t bmp = kSaveImageSize;
+  file.insert(file.begin() + static_cast<std::ptrdiff_t>(bmp + kBitmapHeaderSize), kGap, 0xFF);
+  const uint32_t pixelsAt = kBitmapHeaderSize + kGap;
+  std::memcpy(&file[bmp + 10], &pixelsAt, 4);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                              static_cast<std::streamsize>(file.size()));
+
+  SaveSummary summary;
+  ASSERT_TRUE(ReadSaveSummary(path, &summary));
+  ASSERT_TRUE(summary.thumbnail.HasPixels());
+  RefreshSaveItems(*h.menu, folder);
+  const MenuItem* item = h.menu->ItemById(kLoadFirst + 2);
+  ASSERT_NE(item->picture, nullptr);
+  ASSERT_EQ(item->picture->width, 128);
+  ASSERT_EQ(item->picture->height, 96);
+  // The menu keeps its rows bottom-up: its row r is the save screen's row
+  // 95 - r, and both are the striped picture that was saved.
+  for (int32_t y = 0; y < 96; ++y) {
+    for (int32_t x = 0; x < 128; ++x) {
+      const uint16_t saved = static_cast<uint16_t>(y < 48 ? 0xF800 | (x / 4) : 0x07E0 | (x / 4));
+      ASSERT_EQ(summary.thumbnail.pixels[y * 128 + x], saved) << x << "," << y;
+      ASSERT_EQ(item->picture->pixels[(95 - y) * 128 + x], saved) << x << "," << y;
+    }
+  }
 }
 
 TEST(MenuCommands, EachSettingCommandStoresAndMarks) {
