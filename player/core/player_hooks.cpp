@@ -16,7 +16,8 @@ bool PlayerHooks::InitialiseSubsystems(Engine& engine) {
 }
 
 bool PlayerHooks::QuickSave(Engine& engine) {
-  return engine.saves->CanSave(engine) && engine.saves->QuickSave(engine);
+  return engine.mode == kModeScript && engine.saves->CanSave(engine) &&
+         engine.saves->QuickSave(engine);
 }
 
 bool PlayerHooks::QuickLoad(Engine& engine) {

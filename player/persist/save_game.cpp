@@ -204,8 +204,7 @@ bool SaveGames::SaveGame(Engine& engine, int32_t slot, std::string* whyOut) {
 }
 
 bool SaveGames::CanSave(const Engine& engine) const {
-  return engine.mode == kModeScript && engine.script && engine.script->stream != nullptr &&
-         image_.script[0] != '\0';
+  return engine.script && engine.script->stream != nullptr && image_.script[0] != '\0';
 }
 
 bool SaveGames::QuickSave(Engine& engine) {

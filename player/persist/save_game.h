@@ -57,7 +57,9 @@ class SaveGames {
   // status seam and returned as false.
   // With why, the failure is handed back there for the caller to report.
   bool SaveGame(Engine& engine, int32_t slot, std::string* why = nullptr);
-  // Whether there is a game to save: a scene runs and has taken a snapshot.
+  // Whether there is a game to save: a scene's script is loaded and it has
+  // taken a snapshot. The one rule for every way of saving; the menu and the
+  // quick save add that the scene is what runs now.
   bool CanSave(const Engine& engine) const;
   // Into the quick slot after the newest one on disk.
   bool QuickSave(Engine& engine);

@@ -50,7 +50,7 @@ void ConnectSaveGames(Engine& engine, ScriptPlayer& player, Scene& scene, SoundM
   p->commands().services().takeSnapshot = [](Engine& e) { e.saves->TakeSnapshot(e); };
 
   menu.saveGame = [](Engine& e, int32_t slot, std::string* why) {
-    if (!e.saves->CanSave(e)) {
+    if (e.mode != kModeScript || !e.saves->CanSave(e)) {
       *why = "there is no game to save";
       return false;
     }

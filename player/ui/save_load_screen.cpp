@@ -438,7 +438,7 @@ void SaveLoadScreen::SaveChosen(Engine& engine) {
   // A failed save has reported itself; the page shows what is on disk.
   if (services_.saveGame) {
     services_.saveGame(engine, chosenIndex_);
-  } else if (engine.saves && engine.saves->image().script[0] != '\0') {
+  } else if (engine.saves && engine.saves->CanSave(engine)) {
     engine.saves->SaveGame(engine, chosenIndex_);
   } else {
     // Before the game's first page there is nothing to save: an empty save
