@@ -14,6 +14,7 @@
 
 #include "player/core/engine_hooks.h"
 #include "player/core/frame_timer.h"
+#include "player/core/game_mode.h"
 #include "player/core/input.h"
 #include "player/platform/platform.h"
 #include "player/resources/data_paths.h"
@@ -26,13 +27,6 @@
 constexpr uint32_t kErrorImageSlotRange = 0x00800000;  // an image slot above 255 was addressed
 constexpr uint32_t kErrorImageLoad = 0x80000000;       // an image failed to load
 
-// Modes with a fixed meaning to the engine itself.
-constexpr int32_t kModeTitle = 0;
-constexpr int32_t kModeScript = 99;
-// The quick-option panel, opened over the page and the game's own screens
-// through OpenScreen.
-constexpr int32_t kModeQuickOptions = 30;
-constexpr int32_t kModeClosing = 999;
 
 class SaveGames;
 class SoundManager;

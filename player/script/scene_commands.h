@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/pack_reader.h"
+#include "player/core/game_mode.h"
 #include "player/script/script_state.h"
 
 class Engine;
@@ -34,9 +35,6 @@ constexpr int32_t kDepthBackground = 48;
 constexpr int32_t kFigureSlotCount = 4;
 constexpr size_t kPictureNameSize = 32;  // at most 31 bytes
 
-// Game modes a day's end hands over to.
-constexpr int32_t kModeMap = 10;
-constexpr int32_t kModeAlarm = 15;
 
 // The alarm panel a day's end builds for the alarm screen: the panel's layer
 // and the three buttons' layers, all from image slot 10.

@@ -15,6 +15,7 @@
 
 #include "common/game_data.h"
 #include "common/pack_reader.h"
+#include "player/core/game_mode.h"
 #include "player/script/script_format.h"
 #include "player/script/script_variables.h"
 #include "player/script/system_data.h"
@@ -28,9 +29,6 @@ constexpr size_t kChoiceTextSize = 48;   // at most 47 bytes
 constexpr size_t kChoiceLabelSize = 24;  // at most 23 bytes
 constexpr int32_t kChoiceNone = 100;     // no option selected
 
-// Game modes the interpreter hands over to or leaves for.
-constexpr int32_t kModeMiniGame = 20;
-constexpr int32_t kModeStoryEnd = 81;   // after the last scene, back to the title next frame
 constexpr int32_t kTitleEntryState = 5;  // the title screen's sub-state on return
 
 // A step that executes this many instructions without one that waits is

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/pack_reader.h"
+#include "player/core/game_mode.h"
 #include "player/persist/settings.h"
 #include "player/ui/screen_selection.h"
 
@@ -14,8 +15,6 @@ class Engine;
 class SoundManager;
 struct Scene;
 
-constexpr int32_t kModeVoicePicker = 51;
-constexpr int32_t kModeVoiceConfig = 52;
 constexpr int32_t kConfigNone = 300;
 constexpr int32_t kPickerOutside = 16;
 

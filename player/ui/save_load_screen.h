@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/pack_reader.h"
+#include "player/core/game_mode.h"
 #include "player/text/font.h"
 #include "player/ui/screen_selection.h"
 
@@ -17,7 +18,6 @@ class Engine;
 class YesNoDialog;
 struct Scene;
 
-constexpr int32_t kModeIconPanel = 61;
 
 // Screen kinds.
 constexpr int32_t kSaveScreen = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/pack_reader.h"
+#include "player/core/game_mode.h"
 #include "player/text/font.h"
 #include "player/ui/screen_selection.h"
 
@@ -15,8 +16,6 @@ class Engine;
 class SoundManager;
 struct Scene;
 
-constexpr int32_t kModeLoading = 62;
-constexpr int32_t kModeLeavingToTitle = 63;
 constexpr int32_t kYesNoNone = 100;
 constexpr int32_t kYes = 0;
 constexpr int32_t kNo = 1;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/pack_reader.h"
+#include "player/core/game_mode.h"
 #include "player/ui/screen_selection.h"
 
 class Engine;
@@ -20,10 +21,6 @@ struct ScriptVariables;
 constexpr int32_t kTitleLogoState = 0;
 constexpr int32_t kTitleMenuState = 12;
 
-// Modes the title hands over to.
-constexpr int32_t kModeYesNo = 35;
-constexpr int32_t kModeSystemConfig = 50;
-constexpr int32_t kModeSaveLoad = 60;
 
 // Questions of the yes/no dialog.
 constexpr int32_t kQuestionTitle = 1;
