@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "player/core/row_worker.h"
 #include "player/imaging/image_slots.h"
 #include "player/scene/composition.h"
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 #include "player/scene/scene.h"
 
 namespace {

@@ -30,14 +30,14 @@
 #include <vector>
 
 #include "player/core/engine.h"
-#include "player/core/entry.h"
-#include "player/core/player_audio.h"
+#include "player/game/entry.h"
+#include "player/game/player_audio.h"
 #include "player/game/game_wiring.h"
 #include "player/persist/save_file.h"
 #include "player/persist/save_game.h"
 #include "player/persist/system_data_file.h"
 #include "player/platform/headless/headless_platform.h"
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 #include "player/script/script_state.h"
 #include "tests/converted_sample_game.h"
 

@@ -15,7 +15,7 @@
 #include "fuzz/game_run.h"
 #include "player/core/engine.h"
 #include "player/persist/system_data_file.h"
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 #include "player/script/script_state.h"
 
 namespace {

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "player/core/engine.h"
-#include "player/core/entry.h"
-#include "player/core/player_audio.h"
+#include "player/game/entry.h"
+#include "player/game/player_audio.h"
 #include "player/game/game_wiring.h"
 #include "player/platform/headless/headless_platform.h"
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 #include "tests/converted_sample_game.h"
 
 namespace game_run {

@@ -9,14 +9,14 @@
 
 #include "common/program_version.h"
 #include "player/core/command_line.h"
-#include "player/core/entry.h"
-#include "player/core/player_audio.h"
+#include "player/game/entry.h"
+#include "player/game/player_audio.h"
 #include "player/game/game_wiring.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/platform/sdl/sdl_audio_device.h"
 #include "player/platform/sdl/sdl_platform.h"
 #include "player/platform/termination_signal.h"
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 
 namespace {
 

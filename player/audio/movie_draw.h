@@ -1,5 +1,5 @@
 // Putting a decoded movie frame on the panel. The panel is the presenter's
-// portrait view (player/scene/presenter.h): the landscape screen is W x H with
+// portrait view (player/core/presenter.h): the landscape screen is W x H with
 // W the view's height and H its width, and landscape pixel (X, Y) lies at
 // view column Y, view row W - 1 - X. Frames of the first version are
 // landscape pictures centred on the screen; frames of the second version run
@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 
 // avg(p, q) and avg4(p, q, r, s) of RGB565 words, rounding down per channel.
 inline uint16_t MovieAverage(uint16_t p, uint16_t q) {

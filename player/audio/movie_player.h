@@ -10,7 +10,7 @@
 #include <string>
 
 #include "player/audio/movie_reader.h"
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 
 class SoundManager;
 

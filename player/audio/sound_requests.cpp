@@ -2,6 +2,7 @@
 
 #include "common/format_text.h"
 #include "player/audio/sound_manager.h"
+#include "player/core/settings.h"
 
 void SoundRequests::SetDataFolder(const std::string& dataFolder) {
   std::string base = dataFolder;
@@ -71,4 +72,17 @@ void SoundRequests::ApplyVolumeChange(int kind, int value, const SoundSettings& 
     default:
       break;
   }
+}
+
+SoundSettings SoundSettingsOf(const Settings& s) {
+  SoundSettings out;
+  out.pcm = s.pcm;
+  out.sePlay = s.sePlay;
+  out.memStream = s.memStream;
+  out.masterVol = s.masterVol;
+  out.musicVol = s.musicVol;
+  out.voiceVol = s.voiceVol;
+  out.seVol = s.seVol;
+  out.movieVol = s.movVol;
+  return out;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class SoundManager;
+struct Settings;
 
 // The settings these requests read, copied from the engine's settings.
 struct SoundSettings {
@@ -19,6 +20,9 @@ struct SoundSettings {
   int seVol = 100;
   int movieVol = 100;
 };
+
+// The sound settings of the engine's settings record.
+SoundSettings SoundSettingsOf(const Settings& settings);
 
 enum VolumeKind {
   kVolumeMaster = 0,

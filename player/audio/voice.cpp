@@ -10,7 +10,7 @@
 #include "player/core/engine.h"
 #include "player/core/input.h"
 #include "player/script/script_state.h"
-#include "player/persist/settings.h"
+#include "player/core/settings.h"
 
 namespace {
 

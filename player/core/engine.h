@@ -19,8 +19,8 @@
 #include "player/platform/platform.h"
 #include "player/resources/data_paths.h"
 #include "player/core/row_worker.h"
-#include "player/persist/settings.h"
-#include "player/scene/presenter.h"
+#include "player/core/settings.h"
+#include "player/core/presenter.h"
 #include "player/text/font.h"
 
 // ErrorFlags bits.

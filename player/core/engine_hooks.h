@@ -9,7 +9,7 @@
 #include <memory>
 
 class Engine;
-enum SettingKey : int32_t;  // player/persist/settings.h
+enum SettingKey : int32_t;  // player/core/settings.h
 
 class EngineHooks {
  public:

@@ -2,10 +2,10 @@
 
 #include "player/audio/sound_requests.h"
 #include "player/core/engine.h"
-#include "player/core/player_audio.h"
-#include "player/core/player_hooks.h"
-#include "player/script/script_player.h"
-#include "player/ui/game_screens.h"
+#include "player/game/player_audio.h"
+#include "player/game/player_hooks.h"
+#include "player/game/script_player.h"
+#include "player/game/game_screens.h"
 
 GameWiring::~GameWiring() = default;
 

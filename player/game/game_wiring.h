@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "player/core/entry.h"
+#include "player/game/entry.h"
 
 class Engine;
 class PlayerAudio;

@@ -296,15 +296,3 @@ void ApplyInputSettings(Engine& engine) {
   engine.inputSettings.lockSkip = s.lockSkip;
 }
 
-SoundSettings SoundSettingsOf(const Settings& s) {
-  SoundSettings out;
-  out.pcm = s.pcm;
-  out.sePlay = s.sePlay;
-  out.memStream = s.memStream;
-  out.masterVol = s.masterVol;
-  out.musicVol = s.musicVol;
-  out.voiceVol = s.voiceVol;
-  out.seVol = s.seVol;
-  out.movieVol = s.movVol;
-  return out;
-}

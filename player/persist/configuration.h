@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "player/audio/sound_requests.h"
-#include "player/persist/settings.h"
+#include "player/core/settings.h"
 
 class Engine;
 
@@ -39,5 +39,3 @@ void SaveSettings(Engine& engine);
 // after anything changes KEY_CEN_CTRL, KET_CUR_MODE, KET_DOUBLE_CLICK or
 // LOCK_SKIP.
 void ApplyInputSettings(Engine& engine);
-// The sound requests' view of the settings.
-SoundSettings SoundSettingsOf(const Settings& settings);

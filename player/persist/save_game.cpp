@@ -14,7 +14,7 @@
 #include "player/imaging/image_ops.h"
 #include "player/imaging/screen_units.h"
 #include "player/persist/configuration.h"
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 #include "player/script/interpreter.h"
 #include "player/script/scene_commands.h"
 #include "player/script/script_state.h"

@@ -3,7 +3,7 @@
 #include "player/imaging/image_slots.h"
 #include "player/scene/scene.h"
 #include "player/script/scene_commands.h"
-#include "player/ui/alarm_screen.h"
+#include "player/script/alarm_panel.h"
 
 // The panel's layout belongs to the alarm screen, which highlights the same
 // buttons; the picture is loaded here so that a missing one is reported like

@@ -4,7 +4,6 @@
 #include "common/sjis_string.h"
 #include "player/audio/sound_requests.h"
 #include "player/core/engine.h"
-#include "player/persist/configuration.h"
 #include "player/script/scene_commands.h"
 
 StepFlow SceneCommands::Music(Engine& engine, ScriptState& s, const Instruction& ins) {

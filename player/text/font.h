@@ -13,7 +13,7 @@
 
 #include "player/imaging/pixel_rect.h"
 #include "player/platform/font_engine.h"
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 #include "player/text/glyph_cache.h"
 #include "player/text/glyph_cell.h"
 

@@ -8,15 +8,12 @@
 #include "player/persist/configuration.h"
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
+#include "player/script/alarm_panel.h"
 #include "player/script/interpreter.h"
-#include "player/script/script_player.h"
+#include "player/script/scene_commands.h"
 
 namespace {
 
-constexpr int32_t kPanelX = 392, kPanelY = 232, kPanelW = 392, kPanelH = 320, kPanelPriority = 32;
-constexpr int32_t kButtonW = 224, kButtonH = 40, kButtonPriority = 24;
-constexpr int32_t kButtonSourceX = 393, kButtonHighlightX = 617, kButtonX = 528;
-constexpr int32_t kButtonY[kAlarmButtonCount] = {324, 396, 464};
 constexpr int32_t kDescriptionPriority = 28;
 
 struct Description {
@@ -29,19 +26,7 @@ constexpr const char* kLabels[kAlarmButtonCount] = {"fast", "normal", "slow"};
 
 }  // namespace
 
-ScreenItemLayer AlarmButton(int32_t index) {
-  return {kAlarmButtonLayer + index, kSlotAlarmPanel, kButtonSourceX, kButtonH * index, kButtonW,
-          kButtonH, kButtonHighlightX, kButtonH * index, kButtonX, kButtonY[index],
-          kButtonPriority};
-}
-
 const char* AlarmLabel(int32_t index) { return kLabels[index]; }
-
-void ShowAlarmPanel(Scene& scene) {
-  CreateImageLayer(scene, kAlarmPanelLayer, kSlotAlarmPanel, 0, 0, kPanelW, kPanelH, kPanelX,
-                   kPanelY, 0, 0, kPanelPriority);
-  for (int32_t i = 0; i < kAlarmButtonCount; ++i) ShowItemLayer(scene, AlarmButton(i), false);
-}
 
 void AlarmScreen::Step(Engine& engine) {
   switch (engine.subState) {
@@ -119,21 +104,4 @@ void AlarmScreen::Fade(Engine& engine) {
   FreeImageSlot(scene_.images, kSlotAlarmPanel);
   if (services_.stopMusic) services_.stopMusic(engine);
   engine.subState = kAlarmLeave;
-}
-
-std::shared_ptr<AlarmScreen> InstallAlarmScreen(Engine& engine, ScriptPlayer& player,
-                                                Scene& scene) {
-  AlarmServices s;
-  ScriptPlayer* p = &player;
-  s.clearScene = [p](Engine& e) { p->commands().ClearScene(e); };
-  s.stopMusic = [p](Engine& e) {
-    if (SoundRequests* r = p->sound()) {
-      r->RequestMusic(0xFF, SoundSettingsOf(e.settings));
-      r->musicTrack = -1;
-      r->musicLoop = 0;
-    }
-  };
-  auto screen = std::make_shared<AlarmScreen>(scene, std::move(s));
-  engine.SetModeHandler(kModeAlarm, [screen](Engine& e) { screen->Step(e); });
-  return screen;
 }

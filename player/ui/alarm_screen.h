@@ -8,14 +8,13 @@
 #include <functional>
 #include <memory>
 
+#include "player/script/alarm_panel.h"
 #include "player/ui/screen_selection.h"
 
 class Engine;
-class ScriptPlayer;
 struct Scene;
 
 constexpr int32_t kAlarmNone = 100;
-constexpr int32_t kAlarmButtonCount = 3;
 constexpr int32_t kAlarmDescriptionLayer = 14;
 constexpr int32_t kAlarmFadeLayer = 0;
 constexpr uint32_t kAlarmFadeMs = 1000;
@@ -23,13 +22,8 @@ constexpr uint32_t kAlarmFadeMs = 1000;
 // Sub-states of mode 15.
 enum AlarmState : int32_t { kAlarmStart = 0, kAlarmChoose = 1, kAlarmFade = 3, kAlarmLeave = 4 };
 
-// Button i (0..2) on its layer, from image slot 10.
-ScreenItemLayer AlarmButton(int32_t index);
 // The label the script resumes at for button i.
 const char* AlarmLabel(int32_t index);
-// The panel and its three buttons from the picture already in image slot 10;
-// the day's end calls it before it hands over to this screen.
-void ShowAlarmPanel(Scene& scene);
 
 // What the screen reaches outside itself; an empty service does nothing.
 struct AlarmServices {
@@ -62,8 +56,3 @@ class AlarmScreen {
   ScreenSelection selection_;
   uint32_t fadeStart_ = 0;
 };
-
-// The alarm over the script player's scene and sound records, registered as
-// mode 15; the quick-option panel is left to the caller.
-std::shared_ptr<AlarmScreen> InstallAlarmScreen(Engine& engine, ScriptPlayer& player,
-                                                Scene& scene);

@@ -8,7 +8,7 @@
 
 #include "common/pack_reader.h"
 #include "player/core/game_mode.h"
-#include "player/persist/settings.h"
+#include "player/core/settings.h"
 #include "player/ui/screen_selection.h"
 
 class Engine;

@@ -13,7 +13,7 @@
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
-#include "player/script/script_player.h"
+#include "player/script/scene_commands.h"
 #include "player/script/script_state.h"
 #include "player/script/script_variables.h"
 
@@ -40,7 +40,6 @@ constexpr int32_t kPriorityMarker = 36;
 constexpr int32_t kPriorityChip = 32;
 constexpr int32_t kPriorityBanner = 28;
 
-constexpr int32_t kMusicTrack = 20;
 constexpr uint32_t kFadeMs = 1000;
 
 // Chip frames: 168 x 152, five a row; the highlighted rows lie 762 lower.
@@ -244,29 +243,4 @@ void MapScreen::Release() {
   for (int32_t slot : {kSlotBackground, kSlotBanners, kSlotAreas, kSlotMarkers}) {
     FreeImageSlot(scene_.images, slot);
   }
-}
-
-std::shared_ptr<MapScreen> InstallMapScreen(Engine& engine, Scene& scene, ScriptPlayer& player) {
-  MapServices s;
-  ScriptPlayer* p = &player;
-  s.startMusic = [p](Engine& e) {
-    if (SoundRequests* r = p->sound()) r->RequestMusic(kMusicTrack, SoundSettingsOf(e.settings));
-  };
-  s.stopMusic = [p](Engine& e) {
-    if (SoundRequests* r = p->sound()) {
-      // A request of 0xFF stops the channel and records no track.
-      r->RequestMusic(0xFF, SoundSettingsOf(e.settings));
-      r->musicTrack = -1;
-      r->musicLoop = 0;
-    }
-  };
-  s.clearScene = [p, &scene](Engine& e) {
-    FreeLayer(scene, kSlotFigureOverlay + 1, true);
-    FreeImageSlot(scene.images, kSlotFigureOverlay + 1);
-    p->commands().overlay.source[0] = 0;
-    p->commands().ClearScene(e);
-  };
-  auto map = std::make_shared<MapScreen>(scene, std::move(s));
-  engine.SetModeHandler(kModeMap, [map](Engine& e) { map->Step(e); });
-  return map;
 }

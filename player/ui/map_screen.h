@@ -16,10 +16,11 @@
 #include "player/ui/screen_selection.h"
 
 class Engine;
-class ScriptPlayer;
 struct Scene;
 struct ScriptVariables;
 
+// The music the map plays while it is shown.
+constexpr int32_t kMapMusicTrack = 20;
 constexpr int32_t kMapNone = 100;
 
 // Sub-states of mode 10.
@@ -105,8 +106,3 @@ class MapScreen {
   int32_t chosen_ = 0;
   uint32_t fadeStart_ = 0;
 };
-
-// The map over the player's scene, registered as mode 10; its music, scene
-// clearing and stop come from the script player. The caller wires the
-// quick-option panel.
-std::shared_ptr<MapScreen> InstallMapScreen(Engine& engine, Scene& scene, ScriptPlayer& player);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/game_data.h"
-#include "player/persist/settings.h"
+#include "player/core/settings.h"
 #include "player/ui/popup_menu.h"
 
 class Engine;

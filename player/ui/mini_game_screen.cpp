@@ -13,7 +13,7 @@
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
-#include "player/script/script_player.h"
+#include "player/script/scene_commands.h"
 #include "player/text/message_window.h"
 
 namespace {
@@ -307,31 +307,4 @@ void MiniGameScreen::Leave(Engine& engine) {
   if (index >= 0) LoadScript(engine, engine.script->gameData.miniGameScenes[index].c_str());
   engine.mode = kModeScript;
   engine.subState = 0;
-}
-
-std::shared_ptr<MiniGameScreen> InstallMiniGameScreen(Engine& engine, ScriptPlayer& player,
-                                                      Scene& scene) {
-  MiniGameServices s;
-  ScriptPlayer* p = &player;
-  s.clearScene = [p](Engine& e) { p->commands().ClearScene(e); };
-  s.releaseScriptPictures = [p, &scene](Engine& e) {
-    FreeLayer(scene, kSlotFigureOverlay + 1, true);
-    FreeImageSlot(scene.images, kSlotFigureOverlay + 1);
-    p->commands().overlay.source[0] = 0;
-    if (e.messageWindow) HideMessageWindow(*e.messageWindow);
-    e.script->windowShown = 0;
-  };
-  s.requestMusic = [p](Engine& e, int32_t track) {
-    if (SoundRequests* r = p->sound()) r->RequestMusic(track, SoundSettingsOf(e.settings));
-  };
-  s.stopMusic = [p](Engine& e) {
-    if (SoundRequests* r = p->sound()) {
-      r->RequestMusic(0xFF, SoundSettingsOf(e.settings));
-      r->musicTrack = -1;
-      r->musicLoop = 0;
-    }
-  };
-  auto screen = std::make_shared<MiniGameScreen>(scene, std::move(s));
-  engine.SetModeHandler(kModeMiniGame, [screen](Engine& e) { screen->Step(e); });
-  return screen;
 }

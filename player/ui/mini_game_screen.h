@@ -15,7 +15,6 @@
 #include "player/ui/screen_selection.h"
 
 class Engine;
-class ScriptPlayer;
 struct Scene;
 
 constexpr int32_t kMiniGameNone = 100;
@@ -110,8 +109,3 @@ class MiniGameScreen {
   int32_t card_ = 0;
   uint32_t fadeStart_ = 0;
 };
-
-// The mini-game over the script player's scene and sound records, registered
-// as mode 20; the quick-option panel is left to the caller.
-std::shared_ptr<MiniGameScreen> InstallMiniGameScreen(Engine& engine, ScriptPlayer& player,
-                                                      Scene& scene);

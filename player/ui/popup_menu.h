@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "player/platform/platform.h"
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 #include "player/text/font.h"
 
 class Engine;

@@ -77,19 +77,6 @@ ScreenBox BoxOf(const ScreenItemLayer& item) {
   return {item.x, item.y, item.width, item.height};
 }
 
-void ShowItemLayer(Scene& scene, const ScreenItemLayer& item, bool highlighted) {
-  CreateImageLayer(scene, item.layer, item.image, highlighted ? item.hiX : item.srcX,
-                   highlighted ? item.hiY : item.srcY, item.width, item.height, item.x, item.y, 0,
-                   0, item.priority);
-}
-
-void HighlightItemLayer(Scene& scene, const ScreenItemLayer& item, bool highlighted) {
-  Layer* layer = scene.GetLayer(item.layer);
-  if (layer == nullptr) return;
-  SetLayerSource(*layer, item.image, highlighted ? item.hiX : item.srcX,
-                 highlighted ? item.hiY : item.srcY, item.width, item.height);
-}
-
 void ScreenReturn::Enter(Engine& engine, int32_t screenMode) {
   mode = engine.mode;
   subState = engine.subState;

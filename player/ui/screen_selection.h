@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "player/scene/item_layer.h"
+
 class Engine;
 struct Scene;
 
@@ -19,17 +21,6 @@ struct ScreenBox {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
-// An item drawn from an image slot: its normal and highlighted sources and
-// its position; the pen box is the source size at the position unless the
-// item gives one.
-struct ScreenItemLayer {
-  int32_t layer = 0;
-  int32_t image = 0;
-  int32_t srcX = 0, srcY = 0, width = 0, height = 0;
-  int32_t hiX = 0, hiY = 0;
-  int32_t x = 0, y = 0;
-  int32_t priority = 0;
-};
 
 // How a screen steps its selection; each rule gets the current selection
 // (`none` when nothing is selected) and returns the next.
@@ -83,10 +74,6 @@ SelectionRules PanelGridRules(int32_t none, const ScreenBox& panel, std::vector<
 int32_t PenHit(const Engine& engine, const std::vector<ScreenBox>& boxes, int32_t none);
 int32_t PenHit(const Engine& engine, const ScreenBox& box);
 
-// Creates the item's layer with its normal or highlighted source.
-void ShowItemLayer(Scene& scene, const ScreenItemLayer& item, bool highlighted);
-// Switches an existing item layer's source; nothing when it has no layer.
-void HighlightItemLayer(Scene& scene, const ScreenItemLayer& item, bool highlighted);
 // The pen box of an item: its size at its position.
 ScreenBox BoxOf(const ScreenItemLayer& item);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/core/entry.h"
+#include "player/game/entry.h"
 #include "player/platform/key_codes.h"
 #include "player/platform/termination_signal.h"
 #include "test_support.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 #include "tools/samplegame/movie_writer.h"
 #include "tools/samplegame/picture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "player/platform/sdl/sdl_platform.h"
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 
 namespace {
 

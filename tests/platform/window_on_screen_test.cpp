@@ -14,7 +14,7 @@
 
 #include "own_x_server.h"
 #include "player/platform/sdl/sdl_platform.h"
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "frame_png.h"
 #include "player/core/engine.h"
-#include "player/core/entry.h"
+#include "player/game/entry.h"
 #include "player/core/input.h"
 #include "player/imaging/pixel_ops.h"
 #include "player/platform/headless/headless_platform.h"

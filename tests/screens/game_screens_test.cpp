@@ -17,7 +17,7 @@
 #include "player/audio/sound_manager.h"
 #include "player/imaging/image_slots.h"
 #include "player/scene/layer.h"
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 #include "player/script/script_state.h"
 #include "player/script/script_variables.h"
 #include "player/ui/alarm_screen.h"

@@ -16,7 +16,7 @@
 #include "common/pack_writer.h"
 #include "player/imaging/image_slots.h"
 #include "player/scene/layer.h"
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 #include "player/script/script_state.h"
 #include "player/script/script_variables.h"
 #include "player/ui/map_screen.h"

@@ -18,7 +18,7 @@
 #include "common/game_data.h"
 #include "player/persist/save_game.h"
 #include "player/scene/layer.h"
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 #include "player/script/script_state.h"
 #include "player/text/message_window.h"
 #include "screen_harness.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 #include "player/script/script_state.h"
 #include "player/script/script_variables.h"
 #include "screen_harness.h"

@@ -1,4 +1,4 @@
-#include "player/core/player_audio.h"
+#include "player/game/player_audio.h"
 
 PlayerAudio::PlayerAudio(Platform& platform, std::unique_ptr<AudioDevice> desktopDevice,
                          const std::string& wavPath) {

@@ -8,7 +8,7 @@
 
 #include "player/audio/movie_player.h"
 #include "player/core/engine_hooks.h"
-#include "player/core/player_audio.h"
+#include "player/game/player_audio.h"
 #include "player/ui/menu_hooks.h"
 
 class PlayerHooks : public MenuEngineHooks {

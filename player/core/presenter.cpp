@@ -1,4 +1,4 @@
-#include "player/scene/presenter.h"
+#include "player/core/presenter.h"
 
 #include <algorithm>
 #include <cstdlib>

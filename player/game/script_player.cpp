@@ -1,4 +1,4 @@
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 
 #include "common/host_path.h"
 #include "common/pack_reader.h"

@@ -1,4 +1,4 @@
-#include "player/audio/voice_window_services.h"
+#include "player/text/voice_window_services.h"
 
 #include "player/audio/voice.h"
 #include "player/core/engine.h"

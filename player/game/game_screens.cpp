@@ -1,11 +1,17 @@
-#include "player/ui/game_screens.h"
+#include "player/game/game_screens.h"
 
 #include <string>
 
 #include "player/audio/sound_requests.h"
 #include "player/core/engine.h"
-#include "player/persist/save_game_player.h"
-#include "player/script/script_player.h"
+#include "player/game/save_game_player.h"
+#include "player/game/script_player.h"
+#include "player/imaging/image_slots.h"
+#include "player/persist/configuration.h"
+#include "player/scene/layer.h"
+#include "player/scene/scene.h"
+#include "player/script/script_state.h"
+#include "player/text/message_window.h"
 #include "player/ui/alarm_screen.h"
 #include "player/ui/config_screen.h"
 #include "player/ui/map_screen.h"
@@ -16,6 +22,77 @@
 #include "player/ui/save_load_screen.h"
 #include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
+
+namespace {
+
+// The music stopped for a screen: a request of 0xFF stops the channel, and
+// no track is recorded for a save.
+void StopMusic(ScriptPlayer& player, Engine& e) {
+  if (SoundRequests* r = player.sound()) {
+    r->RequestMusic(0xFF, SoundSettingsOf(e.settings));
+    r->musicTrack = -1;
+    r->musicLoop = 0;
+  }
+}
+
+// The picture the script left over the figures' overlay slot, released.
+void ReleaseOverlay(ScriptPlayer& player, Scene& scene) {
+  FreeLayer(scene, kSlotFigureOverlay + 1, true);
+  FreeImageSlot(scene.images, kSlotFigureOverlay + 1);
+  player.commands().overlay.source[0] = 0;
+}
+
+// The alarm over the script player's scene and sound records, as mode 15.
+std::shared_ptr<AlarmScreen> InstallAlarmScreen(Engine& engine, ScriptPlayer& player,
+                                                Scene& scene) {
+  AlarmServices s;
+  ScriptPlayer* p = &player;
+  s.clearScene = [p](Engine& e) { p->commands().ClearScene(e); };
+  s.stopMusic = [p](Engine& e) { StopMusic(*p, e); };
+  auto screen = std::make_shared<AlarmScreen>(scene, std::move(s));
+  engine.SetModeHandler(kModeAlarm, [screen](Engine& e) { screen->Step(e); });
+  return screen;
+}
+
+// The map over the player's scene, as mode 10; its music, scene clearing and
+// stop come from the script player.
+std::shared_ptr<MapScreen> InstallMapScreen(Engine& engine, Scene& scene, ScriptPlayer& player) {
+  MapServices s;
+  ScriptPlayer* p = &player;
+  s.startMusic = [p](Engine& e) {
+    if (SoundRequests* r = p->sound()) r->RequestMusic(kMapMusicTrack, SoundSettingsOf(e.settings));
+  };
+  s.stopMusic = [p](Engine& e) { StopMusic(*p, e); };
+  s.clearScene = [p, &scene](Engine& e) {
+    ReleaseOverlay(*p, scene);
+    p->commands().ClearScene(e);
+  };
+  auto map = std::make_shared<MapScreen>(scene, std::move(s));
+  engine.SetModeHandler(kModeMap, [map](Engine& e) { map->Step(e); });
+  return map;
+}
+
+// The mini-game over the script player's scene and sound records, as mode 20.
+std::shared_ptr<MiniGameScreen> InstallMiniGameScreen(Engine& engine, ScriptPlayer& player,
+                                                      Scene& scene) {
+  MiniGameServices s;
+  ScriptPlayer* p = &player;
+  s.clearScene = [p](Engine& e) { p->commands().ClearScene(e); };
+  s.releaseScriptPictures = [p, &scene](Engine& e) {
+    ReleaseOverlay(*p, scene);
+    if (e.messageWindow) HideMessageWindow(*e.messageWindow);
+    e.script->windowShown = 0;
+  };
+  s.requestMusic = [p](Engine& e, int32_t track) {
+    if (SoundRequests* r = p->sound()) r->RequestMusic(track, SoundSettingsOf(e.settings));
+  };
+  s.stopMusic = [p](Engine& e) { StopMusic(*p, e); };
+  auto screen = std::make_shared<MiniGameScreen>(scene, std::move(s));
+  engine.SetModeHandler(kModeMiniGame, [screen](Engine& e) { screen->Step(e); });
+  return screen;
+}
+
+}  // namespace
 
 GameScreens InstallGameScreens(Engine& engine, Scene& scene, ScriptPlayer& script,
                                MenuServices& menu, PopupMenu* (*menuOf)(Engine&)) {

@@ -1,4 +1,4 @@
-#include "player/core/player_hooks.h"
+#include "player/game/player_hooks.h"
 
 #include <cstdio>
 

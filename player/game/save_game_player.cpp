@@ -1,4 +1,4 @@
-#include "player/persist/save_game_player.h"
+#include "player/game/save_game_player.h"
 
 #include <memory>
 #include <string>
@@ -6,7 +6,7 @@
 #include "player/audio/sound_manager.h"
 #include "player/core/engine.h"
 #include "player/persist/save_game.h"
-#include "player/script/script_player.h"
+#include "player/game/script_player.h"
 #include "player/text/message_window.h"
 #include "player/text/message_window_sound.h"
 #include "player/ui/menu_commands.h"

@@ -1,4 +1,4 @@
-#include "player/core/entry.h"
+#include "player/game/entry.h"
 
 #include <cerrno>
 #include <cstdio>
