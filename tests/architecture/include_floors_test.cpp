@@ -8,13 +8,23 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The folder a line includes from, as in #include "player/FOLDER/..."; empty
+// for any other line.
+std::string IncludedFolder(const std::string& line) {
+  const std::string start = "#include \"player/";
+  const size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line.compare(at, start.size(), start) != 0) return "";
+  const size_t from = at + start.size();
+  const size_t slash = line.find('/', from);
+  return slash == std::string::npos ? "" : line.substr(from, slash - from);
+}
 
 // Each folder's floor; main.cpp (the folder "") is the top.
 const std::map<std::string, int>& Floors() {
@@ -40,7 +50,6 @@ const std::set<std::string>& KnownUpward() {
 
 TEST(IncludeFloors, EveryFolderIncludesOnlyTheFloorsBelowIt) {
   const fs::path root = fs::path(VELVIN_SOURCE_DIR) / "player";
-  const std::regex include(R"(^\s*#\s*include\s+"player/([a-z_]+)/)");
   std::set<std::string> upward;
   int files = 0;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
@@ -55,11 +64,11 @@ TEST(IncludeFloors, EveryFolderIncludesOnlyTheFloorsBelowIt) {
     std::string line;
     std::set<std::string> reached;
     while (std::getline(in, line)) {
-      std::smatch m;
-      if (!std::regex_search(line, m, include) || m[1] == folder) continue;
-      const auto target = Floors().find(m[1]);
-      ASSERT_NE(target, Floors().end()) << rel << " includes player/" << m[1];
-      if (target->second >= own->second) reached.insert(m[1]);
+      const std::string to = IncludedFolder(line);
+      if (to.empty() || to == folder) continue;
+      const auto target = Floors().find(to);
+      ASSERT_NE(target, Floors().end()) << rel << " includes player/" << to;
+      if (target->second >= own->second) reached.insert(to);
     }
     for (const std::string& to : reached) upward.insert(rel.generic_string() + " -> " + to);
   }
