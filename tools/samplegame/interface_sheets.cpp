@@ -626,6 +626,9 @@ Picture MiniGamePanelSheet() {
 Picture CreditsPage(int series, int page, const std::string& seriesTitle) {
   Picture p(800, 600, {16, 16, 36, 255});
   const Rgba accent = series == 0 ? Rgba{232, 200, 130, 255} : Rgba{236, 150, 180, 255};
+  // A faint rule along the top marks where one page of the roll meets the
+  // next.
+  FillRect(&p, 0, 0, 800, 4, Mixed({16, 16, 36, 255}, accent, 0.35));
   StrokeLine(&p, {200, 120}, {600, 120}, 2, accent);
   StrokeLine(&p, {200, 480}, {600, 480}, 2, accent);
   DrawIcon(&p, Icon::kFlower, 400, 120, 18, accent);
