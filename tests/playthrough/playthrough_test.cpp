@@ -184,8 +184,8 @@ TEST_F(Playthrough, ReadSkipStopsAtTheFirstUnreadPage) {
       .Pick(1060, kPlateX, kTwoPlates[0])
       .Pages(1100, 1650);
   const std::vector<Shot> firstShots = {
-      {850, 0xa1f4f72e2be43ecull, "skip mode on, yet the first page stays: it was never read"},
-      {1640, 0x9c84f6424b7808cull, "the school's second page, typed and left unread"},
+      {850, 0x735ae2e558c2958cull, "skip mode on, yet the first page stays: it was never read"},
+      {1640, 0x18408bf4d7fc0197ull, "the school's second page, typed and left unread"},
   };
   ASSERT_EQ(Play(kReadSkip, first, 1650, firstShots), 0);
   Check(firstShots, {});
@@ -198,11 +198,11 @@ TEST_F(Playthrough, ReadSkipStopsAtTheFirstUnreadPage) {
       .Tap(916, kPlateX, kTwoPlates[0])
       .Pick(1150, kSkipX, kSkipY);
   const std::vector<Shot> secondShots = {
-      {820, 0xff4b39c0e491b06dull,
+      {820, 0x1ebc30b50b7a1983ull,
        "the first choice, reached by skipping the three pages read before"},
-      {1200, 0xd920e1e0c2a61abdull,
+      {1200, 0xabdac582dd2c009dull,
        "the school's second page: the slope's pages and the school's first passed"},
-      {1790, 0xf24e8b355d0f76a0ull, "still the school's second page, skip mode ended there"},
+      {1790, 0xc0093ec402e17c3full, "still the school's second page, skip mode ended there"},
   };
   ASSERT_EQ(Play(nullptr, second, 1800, secondShots), 0);
   Check(secondShots, {{700, 800, true, "the prologue's music as its pages are skipped"},
@@ -276,14 +276,14 @@ const std::vector<NightCase>& NightCases() {
           {0, 1},
           0,
           kMusicOnly,
-          {{305, 0x2c041967a549dadcull, "fast: the alarm's first button and its description"},
+          {{305, 0xe7d02a605d633c47ull, "fast: the alarm's first button and its description"},
            {450, 0x323a10b6817c6a1ull, "fast: the opening movie"},
-           {830, 0x5823b1e91e664ef0ull, "fast: the old building's card"},
-           {1150, 0x127c79904b0f7b50ull, "fast: the music room's card"},
-           {1700, 0xd00979d0de1ce287ull, "fast: the shore, after the mini-game's closing page"},
+           {830, 0x2c8314b08d11ae50ull, "fast: the old building's card"},
+           {1150, 0x80a7ade112cd44d3ull, "fast: the music room's card"},
+           {1700, 0xbbed7510564d6305ull, "fast: the shore, after the mini-game's closing page"},
            {1950, 0x6743cf0ee79e171ull, "fast: the ending movie"},
-           {2380, 0x8be9184655ba3cc9ull, "fast: the first ending's page"},
-           {2950, 0x1f43a639734414bcull, "fast: the title again"}},
+           {2380, 0xbf337fc457c042a0ull, "fast: the first ending's page"},
+           {2950, 0xcc3856d3c4e68f79ull, "fast: the title again"}},
           {{0, 100, true, "the night's music"},
            {600, 700, false, "the music stopped before the opening movie"},
            {750, 800, true, "the mini-game's music"},
@@ -295,11 +295,11 @@ const std::vector<NightCase>& NightCases() {
           {2, 3},
           1,
           kVoicesOnly,
-          {{305, 0xee17e19c261f3656ull, "normal: the alarm's second button and its description"},
-           {830, 0xc909341a69a42abcull, "normal: the library's card"},
-           {1150, 0x589cf62b0b050216ull, "normal: the roof's card"},
-           {2380, 0x2bc3e3f93c3b988cull, "normal: the second ending's page"},
-           {2950, 0xb53b64778e36b760ull,
+          {{305, 0x503e008c38cfee3cull, "normal: the alarm's second button and its description"},
+           {830, 0x1d0553f5ee7a8324ull, "normal: the library's card"},
+           {1150, 0xe2d793f0b3d9050full, "normal: the roof's card"},
+           {2380, 0x7affd44eae79d71eull, "normal: the second ending's page"},
+           {2950, 0x3d4b46efef8ec2d9ull,
             "normal: the title again, its variant 1 earned by the answer with Mio's ending"}},
           {{0, 100, false, "the first page's voice not yet"},
            {100, 200, true, "Akari's voice on the night's page"},
@@ -313,9 +313,9 @@ const std::vector<NightCase>& NightCases() {
                 {1, 2},
                 2,
                 "",
-                {{305, 0x817f5fa129a3250cull, "slow: the alarm's third button and its description"},
-                 {2380, 0x1eb7ed9bdec1ac0eull, "slow: the third ending's page"},
-                 {2950, 0xb53b64778e36b760ull,
+                {{305, 0x2a70dae810c9ed0dull, "slow: the alarm's third button and its description"},
+                 {2380, 0x9e821c1a7ffaf4fcull, "slow: the third ending's page"},
+                 {2950, 0x3d4b46efef8ec2d9ull,
                   "slow: the title again, its variant 1 earned by the answer with Saki's ending"}},
                 {{100, 200, true, "the night's music and Akari's voice"},
                  {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}};
@@ -365,13 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             0,
             kEffectsOnly,
-            {{300, 0xd9568e5bdd15d22ull, "the title's logo"},
-             {515, 0x677e454275a7a983ull, "the title menu"},
-             {560, 0xf071fed116f186eeull, "the title shattering into the new game"},
-             {850, 0xa1f4f72e2be43ecull, "the prologue's first page"},
-             {1300, 0x5159e0a02ec350b9ull, "the slope after the first choice's first option"},
-             {1810, 0x72760044ee76251dull, "the school's three-way choice"},
-             {2070, 0x9dc83647618203c8ull, "the library's slow dissolve"}},
+            {{300, 0x5897ad85021f04c4ull, "the title's logo"},
+             {515, 0x485a17c484352f3aull, "the title menu"},
+             {560, 0x479404accdddd4e8ull, "the title shattering into the new game"},
+             {850, 0x735ae2e558c2958cull, "the prologue's first page"},
+             {1300, 0xbcd393321155c854ull, "the slope after the first choice's first option"},
+             {1810, 0x60fcaa416f2e0605ull, "the school's three-way choice"},
+             {2070, 0x10a0d91ac4779a1full, "the library's slow dissolve"}},
             {{900, 950, true, "the effect after the first page"},
              {1000, 1200, false, "none on the next pages"},
              {1600, 1700, true, "the looping effect under the snow"},
@@ -381,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             1,
             kMusicOnly,
-            {{1100, 0xaaee13b4aff06ba7ull, "woken again after the first choice's second option"},
-             {2070, 0xbaf505a97a4b3013ull, "the roof's page"}},
+            {{1100, 0xedf51a1604a25d84ull, "woken again after the first choice's second option"},
+             {2070, 0x3119dc46c408c5eull, "the roof's page"}},
             {{150, 400, false, "the title's logo and trail"},
              {700, 1250, true, "the prologue's music"},
              {1400, 2050, true, "the school's music"}}},
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     2,
                     kVoicesOnly,
-                    {{2070, 0x5f1fb18a1eab0b10ull, "the gym's page"}},
+                    {{2070, 0x3d700f13b5767914ull, "the gym's page"}},
                     {{900, 1000, true, "Akari's first line"},
                      {1050, 1140, false, "no voice while the first choice waits"},
                      {1150, 1250, true, "Akari's second line"},
@@ -455,8 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
                  270,
                  kNewestQuickSave,
                  Reader().Tap(800, 60, 440),
-                 {{750, 0xe20fb44a79e56f04ull, "page: Akari's third line again, with her figure"},
-                  {860, 0xee831c907f6c352dull, "page: the choice after it"}},
+                 {{750, 0x4ae1691a7f6ef0bull, "page: Akari's third line again, with her figure"},
+                  {860, 0xac03ffda32f01564ull, "page: the choice after it"}},
                  {{680, 780, true, "the prologue's music and Akari's voice again"}}},
         SaveCase{"in_a_choice",
                  "s01_start",
@@ -464,8 +464,8 @@ INSTANTIATE_TEST_SUITE_P(
                  320,
                  kNewestQuickSave,
                  Reader().Pick(800, kPlateX, kTwoPlates[1]),
-                 {{750, 0xc84051cea19ee7adull, "choice: the two plates over Akari's third line"},
-                  {1000, 0x3d4bd410a154d804ull,
+                 {{750, 0xcbdbd2c61c784d1dull, "choice: the two plates over Akari's third line"},
+                  {1000, 0x6d58a86118ca2f0cull,
                    "choice: its second option taken, Akari wakes him again"}},
                  {{680, 780, true, "the prologue's music again"}}},
         SaveCase{
@@ -475,9 +475,9 @@ INSTANTIATE_TEST_SUITE_P(
             500,
             kFirstSaveRow,
             Reader().Pick(800, 444, 245),
-            {{750, 0x8e219c8f7faf51acull,
+            {{750, 0x40b8d672d75f13c6ull,
               "map: the school map again, its characters at their places"},
-             {1000, 0xbd1ba73e8c8347d5ull, "map: the gym picked, the page the story keeps for it"}},
+             {1000, 0x52f7ceb7cca077fdull, "map: the gym picked, the page the story keeps for it"}},
             {{680, 880, true, "the map's music"}}},
         SaveCase{
             "in_the_mini_game",
@@ -487,10 +487,10 @@ INSTANTIATE_TEST_SUITE_P(
             1000,
             kFirstSaveRow,
             Reader().Tap(800, 60, 440).Pick(900, kMiniGameChoice[2].x, kMiniGameChoice[2].y),
-            {{750, 0xfb36b50f141b310cull,
+            {{750, 0xa97e1deb1f936e3dull,
               "mini-game: the page that led into it, over the night's background"},
-             {880, 0xb8790730cd7cc139ull, "mini-game: its screen with every room still to visit"},
-             {990, 0xc909341a69a42abcull, "mini-game: the library's card"}},
+             {880, 0x7b1c3d3270a74e22ull, "mini-game: its screen with every room still to visit"},
+             {990, 0x1d0553f5ee7a8324ull, "mini-game: the library's card"}},
             {{680, 790, false, "no music on that page, as when the save was taken"},
              {820, 1000, true, "the mini-game's music"}}}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
@@ -517,7 +517,7 @@ Reader MenuEffectsSwitch(int frame) {
 // is gone.
 TEST_F(Playthrough, SettingsChangedOnTheScreenAndInTheMenuStayAfterARestart) {
   const std::vector<Shot> changed = {
-      {600, 0xe8f6853d5c7f3773ull, "the configuration screen: transparency off, voices at 60"}};
+      {600, 0xf98b44639e663ed1ull, "the configuration screen: transparency off, voices at 60"}};
   ASSERT_EQ(Play("", ToConfigScreen().Pick(560, 228, 85).Tap(580, 489, 127), 620, changed), 0);
   Check(changed, {});
   ASSERT_EQ(Play(nullptr, MenuEffectsSwitch(150), 260, {}, "--scene s01_start"), 0);
@@ -530,12 +530,12 @@ TEST_F(Playthrough, SettingsChangedOnTheScreenAndInTheMenuStayAfterARestart) {
   }
 
   const std::vector<Shot> again = {
-      {600, 0x70c856bfc8dcc8aull,
+      {600, 0xaf4cee93fae22275ull,
        "the configuration screen: transparency off, voices at 60, and effects off"}};
   ASSERT_EQ(Play(nullptr, ToConfigScreen(), 620, again), 0);
   Check(again, {});
   const std::vector<Shot> played = {
-      {30, 0xf6980318c0b12d7dull, "the first page up at once: no fade in before it"}};
+      {30, 0x7463bef237785a5dull, "the first page up at once: no fade in before it"}};
   ASSERT_EQ(Play(nullptr, Reader(), 100, played, "--scene s01_start"), 0);
   Check(played, {});
 }
@@ -577,33 +577,33 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {66, 194},
                   0,
-                  {{2120, 0x64168f8f5d43f87full,
+                  {{2120, 0x370fa16dcf030c0cull,
                     "A: the school map, the gate picked with its banner and portrait"},
-                   {2240, 0x5294ab245e75b100ull, "A: the gate's scene"},
-                   {kNightBegins + 305, 0x2c041967a549dadcull, "A: the alarm"},
-                   {kNightBegins + 830, 0x5823b1e91e664ef0ull, "A: a card of the mini-game"},
-                   {kNightBegins + 2380, 0x8be9184655ba3cc9ull, "A: the ending's page"},
-                   {kNightBegins + 2950, 0x1f43a639734414bcull, "A: the title again"}}},
+                   {2240, 0x757daa2a050ced6bull, "A: the gate's scene"},
+                   {kNightBegins + 305, 0xe7d02a605d633c47ull, "A: the alarm"},
+                   {kNightBegins + 830, 0x2c8314b08d11ae50ull, "A: a card of the mini-game"},
+                   {kNightBegins + 2380, 0xbf337fc457c042a0ull, "A: the ending's page"},
+                   {kNightBegins + 2950, 0xcc3856d3c4e68f79ull, "A: the title again"}}},
         WholeCase{
             "roof_classroom_normal_second_ending",
             1,
             1,
             {172, 370},
             1,
-            {{2120, 0xe0d50ad4c00430aeull, "B: the classroom picked"},
-             {2240, 0x64b1298422d587dull, "B: the classroom's scene"},
-             {kNightBegins + 2380, 0x2bc3e3f93c3b988cull, "B: the ending's page"},
-             {kNightBegins + 2950, 0xb53b64778e36b760ull, "B: the title again, its variant 1"}}},
+            {{2120, 0x7bc03a83a6a116f5ull, "B: the classroom picked"},
+             {2240, 0x74061c5b8155c781ull, "B: the classroom's scene"},
+             {kNightBegins + 2380, 0x7affd44eae79d71eull, "B: the ending's page"},
+             {kNightBegins + 2950, 0x3d4b46efef8ec2d9ull, "B: the title again, its variant 1"}}},
         WholeCase{
             "gym_gym_slow_third_ending",
             0,
             2,
             {444, 245},
             2,
-            {{2120, 0x7c0b895b29000baeull, "C: the gym picked"},
-             {2240, 0x4c11a34fef97204ull, "C: the page the story keeps for the gym"},
-             {kNightBegins + 2380, 0x1eb7ed9bdec1ac0eull, "C: the ending's page"},
-             {kNightBegins + 2950, 0xb53b64778e36b760ull, "C: the title again, its variant 1"}}}),
+            {{2120, 0x9c7fc1b0e71a0331ull, "C: the gym picked"},
+             {2240, 0x43a4aaaf54833f40ull, "C: the page the story keeps for the gym"},
+             {kNightBegins + 2380, 0x9e821c1a7ffaf4fcull, "C: the ending's page"},
+             {kNightBegins + 2950, 0x3d4b46efef8ec2d9ull, "C: the title again, its variant 1"}}}),
     [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
 // The alarm's answers and the endings mark global cells that the system
@@ -617,8 +617,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Playthrough, AnswersAndEndingsFromEarlierProcessesOpenTheTitlesLaterScenarios) {
   const std::vector<std::vector<Shot>> nights = {
       {},
-      {{2950, 0xb53b64778e36b760ull, "two answers and two endings: the title's variant 1"}},
-      {{2950, 0x11967b72d7563ca0ull, "every answer and ending: the title's variant 2 at once"}}};
+      {{2950, 0x3d4b46efef8ec2d9ull, "two answers and two endings: the title's variant 1"}},
+      {{2950, 0xee47178219567873ull, "every answer and ending: the title's variant 2 at once"}}};
   for (size_t i = 0; i < NightCases().size(); ++i) {
     const NightCase& c = NightCases()[i];
     ASSERT_EQ(Play("", NightInput(c), 3001, nights[i], "--scene s03_night"), 0) << c.name;
@@ -631,14 +631,14 @@ TEST_F(Playthrough, AnswersAndEndingsFromEarlierProcessesOpenTheTitlesLaterScena
   second.Key(500, "C", 1).Pick(510, 320, 296).Shift(100);
   second = MiniGameToTheEnd(second, {1, 2}, 0).Shift(-100);
   const std::vector<Shot> secondShots = {
-      {515, 0x1f1288c1956505bfull,
+      {515, 0x36b559875f951b1cull,
        "the title's variant 2: seven items, the second scenario's selected"},
-      {760, 0x68fe775115a43e8aull, "the second scenario's page in the empty hall"},
-      {920, 0x127c79904b0f7b50ull, "the other mini-game: the music room's card"},
-      {1440, 0x9a61efaaf46ac833ull, "the other mini-game: the gym's page"},
-      {1640, 0x91bf9aa85ddfca08ull, "the other mini-game's closing page"},
-      {1840, 0x53d90dd1aa75ddd8ull, "the shore after it"},
-      {3150, 0x11967b72d7563ca0ull, "Akari's ending played, the title's variant 2 again"}};
+      {760, 0xef1239fb56b839dcull, "the second scenario's page in the empty hall"},
+      {920, 0x80a7ade112cd44d3ull, "the other mini-game: the music room's card"},
+      {1440, 0x53dca5f0196f4687ull, "the other mini-game: the gym's page"},
+      {1640, 0x69c0c3623a992535ull, "the other mini-game's closing page"},
+      {1840, 0xedb81fb1f7d023d0ull, "the shore after it"},
+      {3150, 0xee47178219567873ull, "Akari's ending played, the title's variant 2 again"}};
   ASSERT_EQ(Play(nullptr, second, 3200, secondShots), 0);
   Check(secondShots, {{700, 800, true, "the second scenario's music"}});
 
@@ -656,10 +656,10 @@ TEST_F(Playthrough, AnswersAndEndingsFromEarlierProcessesOpenTheTitlesLaterScena
       .Tap(1800, 60, 440)
       .Key(1900, "CTRL", 400);
   const std::vector<Shot> thirdShots = {
-      {840, 0x27c1ff8e18da83ffull, "the third scenario's choice over Saki's line"},
-      {1160, 0x11967b72d7563ca0ull, "its second option taken: the title again"},
-      {1760, 0x730be587376faffull, "its first option taken: Saki's ending page"},
-      {2560, 0x11967b72d7563ca0ull, "the title after her ending"}};
+      {840, 0x13f548a15bbe8e7bull, "the third scenario's choice over Saki's line"},
+      {1160, 0xee47178219567873ull, "its second option taken: the title again"},
+      {1760, 0x2c15e3b774ab24faull, "its first option taken: Saki's ending page"},
+      {2560, 0xee47178219567873ull, "the title after her ending"}};
   ASSERT_EQ(Play(nullptr, third, 2600, thirdShots), 0);
   Check(thirdShots, {{740, 800, true, "Saki's voice on the third scenario's page"}});
 }

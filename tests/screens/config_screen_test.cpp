@@ -77,7 +77,7 @@ void RunConfigSteps(const std::vector<ConfigStep>& steps, SoundManager* sound,
              if (f.frame == 528) {
                EXPECT_EQ(f.engine.mode, kModeSystemConfig);
                DumpFrame("config_open.png", f.shown);
-               EXPECT_EQ(FrameChecksum(f.shown), 5497638191574857316ull) << "config_open";
+               EXPECT_EQ(FrameChecksum(f.shown), 11876520180907297046ull) << "config_open";
                if (opened) opened(f);
              }
              auto it = checks.find(f.frame);
@@ -123,7 +123,7 @@ TEST(ConfigScreen, SwitchesPickerAndBackFromTheTitle) {
        [](const TitleFrame& f) {
          EXPECT_EQ(f.engine.mode, kModeVoicePicker);
          DumpFrame("config_picker.png", f.shown);
-         EXPECT_EQ(FrameChecksum(f.shown), 1487543372582082525ull) << "config_picker";
+         EXPECT_EQ(FrameChecksum(f.shown), 6270694585715002677ull) << "config_picker";
        }},
       {"the sixteenth character, which no menu item shows", TwoTaps(0, 530, 418),
        [](const TitleFrame& f) {
@@ -135,7 +135,7 @@ TEST(ConfigScreen, SwitchesPickerAndBackFromTheTitle) {
          ASSERT_NE(mascot, nullptr);
          EXPECT_EQ(mascot->item.src.left, 104 * 15 * 4 / 5);
          DumpFrame("config_mascot15.png", f.shown);
-         EXPECT_EQ(FrameChecksum(f.shown), 10600644063078087128ull) << "config_mascot15";
+         EXPECT_EQ(FrameChecksum(f.shown), 4164897495229428356ull) << "config_mascot15";
        }},
       {"in the picker a tap outside selects 16, a second cancels",
        TwoTaps(0, 220, 382) + TwoTaps(12, 20, 20),
@@ -147,7 +147,7 @@ TEST(ConfigScreen, SwitchesPickerAndBackFromTheTitle) {
        [](const TitleFrame& f) {
          EXPECT_EQ(f.engine.mode, kModeVoiceConfig);
          DumpFrame("config_voices.png", f.shown);
-         EXPECT_EQ(FrameChecksum(f.shown), 12354713233572803868ull) << "config_voices";
+         EXPECT_EQ(FrameChecksum(f.shown), 582269711075617142ull) << "config_voices";
        }},
       {"a character's switch turns its voices off", TwoTaps(0, 324, 156),
        [](const TitleFrame& f) {

@@ -223,7 +223,7 @@ TEST(AlarmScreen, EachAnswerHighlightsWithItsDescriptionThenFadesToItsLabel) {
        Tap(0, ButtonX(1), ButtonY(1)), 2, 0},
       {"up from nothing is the lowest button; C confirms", Key(0, "UP"), 2, Key(0, "C"), 3, 0},
       {"down from nothing is the first; right confirms", Key(0, "DOWN"), 0, Key(0, "RIGHT"), 1,
-       10062833001457793187ull},
+       9374341225867510784ull},
   };
   for (const AlarmCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,7 +354,7 @@ TEST(MiniGameScreen, FirstVisitOfVariantZeroOffersFourAndChoiceThreeHasCardBAlon
        [](const GameFrame& f) {
          ExpectChoices(f, {true, true, true, true});
          EXPECT_EQ(f.Cell(8, 5), 0);
-         ExpectShot(f, "minigame_choices", 13141837549161596042ull);
+         ExpectShot(f, "minigame_choices", 12612827956799226564ull);
        }},
       {"a first tap on choice 3 only highlights it", TapChoice(0, 3),
        [](const GameFrame& f) {
@@ -365,7 +365,7 @@ TEST(MiniGameScreen, FirstVisitOfVariantZeroOffersFourAndChoiceThreeHasCardBAlon
       {"the second opens its panel with card B alone", TapChoice(0, 3),
        [](const GameFrame& f) {
          ExpectCards(f, {{608, 325}});
-         ExpectShot(f, "minigame_card_b", 8579396917704935535ull);
+         ExpectShot(f, "minigame_card_b", 1353067738066273443ull);
        }},
       {"a first tap on the card lays white over it", TapCard(0, 0, 1),
        [](const GameFrame& f) {
@@ -421,7 +421,7 @@ TEST(MiniGameScreen, VariantOneOffersBothCardsThenBAloneThenTheClosingScene) {
       {"C opens both cards, neither option visited", Key(0, "C"),
        [](const GameFrame& f) {
          ExpectCards(f, {{456, 238}, {608, 412}});
-         ExpectShot(f, "minigame_two_cards", 11841131208981738391ull);
+         ExpectShot(f, "minigame_two_cards", 3035838722866722799ull);
        }},
       {"card A visits scene 1-3A", Twice([](int at) { return TapCard(at, 0, 2); }),
        [&d](const GameFrame& f) { ExpectVisit(f, d.miniGameScenes[kMiniGame1Choice3A], 8, 1); },

@@ -415,7 +415,7 @@ TEST(MapScreen, SchoolMapWithASelectedPlaceLooksRight) {
          [&](const MapFrame& f) {
            if (f.frame != 30) return;
            DumpFrame("map_school_selected.png", f.shown);
-           EXPECT_EQ(FrameChecksum(f.shown), 8594237242491535975ull) << "map_school_selected";
+           EXPECT_EQ(FrameChecksum(f.shown), 8402189541020161499ull) << "map_school_selected";
            ++checked;
          });
   EXPECT_EQ(checked, 1);

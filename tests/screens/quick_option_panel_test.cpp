@@ -352,7 +352,7 @@ TEST(QuickOptionPanel, ShowsTheScenesDate) {
   const struct {
     const char* script;
     uint64_t checksum;
-  } cases[] = {{"s02_school", 13372542537333480676ull}, {"x_unlisted", 8933305444946937572ull}};
+  } cases[] = {{"s02_school", 9178478938054435125ull}, {"x_unlisted", 5116173280768309738ull}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     RunSteps(c.script, kOpenByButton, kOpenFrame,

@@ -115,7 +115,7 @@ TEST(SaveScreen, SavesFromRowTwoOfTheFirstPageIntoFileOneWithTheChosenIcon) {
          EXPECT_EQ(f.engine.mode, kModeIconPanel);
          EXPECT_EQ(f.screen.iconSelected(), 100);
          DumpFrame("save_icon_panel.png", f.shown);
-         EXPECT_EQ(FrameChecksum(f.shown), 2062186532560076658ull) << "save_icon_panel";
+         EXPECT_EQ(FrameChecksum(f.shown), 500706800151476026ull) << "save_icon_panel";
        }},
       {"a tap outside the panel selects cancel, up from it goes back to icon 15",
        TapAt(0, 600, 60) + Key(6, "UP"),
@@ -154,7 +154,7 @@ TEST(SaveScreen, SavesFromRowTwoOfTheFirstPageIntoFileOneWithTheChosenIcon) {
          EXPECT_EQ(icon->item.src.left, 56 * 5 * 4 / 5);
          EXPECT_NE(f.scene.GetLayer(227), nullptr) << "thumbnail";
          DumpFrame("save_page_with_save.png", f.shown);
-         EXPECT_EQ(FrameChecksum(f.shown), 14862658295930102182ull) << "save_page_with_save";
+         EXPECT_EQ(FrameChecksum(f.shown), 7617970476231774975ull) << "save_page_with_save";
        }},
       {"cancel closes: the game, its window and the menu's save item are back", Key(0, "A"),
        [](const GameFrame& f) {

@@ -132,9 +132,9 @@ TEST_P(TitlePromptTest, VariantPicturesAndMenuLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, TitlePromptTest,
-    ::testing::Values(PromptCase{"variant0", {}, 14767634931242178702ull, 5}, PromptCase{"variant1", {3, 5}, 15833076430603728705ull, 5},
-                      PromptCase{"variant2", kAllTen, 8181479626214156862ull, 7},
-                      PromptCase{"variant3", {16, 17}, 3688089434254554136ull, 7}),
+    ::testing::Values(PromptCase{"variant0", {}, 17890999650934225970ull, 5}, PromptCase{"variant1", {3, 5}, 10779704553587289029ull, 5},
+                      PromptCase{"variant2", kAllTen, 13247062757365950583ull, 7},
+                      PromptCase{"variant3", {16, 17}, 13417852310788173901ull, 7}),
     [](const ::testing::TestParamInfo<PromptCase>& info) { return info.param.name; });
 
 // Which item layers (15 on) show their highlighted picture (source x beyond 0).
@@ -289,7 +289,7 @@ TEST_P(TitleExitTest, AsksAndActs) {
                DumpFrame("title_exit_question.png", f.shown);
              }
            });
-  EXPECT_EQ(dialog, 8359025628088662433ull);
+  EXPECT_EQ(dialog, 547915975653905889ull);
   EXPECT_EQ(mode, c.mode);
   EXPECT_EQ(subState, c.subState);
   EXPECT_EQ(last < 570, c.closed) << last;

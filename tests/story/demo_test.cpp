@@ -51,7 +51,7 @@ TEST(Demo, HeadlessRunSavesAndLoadsAndMakesItsContactSheet) {
   EXPECT_GE(fs::file_size(home / "data" / "save" / "save001.dat"), 26984u);
   // Ayumi and Chihiro on the slope with the saved line, as before the save.
   const uint64_t loaded = PixelChecksum(shots.back().path);
-  EXPECT_EQ(loaded, 0xf2ac0ff7b4407f2eull) << std::hex << "0x" << loaded << "ull";
+  EXPECT_EQ(loaded, 0xf772434073c0f4b0ull) << std::hex << "0x" << loaded << "ull";
 
   const std::string sheet = (dir / "sheet.png").string();
   ASSERT_EQ(RunCommand(kBin + "/contact_sheet " + sheet + files), 0);

@@ -54,13 +54,13 @@ TEST(MapStory, EachPlaceOfTheSchoolMapHasItsPage) {
        245,
        Tap(460, 320, 200) + Tap(540, 320, 200),
        700,
-       {{225, 0xf8532e5b324feb98ull, "the map: the gym selected, Ayumi's portrait and lit chip"},
-        {420, 0xcbe6def804a55883ull, "the gym's page over the school"},
-        {620, 0x902c4e355b854b13ull, "the night, the next scene: her tall figure half faded in"}}},
+       {{225, 0xf37b56ff75cc077dull, "the map: the gym selected, Ayumi's portrait and lit chip"},
+        {420, 0xab9c4d1ecb580ab6ull, "the gym's page over the school"},
+        {620, 0x80d35dad45295e04ull, "the night, the next scene: her tall figure half faded in"}}},
       {"the gate, slot 0: place 0, Akari's line", 66, 194, "", 430,
-       {{420, 0xb316be41c559e1c3ull, "Akari waiting at the gate"}}},
+       {{420, 0x396ba628a6e1dfcbull, "Akari waiting at the gate"}}},
       {"the classroom, slot 1: nobody there", 172, 370, "", 430,
-       {{420, 0x440d295cf8477a3eull, "the empty classroom"}}},
+       {{420, 0xccac1f35c452e3b7ull, "the empty classroom"}}},
   };
   for (const PlaceRun& run : runs) {
     SCOPED_TRACE(run.place);

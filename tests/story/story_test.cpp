@@ -90,10 +90,10 @@ constexpr const char* kVoicesOnly = "[MUSIC_CONFIG]\nPCM=0\n[SE_CONFIG]\nSE_PLAY
 
 TEST_F(Story, FirstBranchReadsOnToTheSlope) {
   const std::vector<Shot> shots = {
-      {95, 0xf6980318c0b12d7dull, "the room, the protagonist's first line"},
-      {250, 0x83767d70cda6a464ull, "Akari's figure with her overlay, two lines with ruby"},
-      {310, 0x3359f714523326d4ull, "the two option plates over the last page"},
-      {520, 0x1fb46795fc9bb8f0ull, "the slope: the night and the sunset tinted figures, the next line"},
+      {95, 0x8441a639ed1a78b7ull, "the room, the protagonist's first line"},
+      {250, 0x22aa7d303908d7b9ull, "Akari's figure with her overlay, two lines with ruby"},
+      {310, 0xe6050198772c30fbull, "the two option plates over the last page"},
+      {520, 0xe28a1a35b027f1d5ull, "the slope: the night and the sunset tinted figures, the next line"},
   };
   std::vector<int> frames;
   for (const Shot& s : shots) frames.push_back(s.frame);
@@ -103,7 +103,7 @@ TEST_F(Story, FirstBranchReadsOnToTheSlope) {
 
 TEST_F(Story, SecondBranchIsWokenAgain) {
   const std::vector<Shot> shots = {
-      {420, 0x18573f40d0b8c688ull, "the room again: Akari's third line after the flash and the shake"},
+      {420, 0x131a52c080a17aaull, "the room again: Akari's third line after the flash and the shake"},
   };
   std::vector<int> frames;
   for (const Shot& s : shots) frames.push_back(s.frame);
@@ -118,8 +118,8 @@ TEST_F(Story, SceneOptionStartsAtALabelOrNamesWhatIsMissing) {
     const char* also;     // a second part of the message ("" for none)
     uint64_t checksum;    // frame 120, when it starts
   } const cases[] = {
-      {"s01_start:after_choice", "", "", 0x9a695f9205cf7913ull},
-      {"s01_start:AFTER_CHOICE", "", "", 0x9a695f9205cf7913ull},
+      {"s01_start:after_choice", "", "", 0x70187fb5a8a16216ull},
+      {"s01_start:AFTER_CHOICE", "", "", 0x70187fb5a8a16216ull},
       // A scene that is not there is named with the scenes that are.
       {"s99_none", "grpack_v.mlz holds no scene s99_none; its scenes are: ", " s01_start", 0},
       {"s01_start:nowhere", "--scene: the scene s01_start has no label nowhere", "", 0},
@@ -199,9 +199,9 @@ TEST_F(Story, QuickSaveAndQuickLoadBringTheFiguresBack) {
       {"Akari with her overlay on the third page",
        "100 tap 320 200\n101 release 320 200\n180 tap 320 200\n181 release 320 200\n"
        "250 press START\n253 release START\n",
-       270, 0, "chara\\aki_01", "chara\\aki_face01", 200, 200, 0xe20fb44a79e56f04ull},
+       270, 0, "chara\\aki_01", "chara\\aki_face01", 200, 200, 0x4ae1691a7f6ef0bull},
       {"Ayumi moved from 60 to 300 before the slope's second page", moved.str(), 720, 1,
-       "chara\\ayu_01@", "", 300, 60, 0xc5cb7e0969855f03ull},
+       "chara\\ayu_01@", "", 300, 60, 0x333347dccb189db2ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -246,10 +246,10 @@ TEST_F(Story, QuickLoadRestartsTheSavedMessageOrChoice) {
   const Case cases[] = {
       {"Akari's first line, saved while typed",
        "100 tap 320 200\n101 release 320 200\n104 press START\n107 release START\n", 120,
-       0x514c4fbe7d34f571ull, 0xa6ed8e6e7ebb9ab4ull, "VOICE\\aki\\aki_001", true},
+       0x526582f0f7d7fde6ull, 0x81da4274c580d629ull, "VOICE\\aki\\aki_001", true},
       {"the first choice over the third page",
        pages + "260 tap 320 200\n261 release 320 200\n310 press START\n313 release START\n", 320,
-       0xfbf463736e03f085ull, 0xc84051cea19ee7adull, "", false},
+       0xcf302c4e9731f708ull, 0xcbdbd2c61c784d1dull, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,15 +314,15 @@ TEST_F(Story, TheNightEndsOnTheAlarmAndTheMiniGameLeadsToTheShore) {
     input += TapLine(t.frame, std::stoi(t.at.substr(0, space)), std::stoi(t.at.substr(space)));
   }
   const std::vector<Shot> shots = {
-      {230, 0xe1bd3894b7b2e6c9ull, "the quick-option panel over the alarm, with the scene's date"},
-      {238, 0xb0a89da7b63cd74aull, "the alarm again, nothing highlighted"},
-      {250, 0x817f5fa129a3250cull, "up from nothing highlights the last button with its description"},
-      {500, 0xb8790730cd7cc139ull, "the mini-game's four choices after the movie and the next page"},
-      {540, 0x127c79904b0f7b50ull, "the option panel of choice 1 with its one card and the back button"},
-      {770, 0xe1d692fb791fedbfull, "the mini-game again without the choice just visited"},
-      {810, 0x589cf62b0b050216ull, "choice 3 in variant 0: card B alone"},
-      {1120, 0x1fe5f642c862b1f6ull, "the third entry's closing scene"},
-      {1220, 0x4763cc43f209fc15ull, "the shore after the closing scene"},
+      {230, 0xa0853db44bab9c02ull, "the quick-option panel over the alarm, with the scene's date"},
+      {238, 0x2352c5449c2f639ull, "the alarm again, nothing highlighted"},
+      {250, 0x2a70dae810c9ed0dull, "up from nothing highlights the last button with its description"},
+      {500, 0x7b1c3d3270a74e22ull, "the mini-game's four choices after the movie and the next page"},
+      {540, 0x80a7ade112cd44d3ull, "the option panel of choice 1 with its one card and the back button"},
+      {770, 0xc9da52aefd17e9c1ull, "the mini-game again without the choice just visited"},
+      {810, 0xe2d793f0b3d9050full, "choice 3 in variant 0: card B alone"},
+      {1120, 0x9487fc347a7b6120ull, "the third entry's closing scene"},
+      {1220, 0xa6cacefd7a528046ull, "the shore after the closing scene"},
   };
   std::vector<int> frames;
   for (const Shot& s : shots) frames.push_back(s.frame);

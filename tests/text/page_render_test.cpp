@@ -109,9 +109,9 @@ TEST_P(PageRenderTest, MatchesTheRenderLookedAt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PageRenderTest,
-                         ::testing::Values(RenderCase{0, 1, 6747781921181983030ull},
-                                           RenderCase{3, 1, 5252859180605710485ull},
-                                           RenderCase{3, 0, 9767537060433205274ull}),
+                         ::testing::Values(RenderCase{0, 1, 3978987455369172205ull},
+                                           RenderCase{3, 1, 1968169612445138614ull},
+                                           RenderCase{3, 0, 16284541889762646825ull}),
                          [](const ::testing::TestParamInfo<RenderCase>& info) {
                            return "level" + std::to_string(info.param.level) + "shadow" +
                                   std::to_string(info.param.shadow);

@@ -1,6 +1,6 @@
 // Every picture of the sample game: what it is called, how it is stored and
-// how it is drawn. Sheets are drawn with a labelled cell at every rectangle
-// the screens cut from them, so a wrong rectangle shows as a wrong label.
+// how it is drawn. Sheets hold their cells at the rectangles the screens cut
+// from them.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -56,8 +57,10 @@ uint8_t Mix(uint8_t a, uint8_t b, int t, int range) {
   return static_cast<uint8_t>((a * (range - t) + b * t) / range);
 }
 
-// Lays out (and, with a picture, draws) text; returns its advance width.
-int RenderText(Picture* p, int x, int y, int size, const std::string& utf8, Rgba c) {
+// Lays out text and hands every glyph pixel's coverage (1..255) to plot;
+// returns the text's advance width. Without plot only the width is measured.
+int RenderText(int x, int y, int size, const std::string& utf8,
+               const std::function<void(int, int, int)>& plot) {
   Font& font = TheFont();
   if (!font.face) return 0;
   FT_Set_Pixel_Sizes(font.face, 0, static_cast<FT_UInt>(size));
@@ -66,22 +69,16 @@ int RenderText(Picture* p, int x, int y, int size, const std::string& utf8, Rgba
   size_t i = 0;
   while (i < utf8.size()) {
     uint32_t cp = NextCodePoint(utf8, &i);
-    if (FT_Load_Char(font.face, cp, p ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) != 0) continue;
+    if (FT_Load_Char(font.face, cp, plot ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) != 0) continue;
     FT_GlyphSlot g = font.face->glyph;
-    if (p) {
+    if (plot) {
       const FT_Bitmap& bm = g->bitmap;
       for (unsigned row = 0; row < bm.rows; ++row) {
         for (unsigned col = 0; col < bm.width; ++col) {
-          int px = penX + g->bitmap_left + static_cast<int>(col);
-          int py = y + ascender - g->bitmap_top + static_cast<int>(row);
-          if (px < 0 || py < 0 || px >= p->width || py >= p->height) continue;
           int cov = bm.buffer[row * bm.pitch + col];
           if (cov == 0) continue;
-          Rgba& d = p->at(px, py);
-          d.r = Mix(d.r, c.r, cov, 255);
-          d.g = Mix(d.g, c.g, cov, 255);
-          d.b = Mix(d.b, c.b, cov, 255);
-          d.a = static_cast<uint8_t>(std::max<int>(d.a, cov * c.a / 255));
+          plot(penX + g->bitmap_left + static_cast<int>(col),
+               y + ascender - g->bitmap_top + static_cast<int>(row), cov);
         }
       }
     }
@@ -147,12 +144,33 @@ void Blit(Picture* dst, const Picture& src, int x, int y) {
 
 int DrawText(Picture* p, int x, int y, int size, const std::string& utf8, Rgba c) {
   std::lock_guard<std::mutex> lock(FontLock());
-  return RenderText(p, x, y, size, utf8, c);
+  return RenderText(x, y, size, utf8, [p, c](int px, int py, int cov) {
+    if (px < 0 || py < 0 || px >= p->width || py >= p->height) return;
+    Rgba& d = p->at(px, py);
+    d.r = Mix(d.r, c.r, cov, 255);
+    d.g = Mix(d.g, c.g, cov, 255);
+    d.b = Mix(d.b, c.b, cov, 255);
+    d.a = static_cast<uint8_t>(std::max<int>(d.a, cov * c.a / 255));
+  });
 }
 
 int TextWidth(int size, const std::string& utf8) {
   std::lock_guard<std::mutex> lock(FontLock());
-  return RenderText(nullptr, 0, 0, size, utf8, {});
+  return RenderText(0, 0, size, utf8, nullptr);
+}
+
+Mask TextMask(int size, const std::string& utf8, int pad) {
+  std::lock_guard<std::mutex> lock(FontLock());
+  Mask m;
+  m.width = RenderText(0, 0, size, utf8, nullptr) + 2 * pad + size / 4;
+  m.height = size + size / 3 + 2 * pad;
+  m.coverage.assign(size_t(m.width) * m.height, 0);
+  RenderText(pad, pad, size, utf8, [&m](int px, int py, int cov) {
+    if (px < 0 || py < 0 || px >= m.width || py >= m.height) return;
+    uint8_t& a = m.coverage[size_t(py) * m.width + px];
+    a = static_cast<uint8_t>(std::max<int>(a, cov));
+  });
+  return m;
 }
 
 void DrawTextCentred(Picture* p, int x, int y, int w, int h, int size, const std::string& utf8,

@@ -42,6 +42,14 @@ void Blit(Picture* dst, const Picture& src, int x, int y);
 int DrawText(Picture* p, int x, int y, int pixelSize, const std::string& utf8, Rgba c);
 // The width the text would take.
 int TextWidth(int pixelSize, const std::string& utf8);
+// The coverage of text (0..255 per pixel), its DrawText corner at (pad, pad),
+// with room around it for an outline or a shadow of up to pad pixels.
+struct Mask {
+  int width = 0, height = 0;
+  std::vector<uint8_t> coverage;
+  uint8_t at(int x, int y) const { return coverage[size_t(y) * width + x]; }
+};
+Mask TextMask(int pixelSize, const std::string& utf8, int pad);
 // Text centred in a box.
 void DrawTextCentred(Picture* p, int x, int y, int w, int h, int pixelSize, const std::string& utf8,
                      Rgba c);
