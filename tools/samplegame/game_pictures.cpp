@@ -139,8 +139,8 @@ class Catalogue {
         for (int x = 0; x < 800; ++x) {
           const int tx = x * 4 / 5, ty = y * 4 / 5;
           const int inset = tx / 25 / 2, lx = tx % 25;
-          const bool piece = ty < 25 && tx < 625 && lx >= inset && lx < 25 - inset &&
-                             ty >= inset && ty < 25 - inset;
+          const bool piece = ty < 25 && tx < 625 && lx >= inset && lx < 25 - inset && ty >= inset &&
+                             ty < 25 - inset;
           p.at(x, y) = {0, 0, 0, static_cast<uint8_t>(piece ? 255 : 0)};
         }
       }
@@ -248,18 +248,25 @@ class Catalogue {
       const int v = i == 3 ? 1 : 2;
       Add(std::string(kBg) + names[i] + ".TQZ", v, TqzMode::k24, i % 5, [i]() -> Picture {
         switch (i) {
-          case 0: return RoomScene(800, 600);
-          case 1: return SlopeScene(800, 600);
-          case 2: return SchoolScene(800, 600, false);
-          case 3: return SchoolScene(800, 600, true);
-          case 4: return ShoreScene(800, 600);
-          default: return HallScene(800, 600);
+          case 0:
+            return RoomScene(800, 600);
+          case 1:
+            return SlopeScene(800, 600);
+          case 2:
+            return SchoolScene(800, 600, false);
+          case 3:
+            return SchoolScene(800, 600, true);
+          case 4:
+            return ShoreScene(800, 600);
+          default:
+            return HallScene(800, 600);
         }
       });
     }
     // The fade to black sets this background before it captures the screen.
-    Add(std::string(kBg) + "black.TQZ", 2, TqzMode::k24, kFilterCycle,
-        [] { return Picture(800, 600, {0, 0, 0, 255}); });
+    Add(std::string(kBg) + "black.TQZ", 2, TqzMode::k24, kFilterCycle, [] {
+      return Picture(800, 600, {0, 0, 0, 255});
+    });
     // A wide background for the background move.
     Add(std::string(kBg) + "bg07_panorama.TQZ", 2, TqzMode::k24, kFilterCycle,
         [] { return PanoramaScene(1200, 600); });

@@ -23,7 +23,9 @@ constexpr double kPi = 3.141592653589793;
 constexpr Rgba kWhite{255, 255, 255, 255};
 
 // The expression each character shows on the screens' pictures.
-Expression Mood(int k) { return k % 3 == 1 ? Expression::kNeutral : Expression::kSmile; }
+Expression Mood(int k) {
+  return k % 3 == 1 ? Expression::kNeutral : Expression::kSmile;
+}
 
 // A ground colour per character for portraits.
 Rgba PortraitGround(int k) {
@@ -45,7 +47,8 @@ void ClickMarkFrame(Picture* p, int x, int y, int frame) {
   FillPolygon(p, {{cx - 5, cy - 4}, {cx + 5, cy - 4}, {cx, cy + 3}}, {255, 246, 210, 255});
   // A sparkle that turns round the mark.
   const double a = t * 1.0;
-  DrawIcon(p, Icon::kStar, cx + std::cos(a) * 12, cy - 2 + std::sin(a) * 6, 8, {255, 255, 255, 220});
+  DrawIcon(p, Icon::kStar, cx + std::cos(a) * 12, cy - 2 + std::sin(a) * 6, 8,
+           {255, 255, 255, 220});
 }
 
 }  // namespace
@@ -56,7 +59,8 @@ Picture MessageWindowSheet() {
   StrokeRoundedRect(&p, 4, 40, 728, 164, 18, 3, ui::kGold);
   StrokeRoundedRect(&p, 9, 45, 718, 154, 14, 1, {255, 255, 255, 110});
   for (double x : {20.0, 716.0}) {
-    for (double y : {56.0, 188.0}) DrawIcon(&p, Icon::kFlower, x, y, 14, WithAlpha(ui::kBlossom, 230));
+    for (double y : {56.0, 188.0})
+      DrawIcon(&p, Icon::kFlower, x, y, 14, WithAlpha(ui::kBlossom, 230));
   }
   ShadeRoundedRect(&p, 28, 4, 200, 38, 14, {110, 70, 120, 255}, {60, 44, 90, 255});
   StrokeRoundedRect(&p, 28, 4, 200, 38, 14, 2, ui::kGold);
@@ -169,7 +173,8 @@ Picture TitleMain(int variant) {
 
 Picture TitleOverlay(int variant) {
   Picture p(800, 548, kClear);
-  const Rgba tints[] = {{250, 200, 220, 255}, {200, 236, 210, 255}, {250, 210, 160, 255}, {230, 240, 255, 255}};
+  const Rgba tints[] = {
+      {250, 200, 220, 255}, {200, 236, 210, 255}, {250, 210, 160, 255}, {230, 240, 255, 255}};
   const Rgba c = tints[variant % 4];
   StrokeRoundedRect(&p, 10, 6, 780, 536, 20, 3, WithAlpha(c, 220));
   StrokeRoundedRect(&p, 18, 14, 764, 520, 14, 1, WithAlpha(c, 160));
@@ -183,7 +188,8 @@ Picture TitleItemSheet() {
   Picture p(480, 480, kClear);
   const int ys[] = {0, 40, 80, 120, 160, 200, 400};
   const int ws[] = {138, 122, 137, 150, 150, 117, 238};
-  const char* labels[] = {"はじめから", "つづきから", "おまけ", "せってい", "第二章", "第三章", "おわる"};
+  const char* labels[] = {"はじめから", "つづきから", "おまけ", "せってい",
+                          "第二章",     "第三章",     "おわる"};
   for (int i = 0; i < 7; ++i) {
     for (int lit = 0; lit < 2; ++lit) {
       const int x = lit ? ws[i] : 0;
@@ -214,9 +220,9 @@ Picture TitleOrnamentSheet() {
     StrokePolyline(&p, {at(0, 10), at(80, 30), at(170, 36), at(260, 60), at(330, 64)}, 7, bark);
     StrokePolyline(&p, {at(120, 32), at(180, 80), at(230, 100)}, 4, bark);
     StrokePolyline(&p, {at(200, 40), at(250, 16)}, 3, bark);
-    const double flowers[][3] = {{60, 24, 30}, {100, 40, 24}, {150, 30, 28}, {190, 84, 24},
+    const double flowers[][3] = {{60, 24, 30},   {100, 40, 24}, {150, 30, 28}, {190, 84, 24},
                                  {232, 100, 22}, {250, 18, 20}, {270, 62, 26}, {320, 66, 20},
-                                 {30, 18, 22}, {210, 48, 18}};
+                                 {30, 18, 22},   {210, 48, 18}};
     for (const auto& f : flowers) {
       const Point c = at(f[0], f[1]);
       DrawIcon(&p, Icon::kFlower, c.x, c.y, f[2], {248, 180, 206, 240});
@@ -268,7 +274,8 @@ Picture SaveRowSheet() {
       FillRoundedRect(&p, x + 10, y + 6, 60, 60, 8, {14, 16, 36, 255});
       if (tags[s][0]) {
         const int tw = 54;
-        FillRoundedRect(&p, x + 288 - tw - 8, y + 5, tw, 16, 8, s == 0 ? Rgba{90, 160, 220, 255} : ui::kBlossomDeep);
+        FillRoundedRect(&p, x + 288 - tw - 8, y + 5, tw, 16, 8,
+                        s == 0 ? Rgba{90, 160, 220, 255} : ui::kBlossomDeep);
         DrawStyledTextCentred(&p, x + 288 - tw - 8, y + 5, tw, 16, tags[s], LabelStyle(11));
       }
     }
@@ -309,7 +316,8 @@ Picture IconSheet() {
       if (k < 15) {
         DrawPortrait(&p, x, y, 56, 56, CharacterLook(k), Mood(k), PortraitGround(k), lit);
       } else {
-        FillRoundedRect(&p, x, y, 56, 56, 10, lit ? Rgba{250, 200, 220, 255} : Rgba{220, 220, 236, 255});
+        FillRoundedRect(&p, x, y, 56, 56, 10,
+                        lit ? Rgba{250, 200, 220, 255} : Rgba{220, 220, 236, 255});
         DrawIcon(&p, Icon::kFlower, x + 28, y + 28, 36, ui::kBlossomDeep);
         StrokeRoundedRect(&p, x, y, 56, 56, 10, lit ? 3 : 2, lit ? kWhite : ui::kGold);
       }
@@ -338,10 +346,11 @@ Picture SaveLoadGround(bool save, int page) {
   title.shadowOffset = 3;
   DrawIcon(&p, save ? Icon::kSave : Icon::kBack, 60, 58, 40, ui::kGold);
   DrawStyledText(&p, 94, 34, save ? "セーブ" : "ロード", title);
-  DrawStyledText(&p, 96, 82,
-                 save ? (page == 0 ? "記録する場所をえらんでください" : "記録する場所をえらんでください")
-                      : (page == 0 ? "最新の記録は上の二つです" : "つづきを読む記録をえらんでください"),
-                 LabelStyle(16));
+  DrawStyledText(
+      &p, 96, 82,
+      save ? (page == 0 ? "記録する場所をえらんでください" : "記録する場所をえらんでください")
+           : (page == 0 ? "最新の記録は上の二つです" : "つづきを読む記録をえらんでください"),
+      LabelStyle(16));
   // The picked save's picture and date, the page number.
   DrawPanel(&p, 200, 236, 192, 166, 14, 200);
   DrawStyledTextCentred(&p, 200, 236, 192, 20, "プレビュー", LabelStyle(13));
@@ -394,7 +403,8 @@ Picture ConfigSheet(const CharacterNames& names) {
     for (int off = 0; off < 2; ++off) {
       const int x = 72 * off, y = 24 * lit;
       const Rgba ground = off ? Rgba{90, 90, 110, 255} : Rgba{80, 170, 120, 255};
-      ShadeRoundedRect(&p, x + 1, y + 1, 70, 22, 11, Mixed(ground, kWhite, lit ? 0.4 : 0.15), ground);
+      ShadeRoundedRect(&p, x + 1, y + 1, 70, 22, 11, Mixed(ground, kWhite, lit ? 0.4 : 0.15),
+                       ground);
       StrokeRoundedRect(&p, x + 1, y + 1, 70, 22, 11, lit ? 2 : 1.5, lit ? kWhite : ui::kGold);
       const double knob = off ? x + 13 : x + 59;
       FillDisc(&p, knob, y + 12, 8, 8, {250, 250, 250, 255});
@@ -413,7 +423,8 @@ Picture ConfigSheet(const CharacterNames& names) {
   // The inert hint strip, the voice screen's button.
   for (int lit = 0; lit < 2; ++lit) {
     Picture strip(159, 32, kClear);
-    FillRoundedRect(&strip, 1, 2, 157, 28, 14, lit ? Rgba{110, 80, 130, 255} : Rgba{20, 24, 50, 255});
+    FillRoundedRect(&strip, 1, 2, 157, 28, 14,
+                    lit ? Rgba{110, 80, 130, 255} : Rgba{20, 24, 50, 255});
     DrawStyledTextCentred(&strip, 0, 0, 159, 32, "つまみはタップで調節", LabelStyle(13));
     Blit(&p, strip, 633, lit ? 33 : 0);
     Picture voices(175, 31, kClear);
@@ -438,7 +449,8 @@ Picture MascotSheet(const CharacterNames& names) {
   for (int k = 0; k < 16; ++k) {
     for (int lit = 0; lit < 2; ++lit) {
       const int x = 104 * k, y = 104 * lit;
-      DrawPortrait(&p, x, y, 104, 104, CharacterLook(k), Expression::kSmile, PortraitGround(k), lit);
+      DrawPortrait(&p, x, y, 104, 104, CharacterLook(k), Expression::kSmile, PortraitGround(k),
+                   lit);
       NameTag(&p, x + 10, y + 82, 84, 18, names[k]);
     }
   }
@@ -478,10 +490,12 @@ Picture VoiceSwitchSheet(const CharacterNames& names) {
         const int x = 72 * k, y = on ? 1 + 72 * lit : 217 + 72 * lit;
         Picture cell(72, 71, kClear);
         const Rgba ground = on ? PortraitGround(k) : Rgba{120, 120, 130, 255};
-        DrawPortrait(&cell, 0, 0, 72, 71, CharacterLook(k), on ? Expression::kSmile : Expression::kNeutral, ground, lit);
+        DrawPortrait(&cell, 0, 0, 72, 71, CharacterLook(k),
+                     on ? Expression::kSmile : Expression::kNeutral, ground, lit);
         if (!on) FillRoundedRect(&cell, 2, 2, 68, 67, 11, {40, 40, 60, 120});
         NameTag(&cell, 4, 2, 64, 15, names[k]);
-        FillRoundedRect(&cell, 16, 52, 40, 16, 8, on ? Rgba{70, 170, 110, 255} : Rgba{90, 90, 100, 255});
+        FillRoundedRect(&cell, 16, 52, 40, 16, 8,
+                        on ? Rgba{70, 170, 110, 255} : Rgba{90, 90, 100, 255});
         DrawStyledTextCentred(&cell, 16, 52, 40, 16, on ? "ON" : "OFF", LabelStyle(11));
         Blit(&p, cell, x, y);
       }
@@ -645,11 +659,13 @@ Picture CreditsPage(int series, int page, const std::string& seriesTitle) {
     DrawStyledTextCentred(&p, 0, 240, 800, 50, "Thank you for playing", name);
     DrawStyledTextCentred(&p, 0, 310, 800, 40, "おわり", head);
   } else {
-    static const char* const kRoles[] = {"企画", "シナリオ", "キャラクターデザイン", "原画",
-                                         "背景美術", "彩色", "音楽", "効果音", "演出",
-                                         "プログラム", "スクリプト", "撮影", "ムービー", "テスト",
-                                         "協力"};
-    static const char* const kSurnames[] = {"青山", "佐倉", "月島", "水野", "朝比奈", "白石", "高坂", "七瀬"};
+    static const char* const kRoles[] = {"企画",       "シナリオ",   "キャラクターデザイン",
+                                         "原画",       "背景美術",   "彩色",
+                                         "音楽",       "効果音",     "演出",
+                                         "プログラム", "スクリプト", "撮影",
+                                         "ムービー",   "テスト",     "協力"};
+    static const char* const kSurnames[] = {"青山",   "佐倉", "月島", "水野",
+                                            "朝比奈", "白石", "高坂", "七瀬"};
     static const char* const kGiven[] = {"遥", "蒼", "翔", "結衣", "湊", "栞", "陸", "千景"};
     DrawStyledTextCentred(&p, 0, 180, 800, 40, kRoles[(page - 2) % 15], head);
     for (int line = 0; line < 3; ++line) {
@@ -670,8 +686,8 @@ Picture SmallButton(int w, int h, const std::string& label) {
 
 Picture Portrait(int w, int h, int character, const std::string& name) {
   Picture p(w, h, kClear);
-  DrawPortrait(&p, 0, 0, w, h, CharacterLook(character), Mood(character),
-               PortraitGround(character), false);
+  DrawPortrait(&p, 0, 0, w, h, CharacterLook(character), Mood(character), PortraitGround(character),
+               false);
   if (!name.empty()) NameTag(&p, 8, h - 26, w - 16, 20, name);
   return p;
 }

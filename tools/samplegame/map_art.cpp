@@ -15,11 +15,11 @@ constexpr double kPi = 3.141592653589793;
 
 const std::array<const char*, 7>& Descriptions(int map) {
   static const std::array<const char*, 7> kSchool = {
-      "学園の入り口", "いつもの教室", "静かな本の部屋", "空にいちばん近い場所",
-      "", "部活の声がひびく", "ピアノのある教室"};
+      "学園の入り口",     "いつもの教室",    "静かな本の部屋", "空にいちばん近い場所", "",
+      "部活の声がひびく", "ピアノのある教室"};
   static const std::array<const char*, 7> kIsland = {
-      "船の着く港", "岬に立つ白い灯台", "白い砂の浜辺", "鳥の声がする森",
-      "丘の上の小さな神社", "島を見わたす丘", "波の打ち寄せる岬"};
+      "船の着く港",         "岬に立つ白い灯台", "白い砂の浜辺",    "鳥の声がする森",
+      "丘の上の小さな神社", "島を見わたす丘",   "波の打ち寄せる岬"};
   return map == 0 ? kSchool : kIsland;
 }
 
@@ -53,14 +53,16 @@ void SchoolGrounds(Picture* p, const MapLayout& map) {
   for (int i = 0; i + 1 < kMapPlaceCount; ++i) {
     const MapPlace& a = map.places[i];
     const MapPlace& b = map.places[i + 1];
-    StrokeLine(p, {a.markerX + 12.0, a.markerY + 12.0}, {b.markerX + 12.0, b.markerY + 12.0}, 22, walk);
+    StrokeLine(p, {a.markerX + 12.0, a.markerY + 12.0}, {b.markerX + 12.0, b.markerY + 12.0}, 22,
+               walk);
   }
-  const Rgba roofs[] = {{170, 90, 80, 255}, {120, 130, 170, 255}, {150, 120, 90, 255},
-                        {140, 150, 160, 255}, {0, 0, 0, 0}, {110, 150, 120, 255},
+  const Rgba roofs[] = {{170, 90, 80, 255},   {120, 130, 170, 255}, {150, 120, 90, 255},
+                        {140, 150, 160, 255}, {0, 0, 0, 0},         {110, 150, 120, 255},
                         {160, 110, 150, 255}};
   for (const MapPlace& place : map.places) {
     const double w = place.areaW * 0.55, h = place.areaH * 0.45;
-    const double x = place.areaX + (place.areaW - w) / 2, y = place.areaY + (place.areaH - h) / 2 - 10;
+    const double x = place.areaX + (place.areaW - w) / 2,
+                 y = place.areaY + (place.areaH - h) / 2 - 10;
     const Rgba roof = roofs[std::clamp(place.number, 0, 6)];
     FillRoundedRect(p, x + 6, y + 8, w, h, 8, {40, 60, 40, 70});
     ShadeRoundedRect(p, x, y, w, h, 8, Mixed(roof, {255, 255, 255, 255}, 0.25), roof);
@@ -113,9 +115,10 @@ void Island(Picture* p, const MapLayout& map) {
 }  // namespace
 
 const std::array<const char*, 7>& PlaceNames(int map) {
-  static const std::array<const char*, 7> kSchool = {"校門", "教室", "図書室", "屋上", "",
-                                                     "体育館", "音楽室"};
-  static const std::array<const char*, 7> kIsland = {"港", "灯台", "浜辺", "森", "神社", "丘", "岬"};
+  static const std::array<const char*, 7> kSchool = {"校門", "教室",   "図書室", "屋上",
+                                                     "",     "体育館", "音楽室"};
+  static const std::array<const char*, 7> kIsland = {"港",   "灯台", "浜辺", "森",
+                                                     "神社", "丘",   "岬"};
   return map == 0 ? kSchool : kIsland;
 }
 
@@ -167,8 +170,10 @@ Picture MapAreas(const MapLayout& layout) {
   Picture p(w, h, kClear);
   for (const MapPlace& place : layout.places) {
     // Translucent, so that the map shows through where one is lit.
-    FillRoundedRect(&p, 2, place.areaSrcY + 2, place.areaW - 4, place.areaH - 4, 16, {255, 236, 160, 90});
-    StrokeRoundedRect(&p, 2, place.areaSrcY + 2, place.areaW - 4, place.areaH - 4, 16, 4, {255, 250, 220, 200});
+    FillRoundedRect(&p, 2, place.areaSrcY + 2, place.areaW - 4, place.areaH - 4, 16,
+                    {255, 236, 160, 90});
+    StrokeRoundedRect(&p, 2, place.areaSrcY + 2, place.areaW - 4, place.areaH - 4, 16, 4,
+                      {255, 250, 220, 200});
   }
   return p;
 }
@@ -183,7 +188,8 @@ Picture MarkerSheet(const GameData& d, const std::array<std::string, kMapCharact
       const int c = d.mapCharacters[k].portrait;
       const int x = c < 6 ? 136 * c : 136 * (c - 6), y = c < 6 ? 160 * m : 160 * m + 320;
       const Look look = CharacterLook(k);
-      const Rgba ground = m == 0 ? Mixed(look.cloth, {250, 240, 246, 255}, 0.7) : Rgba{170, 210, 236, 255};
+      const Rgba ground =
+          m == 0 ? Mixed(look.cloth, {250, 240, 246, 255}, 0.7) : Rgba{170, 210, 236, 255};
       Picture cell(136, 160, kClear);
       DrawPortrait(&cell, 0, 0, 136, 160, look, Expression::kSmile, ground, false);
       FillRoundedRect(&cell, 10, 130, 116, 24, 12, {20, 24, 50, 200});

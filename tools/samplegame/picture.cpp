@@ -172,9 +172,3 @@ Mask TextMask(int size, const std::string& utf8, int pad) {
   });
   return m;
 }
-
-void DrawTextCentred(Picture* p, int x, int y, int w, int h, int size, const std::string& utf8,
-                     Rgba c) {
-  int tw = TextWidth(size, utf8);
-  DrawText(p, x + (w - tw) / 2, y + (h - size) / 2, size, utf8, c);
-}

@@ -50,6 +50,3 @@ struct Mask {
   uint8_t at(int x, int y) const { return coverage[size_t(y) * width + x]; }
 };
 Mask TextMask(int pixelSize, const std::string& utf8, int pad);
-// Text centred in a box.
-void DrawTextCentred(Picture* p, int x, int y, int w, int h, int pixelSize, const std::string& utf8,
-                     Rgba c);

@@ -22,5 +22,4 @@ Picture MenuGround(int w, int h, Rgba top, Rgba bottom);
 // Pieces for other pictures.
 void DrawCherryTree(Picture* p, double x, double groundY, double size, Rgba blossom);
 void DrawRoundTree(Picture* p, double x, double groundY, double size, Rgba leaves);
-void DrawPetals(Picture* p, int count, unsigned seed, Rgba colour, int x0, int y0, int x1,
-                int y1);
+void DrawPetals(Picture* p, int count, unsigned seed, Rgba colour, int x0, int y0, int x1, int y1);

@@ -62,8 +62,8 @@ void FillPolygonWith(Picture* p, const std::vector<Point>& pts,
         if (r <= l) continue;
         any = true;
         for (int px = static_cast<int>(std::floor(l)); px < r; ++px) {
-          cover[size_t(px - x0)] += (std::min<double>(r, px + 1) - std::max<double>(l, px)) /
-                                    kSubRows;
+          cover[size_t(px - x0)] +=
+              (std::min<double>(r, px + 1) - std::max<double>(l, px)) / kSubRows;
         }
       }
     }
@@ -118,13 +118,12 @@ void FillRoundedRect(Picture* p, double x, double y, double w, double h, double 
 
 void ShadeRoundedRect(Picture* p, double x, double y, double w, double h, double r, Rgba top,
                       Rgba bottom) {
-  FillPolygonWith(p, RoundedRectPoints(x, y, w, h, r), [=](int, int py) {
-    return Mixed(top, bottom, h > 1 ? (py - y) / (h - 1) : 0);
-  });
+  FillPolygonWith(p, RoundedRectPoints(x, y, w, h, r),
+                  [=](int, int py) { return Mixed(top, bottom, h > 1 ? (py - y) / (h - 1) : 0); });
 }
 
-void StrokeRoundedRect(Picture* p, double x, double y, double w, double h, double r,
-                       double width, Rgba c) {
+void StrokeRoundedRect(Picture* p, double x, double y, double w, double h, double r, double width,
+                       Rgba c) {
   // The even-odd rule leaves the inner outline's inside open.
   std::vector<Point> ring = RoundedRectPoints(x, y, w, h, r);
   const std::vector<Point> inner = RoundedRectPoints(x + width, y + width, w - 2 * width,

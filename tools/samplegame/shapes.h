@@ -32,8 +32,8 @@ void FillRoundedRect(Picture* p, double x, double y, double w, double h, double 
 void ShadeRoundedRect(Picture* p, double x, double y, double w, double h, double r, Rgba top,
                       Rgba bottom);
 // A rounded frame `width` thick inside the rectangle's edge.
-void StrokeRoundedRect(Picture* p, double x, double y, double w, double h, double r,
-                       double width, Rgba c);
+void StrokeRoundedRect(Picture* p, double x, double y, double w, double h, double r, double width,
+                       Rgba c);
 // Lines with round ends.
 void StrokeLine(Picture* p, Point a, Point b, double width, Rgba c);
 void StrokePolyline(Picture* p, const std::vector<Point>& points, double width, Rgba c);

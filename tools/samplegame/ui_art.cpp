@@ -62,8 +62,8 @@ void DrawIcon(Picture* p, Icon icon, double cx, double cy, double size, Rgba c) 
       }
       break;
     case Icon::kAuto:
-      FillPolygon(p, {{cx - s * 0.55, cy - s * 0.8}, {cx + s * 0.8, cy}, {cx - s * 0.55, cy + s * 0.8}},
-                  c);
+      FillPolygon(
+          p, {{cx - s * 0.55, cy - s * 0.8}, {cx + s * 0.8, cy}, {cx - s * 0.55, cy + s * 0.8}}, c);
       break;
     case Icon::kSkip:
       for (double off : {-0.55, 0.25}) {
@@ -101,8 +101,8 @@ void DrawIcon(Picture* p, Icon icon, double cx, double cy, double size, Rgba c) 
       break;
     }
     case Icon::kBack: {
-      std::vector<Point> arc = EllipsePoints(cx + s * 0.05, cy + s * 0.1, s * 0.6, s * 0.55,
-                                             -kPi * 0.5, kPi * 0.6);
+      std::vector<Point> arc =
+          EllipsePoints(cx + s * 0.05, cy + s * 0.1, s * 0.6, s * 0.55, -kPi * 0.5, kPi * 0.6);
       StrokePolyline(p, arc, s * 0.28, c);
       FillPolygon(p,
                   {{cx - s * 0.75, cy - s * 0.45},
@@ -136,10 +136,8 @@ void DrawIcon(Picture* p, Icon icon, double cx, double cy, double size, Rgba c) 
                    {cx - s * 0.4, cy + s * 0.3},
                    {cx - s * 0.8, cy + s * 0.3}},
                   c);
-      StrokePolyline(p, EllipsePoints(cx + s * 0.2, cy, s * 0.45, s * 0.5, -0.9, 0.9), s * 0.14,
-                     c);
-      StrokePolyline(p, EllipsePoints(cx + s * 0.2, cy, s * 0.75, s * 0.8, -0.9, 0.9), s * 0.14,
-                     c);
+      StrokePolyline(p, EllipsePoints(cx + s * 0.2, cy, s * 0.45, s * 0.5, -0.9, 0.9), s * 0.14, c);
+      StrokePolyline(p, EllipsePoints(cx + s * 0.2, cy, s * 0.75, s * 0.8, -0.9, 0.9), s * 0.14, c);
       break;
   }
 }

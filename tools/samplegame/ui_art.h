@@ -38,7 +38,7 @@ enum class Icon {
   kBack,      // a turning arrow
   kFlower,    // a five-petalled blossom
   kStar,
-  kSpeaker,   // a loudspeaker
+  kSpeaker,  // a loudspeaker
 };
 void DrawIcon(Picture* p, Icon icon, double cx, double cy, double size, Rgba c);
 
