@@ -194,8 +194,9 @@ bool SaveGames::SaveGame(Engine& engine, int32_t slot, std::string* whyOut) {
         slot >= kQuickSaveSlot ? "Quick saved"
                                : FormatString("Saved to slot %d", slot + 1).c_str());
   } else {
-    fail("The game was not saved: " + why);
-    engine.platform().ShowNotice(("The game was not saved: " + why).c_str());
+    const std::string text = "The game was not saved: " + why;
+    fail(text);
+    engine.platform().ShowNotice(text.c_str());
   }
   if (services_.refreshMenus) services_.refreshMenus(engine);
   // The system data goes with every save; it reports its own failure.
