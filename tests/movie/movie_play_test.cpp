@@ -163,10 +163,12 @@ TEST_F(MovieRun, SampleMoviesShowTheirFrames) {
     uint64_t checksum;
     const char* shows;
   } const cases[] = {
-      {kNight, "", 100, 0x24feb85ce5b75125ull,
-       "OPENING (v2) upright over the whole screen, the ball in the middle, frame 12"},
-      {"s04_shore", "100 tap 320 200\n101 release 320 200\n", 200, 0x57dc35a9e398c92full,
-       "ENDING (v1) over the whole screen, the ball in the middle, frame 12"},
+      {kNight, "", 100, 0xc23beb862359be09ull,
+       "the opening (second version) upright over the whole screen: the sun rising over the "
+       "sea, its road on the water, a gull"},
+      {"s04_shore", "100 tap 320 200\n101 release 320 200\n", 200, 0xab731baeb71be210ull,
+       "the ending (first version) over the whole screen: the sun setting on the right, a gull "
+       "crossing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);

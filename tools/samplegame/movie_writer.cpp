@@ -1,11 +1,13 @@
 #include "tools/samplegame/movie_writer.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "common/jbp_encoder.h"
 #include "common/vorbis_writer.h"
+#include "tools/samplegame/shapes.h"
 #include "tools/samplegame/synth.h"
 
 namespace {
@@ -21,16 +23,42 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
-// A ball crossing a sky, the frame number in the corner.
-Picture MovieFrame(int n, int frames, const char* title) {
-  Picture p(320, 240);
-  VerticalGradient(&p, 0, 0, 320, 240, {40, 60, 140, 255}, {230, 140, 90, 255});
-  const int x = 20 + n * 280 / std::max(1, frames - 1);
-  FillEllipse(&p, x, 150 - (n % 10) * 6, 18, 18, {255, 240, 120, 255});
-  DrawText(&p, 8, 8, 20, title, {255, 255, 255, 255});
-  char num[16];
-  std::snprintf(num, sizeof num, "%02d", n);
-  DrawText(&p, 270, 208, 20, num, {255, 255, 255, 255});
+// A short scene over the sea: the sun rises for the opening and sets for the
+// ending, the sky and the water following its height, a gull crossing, and the
+// movie's title fading in over its last third.
+Picture MovieFrame(int n, int frames, bool opening) {
+  constexpr int kW = 320, kH = 240, kHorizon = 150;
+  Picture p(kW, kH);
+  const double t = static_cast<double>(n) / std::max(1, frames - 1);
+  const double rise = opening ? t : 1.0 - t;  // 0 = sun on the horizon, 1 = up
+  const Rgba night{30, 30, 80, 255}, dawn{250, 160, 110, 255}, day{120, 180, 235, 255};
+  const Rgba top = Mixed(night, day, rise * 0.8), low = Mixed(dawn, {200, 225, 245, 255}, rise);
+  VerticalGradient(&p, 0, 0, kW, kHorizon, top, low);
+  const double sunX = opening ? 110 + 40 * t : 210 + 40 * t, sunY = kHorizon + 6 - rise * 90;
+  FillDisc(&p, sunX, sunY, 30, 30, WithAlpha(Mixed(dawn, {255, 250, 220, 255}, rise), 70));
+  FillDisc(&p, sunX, sunY, 16, 16, Mixed({255, 140, 80, 255}, {255, 245, 200, 255}, rise));
+  for (int i = 0; i < 3; ++i) {
+    const double cx = std::fmod(40 + i * 120 + n * (2 + i), kW + 80.0) - 40, cy = 34 + i * 22;
+    FillDisc(&p, cx, cy, 28, 7, WithAlpha(Mixed(dawn, {255, 255, 255, 255}, rise), 170));
+  }
+  VerticalGradient(&p, 0, kHorizon, kW, kH - kHorizon, Mixed(dawn, {70, 130, 190, 255}, rise),
+                   Mixed(night, {30, 70, 130, 255}, rise));
+  for (int i = 0; i < 9; ++i) {  // the sun's road, its dashes drifting with the waves
+    const double y = kHorizon + 5 + i * i * 1.1, half = 6 + i * 4 + ((n + i) % 3) * 2;
+    StrokeLine(&p, {sunX - half, y}, {sunX + half, y}, 1.5 + i * 0.2, {255, 230, 180, 150});
+  }
+  const double gx = opening ? -20 + t * 360 : 340 - t * 360, gy = 70 + 8 * std::sin(t * 9);
+  const double flap = (n % 4 < 2) ? -5 : 2;
+  StrokePolyline(&p, {{gx - 9, gy + flap}, {gx, gy}, {gx + 9, gy + flap}}, 2, {40, 40, 60, 255});
+  if (3 * n >= 2 * frames) {
+    TextStyle style;
+    style.size = 26;
+    const double fade = std::min(1.0, (3.0 * n - 2.0 * frames) / (frames / 3.0) + 0.34);
+    style.fill = WithAlpha({255, 255, 255, 255}, static_cast<uint8_t>(255 * fade));
+    style.shadow = WithAlpha({20, 20, 50, 255}, static_cast<uint8_t>(160 * fade));
+    style.shadowOffset = 2;
+    DrawStyledTextCentred(&p, 0, 180, kW, 40, opening ? "はじまりの海" : "夕暮れの海", style);
+  }
   return p;
 }
 
@@ -93,7 +121,7 @@ std::vector<std::string> WriteSampleMovies(const std::string& folder) {
   for (const Movie m : {Movie{"op", 2}, Movie{"ed", 1}}) {
     std::vector<std::vector<uint8_t>> frames;
     for (int n = 0; n < kFrames; ++n) {
-      Picture f = MovieFrame(n, kFrames, m.version == 2 ? "OPENING (v2)" : "ENDING (v1)");
+      Picture f = MovieFrame(n, kFrames, m.version == 2);
       if (m.version == 2) f = ToPortrait(f);
       frames.push_back(EncodeMovieFrame(f, 80));
       if (frames.back().empty()) {
