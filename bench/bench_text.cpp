@@ -25,6 +25,7 @@
 #include "player/scene/scene_hooks.h"
 #include "player/text/font.h"
 #include "player/text/message_window.h"
+#include "tests/scene/scene_only_hooks.h"
 
 namespace {
 
@@ -291,6 +292,10 @@ BENCHMARK(BM_CellsFirstDraw)->Iterations(10)->Unit(benchmark::kMicrosecond);
 // plain window sheet, at antialiasing level 3 with shadow.
 class PlainSheet : public MessageWindowServices {
  public:
+  bool VoicePlaying(::Engine&) override { return false; }
+  void StopVoice(::Engine&) override {}
+  void FadeOutVoice(::Engine&, int32_t) override {}
+  void RequestVoice(::Engine&, const char*, bool) override {}
   void LoadSheet(::Engine& engine, Scene& scene) override {
     CreateImageSlot(scene.images, kMessageSheetSlot, 800, 512, false, engine.errorFlags);
   }
@@ -298,7 +303,7 @@ class PlainSheet : public MessageWindowServices {
 
 struct WindowPage {
   HeadlessPlatform platform{PlatformOptions{}};
-  ::Engine engine{platform, std::make_unique<SceneEngineHooks>()};
+  ::Engine engine{platform, std::make_unique<SceneOnlyHooks>()};
   std::vector<uint16_t> back = std::vector<uint16_t>(640 * 480, 0x2945);
   MessageWindow* w = nullptr;
 

@@ -59,6 +59,10 @@ bool SameBytes(const std::string& path, const uint8_t* data, size_t size) {
 // The window's sheet as one plain picture, so that no pack is needed.
 class PlainSheet : public MessageWindowServices {
  public:
+  bool VoicePlaying(Engine&) override { return false; }
+  void StopVoice(Engine&) override {}
+  void FadeOutVoice(Engine&, int32_t) override {}
+  void RequestVoice(Engine&, const char*, bool) override {}
   bool IsRead(Engine&) override { return false; }
   void MarkRead(Engine&) override {}
   void OpenQuickOptions(Engine&) override {}

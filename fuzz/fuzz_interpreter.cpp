@@ -11,6 +11,7 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
+#include "tests/core/inert_hooks.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class QuietPlatform : public HeadlessPlatform {
   int boxes = 0;
 };
 
-class InputHooks : public ScriptHooks {
+class InputHooks : public InertScriptHooks {
  public:
   InputHooks(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   std::unique_ptr<uint8_t[]> ReadScript(Engine&, const char*, size_t* size,
@@ -46,7 +47,7 @@ class InputHooks : public ScriptHooks {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietPlatform platform;
-  Engine engine(platform);
+  Engine engine(platform, std::make_unique<InertHooks>());
   SetScriptHooks(engine, std::make_unique<InputHooks>(data, size));
   InstallScriptEngine(engine);
   ScriptState& s = *engine.script;

@@ -1,6 +1,7 @@
 #include "player/core/engine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <thread>
 
@@ -23,8 +24,9 @@ Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
       script(std::make_unique<ScriptState>()),
       saves(std::make_unique<SaveGames>()),
       platform_(platform),
-      hooks_(hooks ? std::move(hooks) : std::make_unique<EngineHooks>()),
+      hooks_(std::move(hooks)),
       persistence_(persistence ? std::move(persistence) : std::make_unique<PersistenceHooks>()) {
+  assert(hooks_ != nullptr);
   if (std::thread::hardware_concurrency() > 1) {
     rowWorker = std::make_unique<RowWorker>();
     presenter->rows = rowWorker.get();

@@ -16,17 +16,16 @@
 #include "player/core/frame_timer.h"
 #include "player/core/game_mode.h"
 #include "player/core/input.h"
-#include "player/platform/platform.h"
-#include "player/resources/data_paths.h"
+#include "player/core/presenter.h"
 #include "player/core/row_worker.h"
 #include "player/core/settings.h"
-#include "player/core/presenter.h"
+#include "player/platform/platform.h"
+#include "player/resources/data_paths.h"
 #include "player/text/font.h"
 
 // ErrorFlags bits.
 constexpr uint32_t kErrorImageSlotRange = 0x00800000;  // an image slot above 255 was addressed
 constexpr uint32_t kErrorImageLoad = 0x80000000;       // an image failed to load
-
 
 class SaveGames;
 class SoundManager;
@@ -37,8 +36,9 @@ using ModeHandler = std::function<void(Engine&)>;
 
 class Engine {
  public:
-  // The hooks default to doing nothing; the engine owns them.
-  Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks = nullptr,
+  // The engine owns its hooks, which must be given; the persistence hooks
+  // default to the configuration file and system data of the data folder.
+  Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
          std::unique_ptr<PersistenceHooks> persistence = nullptr);
   ~Engine();
   Engine(const Engine&) = delete;

@@ -1,8 +1,7 @@
-// The seams between the engine's frame step and the subsystems that later
-// fill them (popup menu, movie, sound, layers and composition, menu commands,
-// data locations, configuration and system data). Each default does nothing,
-// so the player runs end to end before they exist; the owner of a subsystem
-// overrides its group.
+// The seams between the engine's frame step and the subsystems it drives
+// (popup menu, movie, sound, layers and composition, menu commands, start-up).
+// Every method is the implementer's to define: the game room answers each
+// one, so a seam left out fails to build instead of quietly doing nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,51 +15,51 @@ class EngineHooks {
   virtual ~EngineHooks() = default;
 
   // Popup menu.
-  virtual bool MenuOpen(Engine&) { return false; }
+  virtual bool MenuOpen(Engine&) = 0;
   // Opens the menu; true when it opened now (false when already open).
-  virtual bool OpenMenu(Engine&) { return false; }
-  virtual void MenuFrame(Engine&) {}
+  virtual bool OpenMenu(Engine&) = 0;
+  virtual void MenuFrame(Engine&) = 0;
   // Builds the menu tree at start-up, once the font list is known.
-  virtual void BuildMenu(Engine&) {}
+  virtual void BuildMenu(Engine&) = 0;
   // Shows a setting's value in the menu (a tick, or one item of a radio run);
   // called by the configuration pass for every setting it reads.
-  virtual void MarkSetting(Engine&, SettingKey, int32_t) {}
+  virtual void MarkSetting(Engine&, SettingKey, int32_t) = 0;
 
   // Movie.
-  virtual bool MoviePlaying(Engine&) { return false; }
-  virtual void StopMovie(Engine&) {}
-  virtual void MovieStep(Engine&) {}
+  virtual bool MoviePlaying(Engine&) = 0;
+  virtual void StopMovie(Engine&) = 0;
+  virtual void MovieStep(Engine&) = 0;
 
   // Sound output.
-  virtual void PauseSound(Engine&) {}
-  virtual void ResumeSound(Engine&) {}
-  virtual void CloseSound(Engine&) {}
+  virtual void PauseSound(Engine&) = 0;
+  virtual void ResumeSound(Engine&) = 0;
+  virtual void CloseSound(Engine&) = 0;
   // Once per frame step whatever the mode shows (menu, movie or scene): a
   // device without a thread of its own plays what is due by now.
-  virtual void PumpSound(Engine&) {}
+  virtual void PumpSound(Engine&) = 0;
 
   // Layers and composition. Compose draws every dirty rectangle (and the
   // message window) into the back buffer; the engine presents them after.
-  virtual void ResetPriorityBuckets(Engine&) {}
-  virtual void LayerPass(Engine&) {}
-  virtual bool BackgroundSlotFilled(Engine&) { return false; }  // image slot 28 holds an image
-  virtual void Compose(Engine&) {}
+  virtual void ResetPriorityBuckets(Engine&) = 0;
+  virtual void LayerPass(Engine&) = 0;
+  virtual bool BackgroundSlotFilled(Engine&) = 0;  // image slot 28 holds an image
+  virtual void Compose(Engine&) = 0;
 
   // Menu commands arriving as window messages.
-  virtual void OnCommand(Engine&, int32_t) {}
+  virtual void OnCommand(Engine&, int32_t) = 0;
   // The centre key set to quick save or quick load; true when it was done
   // (a screen that cannot save now says no and the press stays counted).
-  virtual bool QuickSave(Engine&) { return false; }
-  virtual bool QuickLoad(Engine&) { return false; }
+  virtual bool QuickSave(Engine&) = 0;
+  virtual bool QuickLoad(Engine&) = 0;
   // A message for the reader (a save that failed); the popup menu's status
   // line shows it once that exists. It is always printed to standard error.
-  virtual void ShowStatus(Engine&, const char* /*text*/) {}
+  virtual void ShowStatus(Engine&, const char* text) = 0;
 
   // Start-up once the data folder is known, before the configuration pass
   // (PersistenceHooks::ReadConfiguration) applies the settings to the
   // subsystems: the sound system and whatever else must exist by then.
   // False ends the program.
-  virtual bool InitialiseSubsystems(Engine&) { return true; }
+  virtual bool InitialiseSubsystems(Engine&) = 0;
 };
 
 // Settings and system data. The configuration file itself is read and

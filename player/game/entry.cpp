@@ -34,7 +34,7 @@ bool DefaultFindData(Engine& engine, std::string* where, std::string* fault) {
 
 int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   auto engine =
-      std::make_unique<Engine>(platform, services.makeHooks ? services.makeHooks() : nullptr,
+      std::make_unique<Engine>(platform, services.makeHooks(),
                                services.makePersistence ? services.makePersistence() : nullptr);
 
   if (platform.BringRunningInstanceToFront()) {

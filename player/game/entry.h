@@ -22,6 +22,7 @@ struct DecoderPluginSeam {
 struct EntryServices {
   // The build whose clock is the system tick count requests no timer period.
   bool tickClock = false;
+  // Builds the engine's hooks (required: the game room's, or a test's own).
   std::function<std::unique_ptr<EngineHooks>()> makeHooks;
   std::function<std::unique_ptr<PersistenceHooks>()> makePersistence;
   DecoderPluginSeam plugins;

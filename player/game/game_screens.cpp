@@ -106,6 +106,7 @@ GameScreens InstallGameScreens(Engine& engine, Scene& scene, ScriptPlayer& scrip
   std::shared_ptr<TitleScreen> title = screens.title =
       InstallTitleScreen(engine, scene, engine.sound);
   TitleServices& titleServices = title->services();
+  titleServices.buildMessageWindow = [player](Engine& e) { player->BuildWindow(e); };
   auto stopSound = titleServices.stopSound;
   titleServices.stopSound = [player, stopSound](Engine& e) {
     if (stopSound) stopSound(e);
@@ -157,6 +158,6 @@ GameScreens InstallGameScreens(Engine& engine, Scene& scene, ScriptPlayer& scrip
   screens.miniGame->services().openQuickOptions = openQuick;
   screens.map = InstallMapScreen(engine, scene, script);
   screens.map->services().openQuickOptions = openQuick;
-  ConnectSaveGames(engine, script, scene, engine.sound, menu, menuOf);
+  ConnectSaveGames(engine, script, menu, menuOf);
   return screens;
 }

@@ -3,24 +3,25 @@
 #include <memory>
 #include <string>
 
-#include "player/audio/sound_manager.h"
 #include "player/core/engine.h"
-#include "player/persist/save_game.h"
 #include "player/game/script_player.h"
+#include "player/persist/save_game.h"
 #include "player/text/message_window.h"
-#include "player/text/message_window_sound.h"
 #include "player/ui/menu_commands.h"
 
-void ConnectSaveGames(Engine& engine, ScriptPlayer& player, Scene& scene, SoundManager* sound,
-                      MenuServices& menu, PopupMenu* (*menuOf)(Engine&)) {
+void ConnectSaveGames(Engine& engine, ScriptPlayer& player, MenuServices& menu,
+                      PopupMenu* (*menuOf)(Engine&)) {
   SaveGames& saves = *engine.saves;
   SaveServices& v = saves.services();
   ScriptPlayer* p = &player;
-  Scene* sc = &scene;
   v.scene = [p](Engine&) { return &p->commands(); };
   v.sound = [p](Engine&) { return p->sound(); };
-  v.voiceName = [](Engine& e) { return e.messageWindow ? e.messageWindow->voiceName : std::string(); };
-  v.speakerName = [](Engine& e) { return e.messageWindow ? e.messageWindow->speakerName : std::string(); };
+  v.voiceName = [](Engine& e) {
+    return e.messageWindow ? e.messageWindow->voiceName : std::string();
+  };
+  v.speakerName = [](Engine& e) {
+    return e.messageWindow ? e.messageWindow->speakerName : std::string();
+  };
   v.weather = [p](Engine&, int32_t* kind, int32_t* strength) {
     *kind = p->weather().weather.kind;
     *strength = p->weather().weather.strength;
@@ -29,14 +30,14 @@ void ConnectSaveGames(Engine& engine, ScriptPlayer& player, Scene& scene, SoundM
     e.hooks().StopMovie(e);
     e.script->hooks->ReleaseScene(e);
   };
-  v.buildMessageWindow = [sc, sound](Engine& e, bool shown, const char* speaker) {
-    std::unique_ptr<MessageWindowServices> services;
-    if (sound != nullptr) services = std::make_unique<SoundMessageWindowServices>(*sound);
-    MessageWindow& w = BuildMessageWindow(e, *sc, std::move(services));
+  v.buildMessageWindow = [p](Engine& e, bool shown, const char* speaker) {
+    MessageWindow& w = p->BuildWindow(e);
     if (shown) ShowMessageWindow(w);
     if (speaker[0] != '\0') DrawSpeakerName(w, speaker);
   };
-  v.restoreWeather = [p](Engine& e, int32_t kind, int32_t strength) { p->weather().Restore(e, kind, strength); };
+  v.restoreWeather = [p](Engine& e, int32_t kind, int32_t strength) {
+    p->weather().Restore(e, kind, strength);
+  };
   v.restoreVoice = [p](Engine& e, const char* name) {
     if (name[0] != '\0') {
       if (p->commands().services().requestVoice) p->commands().services().requestVoice(e, name);

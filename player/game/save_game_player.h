@@ -5,12 +5,10 @@
 
 class Engine;
 class ScriptPlayer;
-class SoundManager;
 struct MenuServices;
 class PopupMenu;
-struct Scene;
 
 // menu may be null until the menu is built; it is looked up through the
 // callback at each save.
-void ConnectSaveGames(Engine& engine, ScriptPlayer& player, Scene& scene, SoundManager* sound,
-                      MenuServices& menu, PopupMenu* (*menuOf)(Engine&));
+void ConnectSaveGames(Engine& engine, ScriptPlayer& player, MenuServices& menu,
+                      PopupMenu* (*menuOf)(Engine&));

@@ -11,9 +11,19 @@
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
 #include "player/text/message_window.h"
-#include "player/text/message_window_sound.h"
+#include "player/text/voice_window_services.h"
 
 namespace {
+
+// The message window of a game without sound output: no voice plays, so a
+// page never waits for one and the log's replay has nothing to play.
+class SilentWindowServices : public MessageWindowServices {
+ public:
+  bool VoicePlaying(Engine&) override { return false; }
+  void StopVoice(Engine&) override {}
+  void FadeOutVoice(Engine&, int32_t) override {}
+  void RequestVoice(Engine&, const char*, bool) override {}
+};
 
 class PlayerScriptHooks : public ScriptHooks {
  public:
@@ -30,9 +40,7 @@ class PlayerScriptHooks : public ScriptHooks {
   void ResetForNewGame(Engine& engine) override {
     Release(engine);
     engine.saves->Clear();
-    std::unique_ptr<MessageWindowServices> services;
-    if (sound_ != nullptr) services = std::make_unique<SoundMessageWindowServices>(*sound_);
-    BuildMessageWindow(engine, scene_, std::move(services));
+    player_.BuildWindow(engine);
   }
   void ReleaseScene(Engine& engine) override {
     engine.hooks().StopMovie(engine);
@@ -101,6 +109,16 @@ ScriptPlayer::ScriptPlayer(Engine& engine, Scene& scene, SoundManager* sound)
   };
 }
 
+MessageWindow& ScriptPlayer::BuildWindow(Engine& engine) {
+  std::unique_ptr<MessageWindowServices> services;
+  if (soundManager_ != nullptr) {
+    services = std::make_unique<VoiceWindowServices>(*soundManager_, voicePack_);
+  } else {
+    services = std::make_unique<SilentWindowServices>();
+  }
+  return BuildMessageWindow(engine, scene_, std::move(services));
+}
+
 void ScriptPlayer::Install() {
   CommandTable& table = engine_.script->commands;
   commands_.Install(table);
@@ -130,8 +148,8 @@ bool ScriptPlayer::StartScene(const std::string& script, const std::string& labe
       names += names.empty() ? "" : " ";
       names += SjisToUtf8(name.substr(folder.size(), name.size() - folder.size() - 4));
     }
-    *why = "the graphics pack " + packPath + " holds no scene " + script + "; its scenes are: " +
-           (names.empty() ? "(none)" : names);
+    *why = "the graphics pack " + packPath + " holds no scene " + script +
+           "; its scenes are: " + (names.empty() ? "(none)" : names);
     return false;
   }
   if (!label.empty()) {

@@ -15,6 +15,7 @@
 
 class Engine;
 class SoundManager;
+struct MessageWindow;
 struct Scene;
 
 class ScriptPlayer {
@@ -31,6 +32,11 @@ class ScriptPlayer {
   // title). False, with the reason in *why, when the script or the label
   // cannot be found.
   bool StartScene(const std::string& script, const std::string& label, std::string* why);
+
+  // A fresh message window (the old one released) whose voice services play
+  // through the sound system and the voice pack: the script's new game, the
+  // title and a loaded save all build it here.
+  MessageWindow& BuildWindow(Engine& engine);
 
   SceneCommands& commands() { return commands_; }
   WeatherCommands& weather() { return weather_; }

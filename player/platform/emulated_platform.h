@@ -91,9 +91,9 @@ class EmulatedPlatform : public Platform {
   // Events of the backend's own source (window system); false when none.
   virtual bool PollNativeEvent(PlatformEvent* event) = 0;
   // Shows the frame buffer (desktop window); nothing for the headless backend.
-  virtual void ShowFrame() {}
+  virtual void ShowFrame() = 0;
   // A running instance asked this one to come to the front.
-  virtual void OnFrontRequest() {}
+  virtual void OnFrontRequest() = 0;
   // The scripted run switches the foreground away from or back to the window.
   virtual void SetForeground(bool foreground) { foreground_ = foreground; }
 

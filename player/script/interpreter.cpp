@@ -1,5 +1,6 @@
 #include "player/script/interpreter.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,8 +65,7 @@ uint32_t ScriptHooks::Random(Engine&) {
 
 ScriptState::ScriptState()
     : gameData(BuiltInGameData()),
-      commands(DefaultCommandTable()),
-      hooks(std::make_unique<ScriptHooks>()) {}
+      commands(DefaultCommandTable()) {}
 
 std::string QuotedName(const char* sjis) {
   // Appended piece by piece, as GCC 12 warns falsely (-Wrestrict) about a
@@ -307,7 +307,8 @@ void ScriptNotice(Engine& engine, const std::string& text) {
 }
 
 void SetScriptHooks(Engine& engine, std::unique_ptr<ScriptHooks> hooks) {
-  engine.script->hooks = hooks ? std::move(hooks) : std::make_unique<ScriptHooks>();
+  assert(hooks != nullptr);
+  engine.script->hooks = std::move(hooks);
 }
 
 void InstallScriptEngine(Engine& engine) {

@@ -62,7 +62,8 @@ void StopScene(Engine& engine, const std::string& script, uint32_t position,
 // operands that are clamped or ignored.
 void ScriptNotice(Engine& engine, const std::string& text);
 
-// Replaces the hooks (the defaults read the graphics pack and do nothing else).
+// Gives the script its hooks; every script start, new game and return to the
+// title calls them, so they are set before the first.
 void SetScriptHooks(Engine& engine, std::unique_ptr<ScriptHooks> hooks);
 
 // Reads the game data from the data folder when it has its own tables and

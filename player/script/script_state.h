@@ -74,8 +74,9 @@ struct ChoiceState {
 };
 
 // The parts of a script start, a new game and the return to the title that
-// other subsystems own. Each default does nothing, except reading scripts
-// from the graphics pack and drawing random numbers from the C generator.
+// other subsystems own: the game room answers them. Scripts are read from the
+// graphics pack and random numbers drawn from the C generator unless an
+// implementer reads or draws its own (a fuzz target's input).
 class ScriptHooks {
  public:
   virtual ~ScriptHooks() = default;
@@ -84,19 +85,19 @@ class ScriptHooks {
                                                 std::string* why);
   // A script is loaded: stop the sound-effect channel, effect number -1, its
   // loop flag 0, so that a looping effect never carries into the next scene.
-  virtual void StopSceneEffect(Engine&) {}
+  virtual void StopSceneEffect(Engine&) = 0;
   // A new game: effect number -1, voice name, figure slots, background,
   // overlay values, weather, prepared thumbnail, a fresh message window, the
   // save snapshot.
-  virtual void ResetForNewGame(Engine&) {}
+  virtual void ResetForNewGame(Engine&) = 0;
   // Back to the title: movie, every sound channel, the transition effect,
   // images and layers, the message window, thumbnail, weather, music and
   // effect numbers, voice and speaker names, figure slots, overlay values and
   // pending key flags.
-  virtual void ReleaseScene(Engine&) {}
+  virtual void ReleaseScene(Engine&) = 0;
   // The end of every step that was not left at once: the weather advances
   // when it runs and SACRA_MODE is on.
-  virtual void EndOfStep(Engine&) {}
+  virtual void EndOfStep(Engine&) = 0;
   // A non-negative random number.
   virtual uint32_t Random(Engine&);
 
@@ -141,7 +142,7 @@ struct ScriptState {
   ChoiceState choice;
   GameData gameData;
   CommandTable commands;
-  std::unique_ptr<ScriptHooks> hooks;
+  std::unique_ptr<ScriptHooks> hooks;  // SetScriptHooks
 
   // The last fault that stopped a scene (UTF-8), and where the last halting
   // notice was printed, so that it is printed once.

@@ -92,7 +92,7 @@ void MessageWindowServices::LoadSheet(Engine& engine, Scene& scene) {
 MessageWindow::MessageWindow(Engine& e, Scene& s, std::unique_ptr<MessageWindowServices> svc)
     : engine(e),
       scene(s),
-      services(svc ? std::move(svc) : std::make_unique<MessageWindowServices>()),
+      services(std::move(svc)),
       font(&e.messageFont),
       bitmap(std::make_unique<GlyphBitmap>()) {
   windowX1000 = ToTargetMilliX(kWindowX);

@@ -41,7 +41,7 @@ constexpr int32_t kTextAreaX = 6, kTextAreaY = 418, kTextAreaW = 736, kTextAreaH
 constexpr int32_t kTextOriginX = 38, kTextOriginY = 76;  // from the window's corner
 constexpr int32_t kNameCentreX = 128, kNameOriginY = 12;
 constexpr uint32_t kTextWhite = 0xFFFFFF;
-constexpr uint32_t kNameColour = 0xF0FFD0;       // red 208, green 255, blue 240 (0x00BBGGRR)
+constexpr uint32_t kNameColour = 0xF0FFD0;        // red 208, green 255, blue 240 (0x00BBGGRR)
 constexpr uint32_t kLoggedTextColour = 0xCCCCCC;  // light grey
 constexpr int32_t kRubyMax = 32;
 
@@ -94,8 +94,8 @@ struct MessageWindow : ComposeOverlay {
   int32_t lines = 3;  // not enforced
   int32_t lineChars = 0;
   int32_t pageLines = 0;
-  std::string text;     // the text being typed
-  size_t laidOut = 0;   // bytes of it laid out
+  std::string text;    // the text being typed
+  size_t laidOut = 0;  // bytes of it laid out
   uint32_t nextCharTime = 0;
   int32_t speedFactor = 1;
   bool instant = false;
@@ -112,8 +112,8 @@ struct MessageWindow : ComposeOverlay {
   std::string speakerName;  // at most 31 bytes
   std::string lastText;     // the last Text's text (255 bytes) and speaker
   std::string lastSpeaker;
-  std::string voiceName;    // the current voice (63 bytes)
-  uint32_t autoClock = 0;   // the automatic advance counts from here
+  std::string voiceName;   // the current voice (63 bytes)
+  uint32_t autoClock = 0;  // the automatic advance counts from here
   bool voicePlayed = false;
   bool voicePlaying = false;
   int32_t highlight = -1;  // -1 none, 0 hide button, 1-4 buttons
@@ -123,9 +123,8 @@ struct MessageWindow : ComposeOverlay {
 
 // Loads the sheet, creates the window's layers hidden and a fresh window
 // with an empty log; the engine owns it and composition draws its text.
-// Services may be null (the defaults).
 MessageWindow& BuildMessageWindow(Engine& engine, Scene& scene,
-                                  std::unique_ptr<MessageWindowServices> services = nullptr);
+                                  std::unique_ptr<MessageWindowServices> services);
 // Removes the layers, frees the sheet and the window.
 void ReleaseMessageWindow(Engine& engine);
 

@@ -1,8 +1,9 @@
 // What the message window asks of the parts of the player around it that
 // it does not own: the voice channel, the read marks of the running script,
 // voice replay, the quick-option panel and the picture of the window itself.
-// Each default is what a player without that part should do; the save
-// screens and the sound wiring override their own.
+// The voice channel is the sound wiring's to answer (a game without sound
+// answers it too, with nothing playing); read marks, the quick-option panel,
+// the quick save and the sheet have the player's own behaviour here.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,12 @@ class MessageWindowServices {
   virtual ~MessageWindowServices() = default;
 
   // The voice channel (sound slot 20).
-  virtual bool VoicePlaying(Engine&) { return false; }
-  virtual void StopVoice(Engine&) {}
-  virtual void FadeOutVoice(Engine&, int32_t /*ms*/) {}
-  // Plays a voice by its name; forced plays it even with voices switched off.
-  virtual void RequestVoice(Engine&, const char* /*name*/, bool /*forced*/) {}
+  virtual bool VoicePlaying(Engine&) = 0;
+  virtual void StopVoice(Engine&) = 0;
+  virtual void FadeOutVoice(Engine&, int32_t ms) = 0;
+  // Plays a voice by its name; forced plays it even with voices switched off
+  // (the text log's replay of a page).
+  virtual void RequestVoice(Engine&, const char* name, bool forced) = 0;
 
   // Read marks of the message on the page: the running script's record for
   // its current message number, kept in the system data. Without a script

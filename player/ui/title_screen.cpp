@@ -18,7 +18,6 @@
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
 #include "player/text/message_window.h"
-#include "player/text/message_window_sound.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ constexpr const char* kSystemFolder = "AdvData\\grp\\system\\";
 // Image and layer slots of the title.
 constexpr int32_t kSlotTrail = 0;
 constexpr int32_t kSlotBlank = 1;
-constexpr int32_t kSlotMain = 10;  // the logo first
+constexpr int32_t kSlotMain = 10;    // the logo first
 constexpr int32_t kSlotScroll = 11;  // later the overlay
 constexpr int32_t kSlotChips = 12;
 constexpr int32_t kSlotOrnaments = 13;
@@ -41,8 +40,8 @@ constexpr int32_t kLayerFirstItem = 15;
 struct ItemPicture {
   int32_t y, width;
 };
-constexpr std::array<ItemPicture, 7> kItemPictures = {{
-    {0, 138}, {40, 122}, {80, 137}, {120, 150}, {160, 150}, {200, 117}, {400, 238}}};
+constexpr std::array<ItemPicture, 7> kItemPictures = {
+    {{0, 138}, {40, 122}, {80, 137}, {120, 150}, {160, 150}, {200, 117}, {400, 238}}};
 constexpr std::array<ScreenBox, 7> kItemBoxes = {{{331, 190, 138, 40},
                                                   {340, 230, 120, 40},
                                                   {332, 270, 136, 40},
@@ -95,7 +94,9 @@ TitleVariantChoice ChooseTitleVariant(const ScriptVariables& v, int32_t override
   return c;
 }
 
-int32_t TitleItemCount(int32_t layout) { return layout == 2 ? 7 : 5; }
+int32_t TitleItemCount(int32_t layout) {
+  return layout == 2 ? 7 : 5;
+}
 
 ScreenBox TitleItemBox(int32_t layout, int32_t index) {
   const int32_t meaning = ItemMeaning(layout, index);
@@ -249,8 +250,8 @@ void TitleScreen::Step(Engine& engine) {
       CreateImageLayer(scene_, kSlotScroll, kSlotScroll, 0, 0, 800, 548, 0, 26, 0, 0, 38);
       CreateImageLayer(scene_, kLayerOrnamentLeft, kSlotOrnaments, 0, 174, 374, 160, 0, 20, 0, 0,
                        36);
-      CreateImageLayer(scene_, kLayerOrnamentRight, kSlotOrnaments, 374, 174, 374, 160, 466, 449,
-                       0, 0, 36);
+      CreateImageLayer(scene_, kLayerOrnamentRight, kSlotOrnaments, 374, 174, 374, 160, 466, 449, 0,
+                       0, 36);
       CreateImageLayer(scene_, kLayerPrompt, kSlotChips, 240, 440, 240, 40, 278, 336, 0, 0, 36);
       Voice(engine, 2);
       Next(engine, 11);
@@ -400,19 +401,13 @@ void TitleScreen::Activate(Engine& engine, int32_t item) {
   Next(engine, leave);
 }
 
-std::shared_ptr<TitleScreen> InstallTitleScreen(Engine& engine, Scene& scene,
-                                                SoundManager* sound) {
+std::shared_ptr<TitleScreen> InstallTitleScreen(Engine& engine, Scene& scene, SoundManager* sound) {
   auto voicePack = std::make_shared<PackReader>();
   TitleServices s;
   s.systemVoice = [voicePack, sound](Engine& e, int32_t number) {
     if (sound == nullptr) return;
     RequestSystemVoice(VoiceSourcesFor(e, *sound, *voicePack), VoiceConditionsFor(e),
                        e.settings.mascotVoice, number);
-  };
-  s.buildMessageWindow = [&scene, sound](Engine& e) {
-    std::unique_ptr<MessageWindowServices> services;
-    if (sound != nullptr) services = std::make_unique<SoundMessageWindowServices>(*sound);
-    BuildMessageWindow(e, scene, std::move(services));
   };
   s.releaseMessageWindow = [](Engine& e) { ReleaseMessageWindow(e); };
   s.stopSound = [sound](Engine&) {

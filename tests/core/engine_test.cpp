@@ -12,6 +12,7 @@
 #include "player/platform/key_codes.h"
 #include "player/platform/termination_signal.h"
 #include "test_support.h"
+#include "core/inert_hooks.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST(Engine, MessagesOnEveryPassNeverStarveTheFrameStep) {
   for (bool flood : {false, true}) {
     SCOPED_TRACE(flood ? "a message on every pass" : "an empty queue");
     FloodPlatform platform(PlatformOptions{}, flood);
-    Engine engine(platform);
+    Engine engine(platform, std::make_unique<InertHooks>());
     engine.frameTimer.Start(platform.Milliseconds());
     while (platform.Milliseconds() < 1600) engine.RunLoopPass();
     // 1.6 s of 16 ms periods: a tick in (nearly) every one of them.
@@ -284,6 +285,7 @@ TEST(Entry, KeyNamesComeFromTheConfiguration) {
       << "KEY_E=0123456789012345678901234567890123\r\n";
   ProbePlatform platform(Options(home, 1));
   EntryServices services;
+  services.makeHooks = [] { return std::make_unique<InertHooks>(); };
   services.findData = [](Engine&, std::string*) { return true; };
   KeyMap seen;
   services.prepare = [&](Engine& engine) { seen = engine.keyMap; };

@@ -12,6 +12,7 @@
 
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
+#include "core/inert_hooks.h"
 
 struct HookLog {
   int menuOpens = 0;
@@ -33,7 +34,7 @@ struct HookLog {
   std::vector<bool> wholeScreenAtCompose;
 };
 
-class CountingHooks : public EngineHooks {
+class CountingHooks : public InertHooks {
  public:
   explicit CountingHooks(HookLog* log) : log_(log) {}
   bool MenuOpen(Engine&) override { return log_->menuOpen; }

@@ -17,6 +17,7 @@
 #include "player/audio/sound_manager.h"
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
+#include "core/inert_hooks.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ class FontPlatform : public HeadlessPlatform {
 };
 
 // Records every menu mark the configuration pass asks for.
-class MarkHooks : public EngineHooks {
+class MarkHooks : public InertHooks {
  public:
   explicit MarkHooks(std::map<int32_t, std::vector<int32_t>>* marks) : marks_(marks) {}
   void MarkSetting(Engine&, SettingKey key, int32_t value) override {

@@ -22,6 +22,7 @@
 #include "player/script/script_state.h"
 #include "script/script_harness.h"
 #include "tests/core/test_support.h"
+#include "core/inert_hooks.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct Log {
   std::vector<std::string> statuses;
 };
 
-class StatusHooks : public EngineHooks {
+class StatusHooks : public InertHooks {
  public:
   explicit StatusHooks(Log* log) : log_(log) {}
   void ShowStatus(Engine&, const char* text) override { log_->statuses.push_back(text); }

@@ -13,6 +13,7 @@
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
 #include "tests/core/test_support.h"
+#include "core/inert_hooks.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(StaleTemporaries, FirstUseOfTheSaveFolderRemovesOnlyOldTemporariesOfItsOwnF
   fs::create_symlink(folder / "notes.txt.tmp-abcdef", folder / "save003.dat.tmp-linked");
 
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform};
+  Engine engine{platform, std::make_unique<InertHooks>()};
   engine.paths.saveFolder = temp.path();
   engine.persistence().ReadSystemData(engine);
 

@@ -21,6 +21,8 @@
 #include "player/scene/scene_hooks.h"
 #include "player/scene/screen_effects.h"
 #include "scene_harness.h"
+#include "core/inert_hooks.h"
+#include "scene/scene_only_hooks.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ void RunEffectFrames(bool portrait, int64_t frames, const std::function<void(Sce
   EXPECT_TRUE(platform.LoadInputScript(&error)) << error;
 
   EntryServices services;
-  services.makeHooks = [] { return std::make_unique<SceneEngineHooks>(); };
+  services.makeHooks = [] { return std::make_unique<SceneOnlyHooks>(); };
   services.findData = [](Engine&, std::string* where) {
     *where = "data/";
     return true;
@@ -127,7 +129,7 @@ TEST(HeadlessEffects, ShakeShiftsThePresentedPicture) {
   ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
   std::vector<std::vector<uint16_t>> pictures;
   EntryServices services;
-  services.makeHooks = [] { return std::make_unique<SceneEngineHooks>(); };
+  services.makeHooks = [] { return std::make_unique<SceneOnlyHooks>(); };
   services.findData = [](Engine&, std::string* where) {
     *where = "data/";
     return true;
@@ -316,7 +318,7 @@ TEST(HeadlessEffects, EffectFramesMatchHandCheckedRenders) {
 
 TEST(HeadlessEffects, EffectEnvironmentFromTheEngine) {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform);
+  Engine engine(platform, std::make_unique<InertHooks>());
   engine.frameTime = 1234;
   struct Case {
     const char* name;

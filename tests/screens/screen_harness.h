@@ -29,6 +29,7 @@
 #include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
 #include "tools/mesasm/assembler.h"
+#include "scene/scene_only_hooks.h"
 
 // Scripts for a test pack: the name (as LoadScript takes it) and the source.
 using ScreenScripts = std::vector<std::pair<std::string, std::string>>;
@@ -97,7 +98,7 @@ struct ScreensHome {
 
 // Engine hooks of the scene that keep what the screens show in the popup
 // menu.
-class MarkingHooks : public SceneEngineHooks {
+class MarkingHooks : public SceneOnlyHooks {
  public:
   void MarkSetting(Engine&, SettingKey key, int32_t value) override {
     marks.push_back({key, value});

@@ -16,6 +16,7 @@
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
 #include "tools/mesasm/assembler.h"
+#include "core/inert_hooks.h"
 
 struct ScriptHookLog {
   std::map<std::string, std::vector<uint8_t>> files;  // by member name
@@ -58,7 +59,7 @@ class RecordingScriptHooks : public ScriptHooks {
 
 struct ScriptHarness {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform};
+  Engine engine{platform, std::make_unique<InertHooks>()};
   ScriptHookLog log;
   ScriptState& s = *engine.script;
 

@@ -170,6 +170,23 @@ TEST_F(Story, VoicesAreHeardOnTheirPagesAndNotWithVoicesOff) {
   }
 }
 
+// The text log plays a logged page's voice again: once the third page's
+// voice has ended, the up key opens the log on the second page, and a tap on
+// its text plays that page's voice again (Akari's, from the voice pack).
+TEST_F(Story, TheLogReplaysALoggedPagesVoice) {
+  const std::string wav = (dir_ / "sound.wav").string();
+  const std::string input =
+      "100 tap 320 200\n101 release 320 200\n"     // to the second page, voiced
+      "180 tap 320 200\n181 release 320 200\n"     // the third, a long voice
+      "950 press UP\n951 release UP\n"             // the log, on the second page
+      "1000 tap 320 400\n1001 release 320 400\n";  // its text: the voice again
+  ASSERT_EQ(Play(kVoicesOnly, input, 1200, {}, "--audio-out " + wav), 0);
+  const std::vector<int> peaks = FramePeaks(wav);
+  ASSERT_GE(peaks.size(), 1190u);
+  EXPECT_LT(PeakIn(peaks, 900, 1000), 100);
+  EXPECT_GT(PeakIn(peaks, 1000, 1100), 1000);
+}
+
 // Read from the file by its offsets, not by the player's own loader.
 int32_t FileI32(const std::vector<uint8_t>& f, size_t at) {
   return static_cast<int32_t>(f.at(at) | f.at(at + 1) << 8 | f.at(at + 2) << 16 |

@@ -19,6 +19,7 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
 #include "player/text/message_window.h"
+#include "scene/scene_only_hooks.h"
 
 // What the window asked of the services.
 struct ServiceLog {
@@ -85,7 +86,7 @@ inline std::string Sjis(const std::string& utf8) {
 
 struct WindowHarness {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<SceneEngineHooks>()};
+  Engine engine{platform, std::make_unique<SceneOnlyHooks>()};
   ServiceLog log;
   uint32_t errors = 0;
   MessageWindow* w = nullptr;

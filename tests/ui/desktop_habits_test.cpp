@@ -17,6 +17,7 @@
 #include "player/platform/input_script.h"
 #include "player/platform/key_codes.h"
 #include "player/platform/sdl/sdl_platform.h"
+#include "core/inert_hooks.h"
 
 // Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
 #include <X11/Xlib.h>
@@ -96,7 +97,7 @@ TEST(DesktopHabits, HeldCtrlSkipsUntilReleased) {
   std::string error;
   ASSERT_TRUE(platform.LoadInputScript(&error));
   ASSERT_TRUE(platform.OpenDisplay());
-  Engine engine(platform);
+  Engine engine(platform, std::make_unique<InertHooks>());
   std::vector<bool> skipping;
   for (int frame = 0; frame < 5; ++frame) {
     PlatformEvent e;

@@ -15,8 +15,25 @@
 #include "player/persist/configuration.h"
 #include "player/persist/save_file.h"
 #include "player/ui/menu_hooks.h"
+#include "core/inert_hooks.h"
 
 namespace {
+
+// The menu's and the scene's seams real; no movie, sound or start-up.
+class MenuOnlyHooks : public MenuEngineHooks {
+ public:
+  bool MoviePlaying(Engine&) override { return false; }
+  void StopMovie(Engine&) override {}
+  void MovieStep(Engine&) override {}
+  void PauseSound(Engine&) override {}
+  void ResumeSound(Engine&) override {}
+  void CloseSound(Engine&) override {}
+  void PumpSound(Engine&) override {}
+  bool QuickSave(Engine&) override { return false; }
+  bool QuickLoad(Engine&) override { return false; }
+  bool InitialiseSubsystems(Engine&) override { return true; }
+};
+
 
 using namespace menu_id;
 
@@ -276,7 +293,7 @@ TEST(MenuCommands, SaveAndLoadReachTheirSlotsAndAFailedSaveIsShown) {
 TEST(MenuCommands, AFailedSaveShowsOnTheNextOpeningsStatusLine) {
   TempHome home;
   HeadlessPlatform platform{OptionsFor(home.path())};
-  auto owned = std::make_unique<MenuEngineHooks>();
+  auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
   Engine engine(platform, std::move(owned));
   engine.paths.saveFolder = home.saveFolder();
@@ -360,7 +377,7 @@ namespace {
 TEST(MenuCommands, SavesMadeElsewhereShowAtTheNextOpening) {
   TempHome home;
   HeadlessPlatform platform{OptionsFor(home.path())};
-  auto owned = std::make_unique<MenuEngineHooks>();
+  auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
   Engine engine(platform, std::move(owned));
   engine.paths.saveFolder = home.saveFolder();
@@ -379,7 +396,7 @@ TEST(MenuCommands, SavesMadeElsewhereShowAtTheNextOpening) {
 
 namespace {
 
-class MovieHooks : public EngineHooks {
+class MovieHooks : public InertHooks {
  public:
   bool MoviePlaying(Engine&) override { return playing; }
   void StopMovie(Engine&) override {
@@ -418,7 +435,7 @@ TEST(MenuCommands, TicksFollowTheConfigurationFile) {
       << "[MUSIC_CONFIG]\r\nMASTER_VOL=40\r\nPCM=0\r\n[MESSAGE_CONFIG]\r\nWINDOW_TRANS=3\r\n"
          "MESSAGE_SPEED=12\r\n[SYSTEM_CONFIG]\r\nKET_CUR_MODE=2\r\nCHAR_VOICE_USE_02=0\r\n";
   HeadlessPlatform platform{OptionsFor(home.path())};
-  auto owned = std::make_unique<MenuEngineHooks>();
+  auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
   Engine engine(platform, std::move(owned));
   engine.paths.saveFolder = home.saveFolder();

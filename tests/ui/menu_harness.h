@@ -16,6 +16,7 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/ui/menu_commands.h"
 #include "player/ui/popup_menu.h"
+#include "core/inert_hooks.h"
 
 class TempHome {
  public:
@@ -61,7 +62,7 @@ inline MenuStatusInfo FixedStatus() {
 struct MenuHarness {
   TempHome home;
   HeadlessPlatform platform{OptionsFor(home.path())};
-  Engine engine{platform};
+  Engine engine{platform, std::make_unique<InertHooks>()};
   std::unique_ptr<PopupMenu> menu;
   DisplayProperties display;
   MenuServices services;

@@ -23,6 +23,7 @@
 #include "player/text/message_window.h"
 #include "tests/audio/manual_device.h"
 #include "tests/audio/test_plugins.h"
+#include "core/inert_hooks.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(Voice, DecisionTable) {
 // (left) held this frame; the sources are the engine's data paths.
 TEST(Voice, ConditionsAndSourcesFromTheEngine) {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform};
+  Engine engine{platform, std::make_unique<InertHooks>()};
   struct Case {
     int32_t settingsSkip, inputSkip, leftCount;
     bool skipping;
@@ -297,7 +298,7 @@ TEST_F(VoiceRequests, CutModesAtThePageAdvance) {
 // becomes it.
 TEST_F(VoiceRequests, TheMessageWindowsRequestsGoThroughTheVoiceRules) {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform};
+  Engine engine{platform, std::make_unique<InertHooks>()};
   SetDataPaths(engine.paths, folder_, "grpack_v.mlz");
   Scene scene;
   engine.messageWindow = std::make_unique<MessageWindow>(engine, scene, nullptr);

@@ -40,6 +40,8 @@ class HeadlessPlatform : public EmulatedPlatform {
 
  protected:
   bool PollNativeEvent(PlatformEvent*) override { return false; }
+  // Frames are kept in memory and written as screenshots; nothing to show.
+  void ShowFrame() override {}
   void OnFrontRequest() override;
 
  private:
