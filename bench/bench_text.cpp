@@ -296,6 +296,8 @@ class PlainSheet : public MessageWindowServices {
   void StopVoice(::Engine&) override {}
   void FadeOutVoice(::Engine&, int32_t) override {}
   void RequestVoice(::Engine&, const char*, bool) override {}
+  bool IsRead(::Engine&) override { return false; }
+  void MarkRead(::Engine&) override {}
   void LoadSheet(::Engine& engine, Scene& scene) override {
     CreateImageSlot(scene.images, kMessageSheetSlot, 800, 512, false, engine.errorFlags);
   }

@@ -9,7 +9,6 @@
 #include "player/audio/sound_manager.h"
 #include "player/core/engine.h"
 #include "player/core/input.h"
-#include "player/script/script_state.h"
 #include "player/core/settings.h"
 
 namespace {
@@ -46,13 +45,14 @@ VoiceConditions VoiceConditionsFor(const Engine& engine) {
   return VoiceConditionsFrom(engine.settings, skipping);
 }
 
-VoiceSources VoiceSourcesFor(Engine& engine, SoundManager& sound, PackReader& voicePack) {
+VoiceSources VoiceSourcesFor(Engine& engine, SoundManager& sound, PackReader& voicePack,
+                             const GameData& data) {
   VoiceSources sources;
   sources.sound = &sound;
   sources.voicePack = engine.paths.voicePack;
   sources.pack = &voicePack;
   sources.effectFolder = engine.paths.effectFolder;
-  sources.gameData = engine.script ? &engine.script->gameData : &BuiltInGameData();
+  sources.gameData = &data;
   return sources;
 }
 

@@ -65,9 +65,11 @@ struct VoiceSources {
   const GameData* gameData = nullptr;
 };
 
-// The engine's voice pack, effects folder and game data over a sound manager
-// and a reader of the voice pack, both of which must outlive the sources.
-VoiceSources VoiceSourcesFor(Engine& engine, SoundManager& sound, PackReader& voicePack);
+// The engine's voice pack and effects folder with the running game's data
+// over a sound manager and a reader of the voice pack; all three must outlive
+// the sources.
+VoiceSources VoiceSourcesFor(Engine& engine, SoundManager& sound, PackReader& voicePack,
+                             const GameData& data);
 
 // Plays a voice by its name. Unforced (the script's voice command, a loaded
 // game): stops the voice slot and makes the name the current voice name

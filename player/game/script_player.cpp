@@ -6,24 +6,14 @@
 #include "player/audio/sound_manager.h"
 #include "player/audio/voice.h"
 #include "player/core/engine.h"
+#include "player/game/window_services.h"
 #include "player/persist/configuration.h"
 #include "player/persist/save_game.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
 #include "player/text/message_window.h"
-#include "player/text/voice_window_services.h"
 
 namespace {
-
-// The message window of a game without sound output: no voice plays, so a
-// page never waits for one and the log's replay has nothing to play.
-class SilentWindowServices : public MessageWindowServices {
- public:
-  bool VoicePlaying(Engine&) override { return false; }
-  void StopVoice(Engine&) override {}
-  void FadeOutVoice(Engine&, int32_t) override {}
-  void RequestVoice(Engine&, const char*, bool) override {}
-};
 
 class PlayerScriptHooks : public ScriptHooks {
  public:
@@ -97,8 +87,8 @@ ScriptPlayer::ScriptPlayer(Engine& engine, Scene& scene, SoundManager* sound)
   s.sound = [this](Engine&) { return requests_.get(); };
   s.requestVoice = [this](Engine& e, const char* name) {
     if (soundManager_ == nullptr || !e.messageWindow) return;
-    RequestVoice(VoiceSourcesFor(e, *soundManager_, voicePack_), VoiceConditionsFor(e),
-                 &e.messageWindow->voiceName, name, false);
+    RequestVoice(VoiceSourcesFor(e, *soundManager_, voicePack_, e.script->gameData),
+                 VoiceConditionsFor(e), &e.messageWindow->voiceName, name, false);
   };
   s.stopWeather = [this](Engine& e) { weather_.Release(e); };
   s.showMessageWindow = [](Engine& e) {
@@ -110,13 +100,8 @@ ScriptPlayer::ScriptPlayer(Engine& engine, Scene& scene, SoundManager* sound)
 }
 
 MessageWindow& ScriptPlayer::BuildWindow(Engine& engine) {
-  std::unique_ptr<MessageWindowServices> services;
-  if (soundManager_ != nullptr) {
-    services = std::make_unique<VoiceWindowServices>(*soundManager_, voicePack_);
-  } else {
-    services = std::make_unique<SilentWindowServices>();
-  }
-  return BuildMessageWindow(engine, scene_, std::move(services));
+  return BuildMessageWindow(engine, scene_,
+                            std::make_unique<GameWindowServices>(soundManager_, voicePack_));
 }
 
 void ScriptPlayer::Install() {

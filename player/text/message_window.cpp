@@ -9,7 +9,6 @@
 #include "player/core/input.h"
 #include "player/imaging/screen_units.h"
 #include "player/resources/data_folder_check.h"
-#include "player/script/script_state.h"
 #include "player/text/font.h"
 
 namespace {
@@ -57,16 +56,6 @@ void RequestWindowRedraw(MessageWindow& w) {
 }
 
 }  // namespace
-
-bool MessageWindowServices::IsRead(Engine& engine) {
-  const ScriptState* s = engine.script.get();
-  return s != nullptr && s->messageNumbered && s->systemData.IsRead(s->name, s->messageNumber);
-}
-
-void MessageWindowServices::MarkRead(Engine& engine) {
-  ScriptState* s = engine.script.get();
-  if (s != nullptr && s->messageNumbered) s->systemData.MarkRead(s->name, s->messageNumber);
-}
 
 void MessageWindowServices::OpenQuickOptions(Engine& engine) {
   engine.OpenScreen(kModeQuickOptions);

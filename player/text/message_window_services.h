@@ -1,9 +1,9 @@
 // What the message window asks of the parts of the player around it that
 // it does not own: the voice channel, the read marks of the running script,
 // voice replay, the quick-option panel and the picture of the window itself.
-// The voice channel is the sound wiring's to answer (a game without sound
-// answers it too, with nothing playing); read marks, the quick-option panel,
-// the quick save and the sheet have the player's own behaviour here.
+// The voice channel and the read marks are the game's to answer (a game
+// without sound answers too, with nothing playing); the quick-option panel,
+// the quick save and the sheet have the window's own behaviour here.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +24,9 @@ class MessageWindowServices {
   virtual void RequestVoice(Engine&, const char* name, bool forced) = 0;
 
   // Read marks of the message on the page: the running script's record for
-  // its current message number, kept in the system data. Without a script
-  // nothing counts as read.
-  virtual bool IsRead(Engine&);
-  virtual void MarkRead(Engine&);
+  // its current message number, kept in the system data.
+  virtual bool IsRead(Engine&) = 0;
+  virtual void MarkRead(Engine&) = 0;
 
   // Button 1 and the choice screen's cancel key: the quick-option panel
   // (which takes the save thumbnail) through the engine's opener of mode 30.

@@ -16,6 +16,7 @@
 #include "player/scene/layer.h"
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
+#include "player/script/script_state.h"
 #include "player/text/message_window.h"
 #include "player/ui/menu_commands.h"
 #include "player/ui/title_screen.h"
@@ -434,8 +435,8 @@ std::shared_ptr<ConfigScreen> InstallConfigScreen(Engine& engine, Scene& scene,
   ConfigServices s;
   s.systemVoice = [voicePack, sound](Engine& e, int32_t character, int32_t number) {
     if (sound == nullptr) return;
-    RequestSystemVoice(VoiceSourcesFor(e, *sound, *voicePack), VoiceConditionsFor(e), character,
-                       number);
+    RequestSystemVoice(VoiceSourcesFor(e, *sound, *voicePack, e.script->gameData),
+                       VoiceConditionsFor(e), character, number);
   };
   auto screen = std::make_shared<ConfigScreen>(scene, sound, std::move(s));
   engine.SetModeHandler(kModeSystemConfig, [screen](Engine& e) { screen->Step(e); });

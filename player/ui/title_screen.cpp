@@ -406,8 +406,8 @@ std::shared_ptr<TitleScreen> InstallTitleScreen(Engine& engine, Scene& scene, So
   TitleServices s;
   s.systemVoice = [voicePack, sound](Engine& e, int32_t number) {
     if (sound == nullptr) return;
-    RequestSystemVoice(VoiceSourcesFor(e, *sound, *voicePack), VoiceConditionsFor(e),
-                       e.settings.mascotVoice, number);
+    RequestSystemVoice(VoiceSourcesFor(e, *sound, *voicePack, e.script->gameData),
+                       VoiceConditionsFor(e), e.settings.mascotVoice, number);
   };
   s.releaseMessageWindow = [](Engine& e) { ReleaseMessageWindow(e); };
   s.stopSound = [sound](Engine&) {

@@ -37,13 +37,13 @@ const std::map<std::string, int>& Floors() {
 }
 
 // Files that still include a folder on their own floor or above: the engine
-// still owns the script, the saves and the message window, and the message
-// window and the voices read the script's state.
+// still owns the script, the saves and the message window.
 const std::set<std::string>& KnownUpward() {
   static const std::set<std::string> known = {
-      "audio/voice.cpp -> script",          "core/engine.cpp -> persist",
-      "core/engine.cpp -> script",          "core/engine.cpp -> text",
-      "core/engine.h -> text",              "text/message_window.cpp -> script",
+      "core/engine.cpp -> persist",
+      "core/engine.cpp -> script",
+      "core/engine.cpp -> text",
+      "core/engine.h -> text",
   };
   return known;
 }

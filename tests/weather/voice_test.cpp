@@ -15,7 +15,7 @@
 #include "common/pack_reader.h"
 #include "common/pack_writer.h"
 #include "player/audio/sound_manager.h"
-#include "player/text/voice_window_services.h"
+#include "player/game/window_services.h"
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/core/settings.h"
@@ -147,12 +147,12 @@ TEST(Voice, ConditionsAndSourcesFromTheEngine) {
   SetDataPaths(engine.paths, data, "grpack_v.mlz");
   SoundManager sound(Plugins(), nullptr, [] { return 0u; });
   PackReader reader;
-  const VoiceSources src = VoiceSourcesFor(engine, sound, reader);
+  const VoiceSources src = VoiceSourcesFor(engine, sound, reader, engine.script->gameData);
   EXPECT_EQ(src.voicePack, data + "voice.mlz");
   EXPECT_EQ(src.effectFolder, data + "se/");
   EXPECT_EQ(src.pack, &reader);
   EXPECT_EQ(src.sound, &sound);
-  ASSERT_NE(src.gameData, nullptr);
+  EXPECT_EQ(src.gameData, &engine.script->gameData);
 }
 
 // A voice pack with an MP3 and an OGG voice and a system voice, and an
@@ -302,7 +302,7 @@ TEST_F(VoiceRequests, TheMessageWindowsRequestsGoThroughTheVoiceRules) {
   SetDataPaths(engine.paths, folder_, "grpack_v.mlz");
   Scene scene;
   engine.messageWindow = std::make_unique<MessageWindow>(engine, scene, nullptr);
-  VoiceWindowServices services(*sound_, reader_);
+  GameWindowServices services(sound_.get(), reader_);
 
   services.RequestVoice(engine, "VOICE\\mio\\mio_002", false);
   EXPECT_TRUE(Playing());
