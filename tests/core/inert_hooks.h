@@ -1,18 +1,43 @@
-// Engine and script hooks that answer every seam with nothing: for the tests
-// of the engine's own frame step and of the parts under the game room, which
-// look at what the engine asks rather than at what the game does with it.
+// Engine and script hooks that answer seams with nothing, by group, for the
+// tests of the parts under the game room, which look at what the engine asks
+// rather than at what the game does with it. Each group wraps a base whose
+// other seams are real or answered by another group:
+//   InertHooks                                     every seam answered by nothing
+//   NoMovieOrSound<NoMenu<SceneEngineHooks>>       the scene real (SceneOnlyHooks)
+//   NoMovieOrSound<MenuEngineHooks>                the menu and the scene real
 #pragma once
 
 #include "player/core/engine_hooks.h"
 #include "player/script/script_state.h"
 
-class InertHooks : public EngineHooks {
+// Layers and composition: nothing drawn.
+template <class Base>
+class NoScene : public Base {
+ public:
+  void ResetPriorityBuckets(Engine&) override {}
+  void LayerPass(Engine&) override {}
+  bool BackgroundSlotFilled(Engine&) override { return false; }
+  void Compose(Engine&) override {}
+};
+
+// The popup menu and its commands and status line: never open.
+template <class Base>
+class NoMenu : public Base {
  public:
   bool MenuOpen(Engine&) override { return false; }
   bool OpenMenu(Engine&) override { return false; }
   void MenuFrame(Engine&) override {}
   void BuildMenu(Engine&) override {}
   void MarkSetting(Engine&, SettingKey, int32_t) override {}
+  void OnCommand(Engine&, int32_t) override {}
+  void ShowStatus(Engine&, const char*) override {}
+};
+
+// Movies, sound output, quick saves and the start-up of the subsystems: no
+// movie plays, nothing sounds, nothing is saved, start-up goes on.
+template <class Base>
+class NoMovieOrSound : public Base {
+ public:
   bool MoviePlaying(Engine&) override { return false; }
   void StopMovie(Engine&) override {}
   void MovieStep(Engine&) override {}
@@ -20,16 +45,12 @@ class InertHooks : public EngineHooks {
   void ResumeSound(Engine&) override {}
   void CloseSound(Engine&) override {}
   void PumpSound(Engine&) override {}
-  void ResetPriorityBuckets(Engine&) override {}
-  void LayerPass(Engine&) override {}
-  bool BackgroundSlotFilled(Engine&) override { return false; }
-  void Compose(Engine&) override {}
-  void OnCommand(Engine&, int32_t) override {}
   bool QuickSave(Engine&) override { return false; }
   bool QuickLoad(Engine&) override { return false; }
-  void ShowStatus(Engine&, const char*) override {}
   bool InitialiseSubsystems(Engine&) override { return true; }
 };
+
+class InertHooks : public NoMovieOrSound<NoMenu<NoScene<EngineHooks>>> {};
 
 // Scripts read from the graphics pack, nothing else done at their starts.
 class InertScriptHooks : public ScriptHooks {

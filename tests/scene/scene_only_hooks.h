@@ -3,25 +3,7 @@
 // movie or sound.
 #pragma once
 
+#include "tests/core/inert_hooks.h"
 #include "player/scene/scene_hooks.h"
 
-class SceneOnlyHooks : public SceneEngineHooks {
- public:
-  bool MenuOpen(Engine&) override { return false; }
-  bool OpenMenu(Engine&) override { return false; }
-  void MenuFrame(Engine&) override {}
-  void BuildMenu(Engine&) override {}
-  void MarkSetting(Engine&, SettingKey, int32_t) override {}
-  bool MoviePlaying(Engine&) override { return false; }
-  void StopMovie(Engine&) override {}
-  void MovieStep(Engine&) override {}
-  void PauseSound(Engine&) override {}
-  void ResumeSound(Engine&) override {}
-  void CloseSound(Engine&) override {}
-  void PumpSound(Engine&) override {}
-  void OnCommand(Engine&, int32_t) override {}
-  bool QuickSave(Engine&) override { return false; }
-  bool QuickLoad(Engine&) override { return false; }
-  void ShowStatus(Engine&, const char*) override {}
-  bool InitialiseSubsystems(Engine&) override { return true; }
-};
+class SceneOnlyHooks : public NoMovieOrSound<NoMenu<SceneEngineHooks>> {};

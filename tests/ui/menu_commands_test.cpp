@@ -20,20 +20,7 @@
 namespace {
 
 // The menu's and the scene's seams real; no movie, sound or start-up.
-class MenuOnlyHooks : public MenuEngineHooks {
- public:
-  bool MoviePlaying(Engine&) override { return false; }
-  void StopMovie(Engine&) override {}
-  void MovieStep(Engine&) override {}
-  void PauseSound(Engine&) override {}
-  void ResumeSound(Engine&) override {}
-  void CloseSound(Engine&) override {}
-  void PumpSound(Engine&) override {}
-  bool QuickSave(Engine&) override { return false; }
-  bool QuickLoad(Engine&) override { return false; }
-  bool InitialiseSubsystems(Engine&) override { return true; }
-};
-
+class MenuOnlyHooks : public NoMovieOrSound<MenuEngineHooks> {};
 
 using namespace menu_id;
 
