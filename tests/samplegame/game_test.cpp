@@ -121,7 +121,8 @@ TEST_F(SampleGame, BuildsCompletelyWithinItsBudget) {
   // Its game-data file reads back to the tables it was built with.
   EXPECT_TRUE(LoadGameData(*root_) == BuiltInGameData());
   EXPECT_EQ(report_->spokenVoices, 0);
-  EXPECT_EQ(report_->toneVoices, 23 + 15 * 8);
+  // The lines' 15 voices and nine system voices of each of the 16 characters.
+  EXPECT_EQ(report_->toneVoices, 15 + 16 * 9);
 }
 
 // Builds are repeatable: a second build writes the same files with the same

@@ -154,7 +154,7 @@ void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputT
   }
   // System voices of every character: spoken for the mascot (the first code),
   // tones for the rest so that the build stays quick.
-  static const int kSystemNumbers[] = {1, 2, 3, 4, 10, 11, 12, 14};
+  static const int kSystemNumbers[] = {1, 2, 3, 4, 10, 11, 12, 14, 15};
   for (int c = 0; c < kSystemVoiceCount; ++c) {
     for (int num : kSystemNumbers) {
       char name[64];
