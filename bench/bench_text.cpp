@@ -26,6 +26,7 @@
 #include "player/text/font.h"
 #include "player/text/message_window.h"
 #include "tests/scene/scene_only_hooks.h"
+#include "tests/text/silent_window_services.h"
 
 namespace {
 
@@ -290,14 +291,8 @@ BENCHMARK(BM_CellsFirstDraw)->Iterations(10)->Unit(benchmark::kMicrosecond);
 
 // The page laid out by the message window of a headless engine, over a
 // plain window sheet, at antialiasing level 3 with shadow.
-class PlainSheet : public MessageWindowServices {
+class PlainSheet : public SilentWindowServices {
  public:
-  bool VoicePlaying(::Engine&) override { return false; }
-  void StopVoice(::Engine&) override {}
-  void FadeOutVoice(::Engine&, int32_t) override {}
-  void RequestVoice(::Engine&, const char*, bool) override {}
-  bool IsRead(::Engine&) override { return false; }
-  void MarkRead(::Engine&) override {}
   void LoadSheet(::Engine& engine, Scene& scene) override {
     CreateImageSlot(scene.images, kMessageSheetSlot, 800, 512, false, engine.errorFlags);
   }

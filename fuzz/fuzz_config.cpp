@@ -27,7 +27,7 @@
 #include "player/persist/configuration.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/text/message_window.h"
-#include "player/text/message_window_services.h"
+#include "tests/text/silent_window_services.h"
 
 namespace {
 
@@ -57,14 +57,8 @@ bool SameBytes(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 // The window's sheet as one plain picture, so that no pack is needed.
-class PlainSheet : public MessageWindowServices {
+class PlainSheet : public SilentWindowServices {
  public:
-  bool VoicePlaying(Engine&) override { return false; }
-  void StopVoice(Engine&) override {}
-  void FadeOutVoice(Engine&, int32_t) override {}
-  void RequestVoice(Engine&, const char*, bool) override {}
-  bool IsRead(Engine&) override { return false; }
-  void MarkRead(Engine&) override {}
   void OpenQuickOptions(Engine&) override {}
   void QuickSave(Engine&) override {}
   void LoadSheet(Engine&, Scene& scene) override {

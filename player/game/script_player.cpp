@@ -4,7 +4,6 @@
 #include "common/pack_reader.h"
 
 #include "player/audio/sound_manager.h"
-#include "player/audio/voice.h"
 #include "player/core/engine.h"
 #include "player/game/window_services.h"
 #include "player/persist/configuration.h"
@@ -85,10 +84,10 @@ ScriptPlayer::ScriptPlayer(Engine& engine, Scene& scene, SoundManager* sound)
   SceneCommandServices& s = commands_.services();
   s.scene = [this](Engine&) { return &scene_; };
   s.sound = [this](Engine&) { return requests_.get(); };
-  s.requestVoice = [this](Engine& e, const char* name) {
-    if (soundManager_ == nullptr || !e.messageWindow) return;
-    RequestVoice(VoiceSourcesFor(e, *soundManager_, voicePack_, e.script->gameData),
-                 VoiceConditionsFor(e), &e.messageWindow->voiceName, name, false);
+  // The script's voice command goes through the window, whose services make
+  // it the current voice.
+  s.requestVoice = [](Engine& e, const char* name) {
+    if (e.messageWindow) e.messageWindow->services->RequestVoice(e, name, false);
   };
   s.stopWeather = [this](Engine& e) { weather_.Release(e); };
   s.showMessageWindow = [](Engine& e) {
