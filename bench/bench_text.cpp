@@ -25,6 +25,8 @@
 #include "player/scene/scene_hooks.h"
 #include "player/text/font.h"
 #include "player/text/message_window.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "tests/scene/scene_only_hooks.h"
 #include "tests/text/silent_window_services.h"
 
@@ -300,7 +302,8 @@ class PlainSheet : public SilentWindowServices {
 
 struct WindowPage {
   HeadlessPlatform platform{PlatformOptions{}};
-  ::Engine engine{platform, std::make_unique<SceneOnlyHooks>()};
+  ::Engine engine{platform, std::make_unique<SceneOnlyHooks>(), std::make_unique<FilePersistence>()};
+  RunningGame game{engine};
   std::vector<uint16_t> back = std::vector<uint16_t>(640 * 480, 0x2945);
   MessageWindow* w = nullptr;
 
@@ -308,7 +311,7 @@ struct WindowPage {
     engine.settings.antialiasLevel = 3;
     engine.settings.messageSadow = 1;
     Scene& scene = static_cast<SceneEngineHooks&>(engine.hooks()).scene();
-    w = &BuildMessageWindow(engine, scene, std::make_unique<PlainSheet>());
+    w = &game.messageWindow.Build(scene, std::make_unique<PlainSheet>());
     ShowMessageWindow(*w);
   }
   void LayOut() {
@@ -350,7 +353,7 @@ void BM_PageFirstLayout(benchmark::State& state) {
   WindowPage page;
   double best = 0;
   for (auto _ : state) {
-    page.engine.messageFont.cache().Clear();
+    page.engine.messageFont->cache().Clear();
     const double t0 = ThreadNs();
     page.LayOut();
     page.Draw();

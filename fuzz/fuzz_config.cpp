@@ -27,6 +27,9 @@
 #include "player/persist/configuration.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/text/message_window.h"
+#include "player/game/game_room.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "tests/text/silent_window_services.h"
 
 namespace {
@@ -119,8 +122,8 @@ bool SameKept(const Settings& a, const Settings& b) {
 
 // Pages typed and waited on with the settings as loaded, then with the
 // automatic advance on.
-void PlayPages(Engine& engine, Scene& scene) {
-  MessageWindow& w = BuildMessageWindow(engine, scene, std::make_unique<PlainSheet>());
+void PlayPages(Engine& engine, MessageWindowSlot& slot, Scene& scene) {
+  MessageWindow& w = slot.Build(scene, std::make_unique<PlainSheet>());
   engine.frameTime = 1000;
   for (int round = 0; round < 2; ++round) {
     if (round == 1) engine.settings.messageAuto = 1;
@@ -139,7 +142,7 @@ void PlayPages(Engine& engine, Scene& scene) {
     }
   }
   ApplyWindowTransparency(w);
-  ReleaseMessageWindow(engine);
+  slot.Release();
 }
 
 void ApplyVolumes(Engine& engine) {
@@ -179,9 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     HeadlessPlatform platform{PlatformOptions{}};
     PlayerAudio audio(platform, nullptr, "");
-    auto owned = std::make_unique<PlayerHooks>(audio);
+    // The room is not installed: no screen or menu command runs here.
+    GameRoom room;
+    auto owned = std::make_unique<PlayerHooks>(audio, room);
     PlayerHooks& hooks = *owned;
-    Engine engine(platform, std::move(owned));
+    Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
+    RunningGame game{engine};
     engine.paths.configFile = path;
     engine.paths.saveFolder = folder;
     hooks.InitialiseSubsystems(engine);
@@ -197,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (damaged && !SameBytes(path, data, size)) std::abort();
     if (!SameKept(ReadBack(path.c_str()), read)) std::abort();
 
-    PlayPages(engine, hooks.scene());
+    PlayPages(engine, game.messageWindow, hooks.scene());
     ApplyVolumes(engine);
     PressKeys(engine);
     audio.Close();

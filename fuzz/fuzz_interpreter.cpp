@@ -11,6 +11,8 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "tests/core/inert_hooks.h"
 
 namespace {
@@ -47,7 +49,8 @@ class InputHooks : public InertScriptHooks {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietPlatform platform;
-  Engine engine(platform, std::make_unique<InertHooks>());
+  Engine engine(platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>());
+  RunningGame game{engine};
   SetScriptHooks(engine, std::make_unique<InputHooks>(data, size));
   InstallScriptEngine(engine);
   ScriptState& s = *engine.script;

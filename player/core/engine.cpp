@@ -6,9 +6,6 @@
 #include <thread>
 
 #include "player/imaging/screen_units.h"
-#include "player/persist/save_game.h"
-#include "player/script/script_state.h"
-#include "player/text/message_window.h"
 
 namespace {
 
@@ -21,17 +18,14 @@ constexpr size_t kRedrawListLimit = 256;
 Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
                std::unique_ptr<PersistenceHooks> persistence)
     : presenter(std::make_unique<Presenter>()),
-      script(std::make_unique<ScriptState>()),
-      saves(std::make_unique<SaveGames>()),
       platform_(platform),
       hooks_(std::move(hooks)),
-      persistence_(persistence ? std::move(persistence) : std::make_unique<PersistenceHooks>()) {
-  assert(hooks_ != nullptr);
+      persistence_(std::move(persistence)) {
+  assert(hooks_ != nullptr && persistence_ != nullptr);
   if (std::thread::hardware_concurrency() > 1) {
     rowWorker = std::make_unique<RowWorker>();
     presenter->rows = rowWorker.get();
   }
-  messageFont.SetEngine(&platform_.Fonts());
   platform_.GetDefaultKeys(defaultKeys);
   uint16_t codes[kDefaultKeyCount];
   for (int i = 0; i < kDefaultKeyCount; ++i) codes[i] = defaultKeys[i].code;
@@ -45,7 +39,6 @@ Engine::Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
 Engine::~Engine() {
   // The subsystems go first (images, layers, windows, menu, sound), the
   // presenter and its back buffer last.
-  messageWindow.reset();
   hooks_.reset();
   presenter.reset();
 }

@@ -21,12 +21,13 @@
 #include "player/core/settings.h"
 #include "player/platform/platform.h"
 #include "player/resources/data_paths.h"
-#include "player/text/font.h"
 
 // ErrorFlags bits.
 constexpr uint32_t kErrorImageSlotRange = 0x00800000;  // an image slot above 255 was addressed
 constexpr uint32_t kErrorImageLoad = 0x80000000;       // an image failed to load
 
+struct FontList;
+class MessageFont;
 class SaveGames;
 class SoundManager;
 struct ScriptState;
@@ -36,10 +37,9 @@ using ModeHandler = std::function<void(Engine&)>;
 
 class Engine {
  public:
-  // The engine owns its hooks, which must be given; the persistence hooks
-  // default to the configuration file and system data of the data folder.
+  // The engine owns its hooks and its persistence, which must both be given.
   Engine(Platform& platform, std::unique_ptr<EngineHooks> hooks,
-         std::unique_ptr<PersistenceHooks> persistence = nullptr);
+         std::unique_ptr<PersistenceHooks> persistence);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -114,17 +114,19 @@ class Engine {
   uint32_t errorFlags = 0;
   int32_t mode = kModeTitle;
   int32_t subState = 0;
-  // The message font (made through the platform's font engine) and the
-  // fonts the reader may choose from.
-  MessageFont messageFont;
-  FontList fontList;
-  // The script, its variables and the system data records (player/script).
-  std::unique_ptr<ScriptState> script;
-  // The save image and the save and load operations (player/persist).
-  std::unique_ptr<SaveGames> saves;
+  // The running game's parts, which the game room owns and lends to the
+  // floors above this one for as long as it runs (player/game/running_game.h);
+  // none while there is no running game. The engine itself never uses them.
+  // The message font and the fonts the reader may choose from.
+  MessageFont* messageFont = nullptr;
+  FontList* fontList = nullptr;
+  // The script, its variables and the system data records.
+  ScriptState* script = nullptr;
+  // The save image and the save and load operations.
+  SaveGames* saves = nullptr;
   // The message window while a game is in progress (built by starting or
   // loading one).
-  std::unique_ptr<MessageWindow> messageWindow;
+  MessageWindow* messageWindow = nullptr;
 
  private:
   Platform& platform_;

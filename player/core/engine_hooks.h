@@ -62,25 +62,15 @@ class EngineHooks {
   virtual bool InitialiseSubsystems(Engine&) = 0;
 };
 
-// Settings and system data. The configuration file itself is read and
-// written back by the profile routines; these fill the settings from it and
-// put them back. The writes happen on the way out (the destroy message),
-// whatever ended the program. The configuration's defaults do the real work
-// (LoadSettings and SaveSettings, player/persist/configuration.h).
-class SystemDataFile;
-
+// Settings and system data: the configuration file and "system.dat" are
+// read into the settings and the script's records at start, and written back
+// on the way out (the destroy message), whatever ended the program.
 class PersistenceHooks {
  public:
-  PersistenceHooks();
-  virtual ~PersistenceHooks();
-  virtual void ReadConfiguration(Engine&);
-  // "system.dat" in the save folder into the script's global variables and
-  // system-data records, and back (player/persist/system_data_file.h).
-  virtual void ReadSystemData(Engine&);
+  virtual ~PersistenceHooks() = default;
+  virtual void ReadConfiguration(Engine&) = 0;
+  virtual void ReadSystemData(Engine&) = 0;
   // False when the file did not reach the disk (reported to the reader).
-  virtual bool WriteSystemData(Engine&);
-  virtual void WriteConfiguration(Engine&);
-
- private:
-  std::unique_ptr<SystemDataFile> systemData_;
+  virtual bool WriteSystemData(Engine&) = 0;
+  virtual void WriteConfiguration(Engine&) = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "common/file_io.h"
 #include "common/profile.h"
+#include "player/game/running_game.h"
 #include "player/imaging/screen_units.h"
 #include "player/resources/data_folder_check.h"
 #include "player/resources/data_paths.h"
@@ -33,9 +34,10 @@ bool DefaultFindData(Engine& engine, std::string* where, std::string* fault) {
 }  // namespace
 
 int32_t RunPlayer(Platform& platform, const EntryServices& services) {
-  auto engine =
-      std::make_unique<Engine>(platform, services.makeHooks(),
-                               services.makePersistence ? services.makePersistence() : nullptr);
+  auto engine = std::make_unique<Engine>(platform, services.makeHooks(), services.makePersistence());
+  // The game goes before the engine, whose hooks hold the scene its message
+  // window draws into.
+  auto game = std::make_unique<RunningGame>(*engine);
 
   if (platform.BringRunningInstanceToFront()) {
     std::fprintf(stderr,
@@ -54,6 +56,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   };
   auto finish = [&](int32_t code) {
     if (!services.tickClock) platform.EndTimerPeriod();
+    game.reset();
     engine.reset();
     if (services.plugins.unload) services.plugins.unload();
     return code;
@@ -112,7 +115,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
     engine->mode = kModeTitle;
     engine->subState = 0;
     InstallScriptEngine(*engine);
-    if (services.prepare) services.prepare(*engine);
+    if (services.prepare) services.prepare(*engine, *game);
     code = engine->RunMessageLoop();
     // A picture that could not be read ended the run; its message has named it.
     if (engine->errorFlags != 0) failed();

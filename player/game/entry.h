@@ -11,6 +11,8 @@
 #include "player/core/engine.h"
 #include "player/platform/platform.h"
 
+class RunningGame;
+
 // Where the decoder plug-ins ("Corvine.ovl" for MP3, "Sablefin.ovl" for OGG
 // Vorbis) are loaded at start, before the window exists, and released at the
 // very end. A missing plug-in is not an error. The default loads none.
@@ -22,13 +24,14 @@ struct DecoderPluginSeam {
 struct EntryServices {
   // The build whose clock is the system tick count requests no timer period.
   bool tickClock = false;
-  // Builds the engine's hooks (required: the game room's, or a test's own).
+  // Build the engine's hooks and its persistence (both required: the game
+  // room's, or a test's own).
   std::function<std::unique_ptr<EngineHooks>()> makeHooks;
   std::function<std::unique_ptr<PersistenceHooks>()> makePersistence;
   DecoderPluginSeam plugins;
   // Called once the engine is initialised, before the loop: mode handlers
-  // and anything else that needs the running engine.
-  std::function<void(Engine&)> prepare;
+  // and anything else that needs the running engine and its game.
+  std::function<void(Engine&, RunningGame&)> prepare;
   // Finds the data folder and sets the engine's paths; true when it holds the
   // graphics pack. The default reads the configured folders (and falls back
   // to "data/" under the program's folder); *where names the folder taken.

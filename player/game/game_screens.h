@@ -1,17 +1,10 @@
-// The game's own screens installed together and wired to each other: the
+// The game's own screens, as the game room installs and keeps them: the
 // title, the configuration, the yes/no dialog, the save and load screens, the
-// quick-option panel, the alarm, the mini-game and the map, and the saves
-// connected to the script player and the popup menu. The screens come back so
-// that a caller can replace a service after the wiring.
+// quick-option panel, the alarm, the mini-game and the map.
 #pragma once
 
 #include <memory>
 
-class Engine;
-class ScriptPlayer;
-class PopupMenu;
-struct Scene;
-struct MenuServices;
 class TitleScreen;
 class ConfigScreen;
 class YesNoDialog;
@@ -31,9 +24,3 @@ struct GameScreens {
   std::shared_ptr<MiniGameScreen> miniGame;
   std::shared_ptr<MapScreen> map;
 };
-
-// Installs the screens over the installed script player, with the engine's
-// sound. `menu` gets the script's sound records and weather switch; `menuOf`
-// finds the engine's popup menu (null when it has none).
-GameScreens InstallGameScreens(Engine& engine, Scene& scene, ScriptPlayer& player,
-                               MenuServices& menu, PopupMenu* (*menuOf)(Engine&));

@@ -5,7 +5,8 @@
 #include "player/game/player_audio.h"
 #include "player/game/player_hooks.h"
 #include "player/game/script_player.h"
-#include "player/game/game_screens.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 
 GameWiring::~GameWiring() = default;
 
@@ -21,22 +22,24 @@ void GameWiring::Fill(EntryServices& services,
     audio_.plugins().Unload();
   };
   services.makeHooks = [this] {
-    auto made = std::make_unique<PlayerHooks>(audio_);
+    auto made = std::make_unique<PlayerHooks>(audio_, room_);
     hooks_ = made.get();
     return made;
   };
-  services.prepare = [this, ready = std::move(ready)](Engine& engine) {
-    Wire(engine);
+  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
+  services.prepare = [this, ready = std::move(ready)](Engine& engine, RunningGame& game) {
+    Wire(engine, game);
     if (ready) ready(engine, *script_);
   };
 }
 
-void GameWiring::Wire(Engine& engine) {
-  script_ = std::make_unique<ScriptPlayer>(engine, hooks_->scene(), engine.sound);
+void GameWiring::Wire(Engine& engine, RunningGame& game) {
+  script_ = std::make_unique<ScriptPlayer>(engine, game.messageWindow, hooks_->scene(),
+                                           engine.sound);
   script_->Install();
   ScriptPlayer* player = script_.get();
-  InstallGameScreens(engine, hooks_->scene(), *player, hooks_->menuServices(),
-                     [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
+  room_.Install(engine, hooks_->scene(), *player,
+                [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
   player->commands().services().startMovie = [](Engine& e, const std::string& file,
                                                  int32_t volume, int32_t quality) {
     return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "player/game/entry.h"
+#include "player/game/game_room.h"
 
 class Engine;
 class PlayerAudio;
 class PlayerHooks;
+class RunningGame;
 class ScriptPlayer;
 
 class GameWiring {
@@ -21,17 +23,18 @@ class GameWiring {
   GameWiring& operator=(const GameWiring&) = delete;
   ~GameWiring();
 
-  // Fills the services that build and wire the game: the hooks, the decoder
-  // plug-ins (loaded from the program's folder, and unloaded after the sound
-  // is closed) and the preparation, which wires the game and then calls
-  // ready with the running engine and its script player.
+  // Fills the services that build and wire the game: the hooks and the
+  // persistence, the decoder plug-ins (loaded from the program's folder, and
+  // unloaded after the sound is closed) and the preparation, which wires the
+  // game and then calls ready with the running engine and its script player.
   void Fill(EntryServices& services,
             std::function<void(Engine&, ScriptPlayer&)> ready = nullptr);
 
  private:
-  void Wire(Engine& engine);
+  void Wire(Engine& engine, RunningGame& game);
 
   PlayerAudio& audio_;
+  GameRoom room_;
   PlayerHooks* hooks_ = nullptr;  // owned by the engine
   std::unique_ptr<ScriptPlayer> script_;
 };

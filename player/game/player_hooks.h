@@ -13,7 +13,8 @@
 
 class PlayerHooks : public MenuEngineHooks {
  public:
-  explicit PlayerHooks(PlayerAudio& audio) : audio_(audio) {}
+  PlayerHooks(PlayerAudio& audio, GameActions& actions)
+      : MenuEngineHooks(actions), audio_(audio) {}
 
   void PauseSound(Engine&) override { audio_.Pause(); }
   void ResumeSound(Engine&) override { audio_.Resume(); }

@@ -9,8 +9,7 @@
 #include "player/text/message_window.h"
 #include "player/ui/menu_commands.h"
 
-void ConnectSaveGames(Engine& engine, ScriptPlayer& player, MenuServices& menu,
-                      PopupMenu* (*menuOf)(Engine&)) {
+void ConnectSaveGames(Engine& engine, ScriptPlayer& player, PopupMenu* (*menuOf)(Engine&)) {
   SaveGames& saves = *engine.saves;
   SaveServices& v = saves.services();
   ScriptPlayer* p = &player;
@@ -30,8 +29,8 @@ void ConnectSaveGames(Engine& engine, ScriptPlayer& player, MenuServices& menu,
     e.hooks().StopMovie(e);
     e.script->hooks->ReleaseScene(e);
   };
-  v.buildMessageWindow = [p](Engine& e, bool shown, const char* speaker) {
-    MessageWindow& w = p->BuildWindow(e);
+  v.buildMessageWindow = [p](Engine&, bool shown, const char* speaker) {
+    MessageWindow& w = p->BuildWindow();
     if (shown) ShowMessageWindow(w);
     if (speaker[0] != '\0') DrawSpeakerName(w, speaker);
   };
@@ -49,13 +48,4 @@ void ConnectSaveGames(Engine& engine, ScriptPlayer& player, MenuServices& menu,
     if (PopupMenu* m = menuOf(e)) RefreshSaveItems(*m, e.paths.saveFolder);
   };
   p->commands().services().takeSnapshot = [](Engine& e) { e.saves->TakeSnapshot(e); };
-
-  menu.saveGame = [](Engine& e, int32_t slot, std::string* why) {
-    if (e.mode != kModeScript || !e.saves->CanSave(e)) {
-      *why = "there is no game to save";
-      return false;
-    }
-    return e.saves->SaveGame(e, slot, why);
-  };
-  menu.loadGame = [](Engine& e, int32_t slot) { return e.saves->LoadGame(e, slot); };
 }

@@ -29,7 +29,7 @@ class PlayerScriptHooks : public ScriptHooks {
   void ResetForNewGame(Engine& engine) override {
     Release(engine);
     engine.saves->Clear();
-    player_.BuildWindow(engine);
+    player_.BuildWindow();
   }
   void ReleaseScene(Engine& engine) override {
     engine.hooks().StopMovie(engine);
@@ -49,7 +49,7 @@ class PlayerScriptHooks : public ScriptHooks {
   void Release(Engine& engine) {
     player_.commands().Release(engine);
     player_.weather().Release(engine);
-    ReleaseMessageWindow(engine);
+    player_.ReleaseWindow();
   }
   ScriptPlayer& player_;
   Scene& scene_;
@@ -58,8 +58,10 @@ class PlayerScriptHooks : public ScriptHooks {
 
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(Engine& engine, Scene& scene, SoundManager* sound)
+ScriptPlayer::ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& scene,
+                           SoundManager* sound)
     : engine_(engine),
+      window_(window),
       scene_(scene),
       soundManager_(sound),
       commands_(SceneCommandServices{}),
@@ -98,10 +100,11 @@ ScriptPlayer::ScriptPlayer(Engine& engine, Scene& scene, SoundManager* sound)
   };
 }
 
-MessageWindow& ScriptPlayer::BuildWindow(Engine& engine) {
-  return BuildMessageWindow(engine, scene_,
-                            std::make_unique<GameWindowServices>(soundManager_, voicePack_));
+MessageWindow& ScriptPlayer::BuildWindow() {
+  return window_.Build(scene_, std::make_unique<GameWindowServices>(soundManager_, voicePack_));
 }
+
+void ScriptPlayer::ReleaseWindow() { window_.Release(); }
 
 void ScriptPlayer::Install() {
   CommandTable& table = engine_.script->commands;

@@ -14,14 +14,15 @@
 #include "player/script/weather_commands.h"
 
 class Engine;
+class MessageWindowSlot;
 class SoundManager;
 struct MessageWindow;
 struct Scene;
 
 class ScriptPlayer {
  public:
-  // sound may be null (no sound output).
-  ScriptPlayer(Engine& engine, Scene& scene, SoundManager* sound);
+  // sound may be null (no sound output); window is the running game's.
+  ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& scene, SoundManager* sound);
   ScriptPlayer(const ScriptPlayer&) = delete;
   ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
@@ -36,7 +37,9 @@ class ScriptPlayer {
   // A fresh message window (the old one released) whose voice services play
   // through the sound system and the voice pack: the script's new game, the
   // title and a loaded save all build it here.
-  MessageWindow& BuildWindow(Engine& engine);
+  MessageWindow& BuildWindow();
+  // Removes the message window, its layers and its sheet.
+  void ReleaseWindow();
 
   SceneCommands& commands() { return commands_; }
   WeatherCommands& weather() { return weather_; }
@@ -44,6 +47,7 @@ class ScriptPlayer {
 
  private:
   Engine& engine_;
+  MessageWindowSlot& window_;
   Scene& scene_;
   SoundManager* soundManager_;
   std::unique_ptr<SoundRequests> requests_;

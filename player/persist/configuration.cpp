@@ -245,9 +245,9 @@ void LoadSettings(Engine& engine) {
   EngineHooks& hooks = engine.hooks();
 
   // Fonts, then the menu that lists them.
-  engine.fontList = FontList{};
-  ReadPreferredFonts(engine.fontList, path);
-  BuildFontList(engine.fontList, engine.platform().Fonts());
+  *engine.fontList = FontList{};
+  ReadPreferredFonts(*engine.fontList, path);
+  BuildFontList(*engine.fontList, engine.platform().Fonts());
   hooks.BuildMenu(engine);
 
   // Sound. The quality stays 1 only when the output really opened at 44100 Hz;
@@ -272,19 +272,19 @@ void LoadSettings(Engine& engine) {
 
   // The message face.
   ReadFontName(s, path);
-  s.messageFontIndex = FontIndexOf(engine.fontList, s.messageFontName);
+  s.messageFontIndex = FontIndexOf(*engine.fontList, s.messageFontName);
   hooks.MarkSetting(engine, kSettingMessageFont, s.messageFontIndex);
-  const char* face = FontNameAt(engine.fontList, s.messageFontIndex);
-  if (face[0] != '\0') SetMessageFace(engine.messageFont, face);
+  const char* face = FontNameAt(*engine.fontList, s.messageFontIndex);
+  if (face[0] != '\0') SetMessageFace(*engine.messageFont, face);
 
   ApplyKeyNames(engine, path);
 }
 
 void SaveSettings(Engine& engine) {
   const Settings& s = engine.settings;
-  const char* font = FontNameAt(engine.fontList, s.messageFontIndex);
+  const char* font = FontNameAt(*engine.fontList, s.messageFontIndex);
   // Before the font list exists, the name read from the file goes back.
-  if (FontCount(engine.fontList) == 0) font = s.messageFontName;
+  if (FontCount(*engine.fontList) == 0) font = s.messageFontName;
   WriteSettingsKeys(s, font, engine.paths.configFile.c_str());
 }
 

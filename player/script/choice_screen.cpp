@@ -12,6 +12,7 @@
 #include "player/scene/scene.h"
 #include "player/script/interpreter.h"
 #include "player/script/scene_commands.h"
+#include "player/text/font.h"
 #include "player/text/message_window.h"
 #include "player/text/message_window_services.h"
 
@@ -59,7 +60,7 @@ void SceneCommands::BuildChoiceScreen(Engine& engine, ScriptState& s, Scene& sce
   c.spacing = layout.spacing;
   CreateImageSlot(scene.images, kChoiceTextSlot, 800, 240, true, engine.errorFlags);
   Image* picture = scene.images.Get(kChoiceTextSlot);
-  MessageWindow* w = engine.messageWindow.get();
+  MessageWindow* w = engine.messageWindow;
   const int32_t factor = std::clamp(engine.settings.antialiasLevel, 0, 3) + 1;
   for (int32_t i = 0; i < c.count; ++i) {
     const int32_t y = c.top + i * c.spacing;
@@ -90,7 +91,7 @@ int32_t SceneCommands::RunChoiceScreen(Engine& engine, ScriptState& s, bool firs
   }
   InputState& in = engine.input;
   if (in.counts[kCountA] == 1) {
-    if (MessageWindow* w = engine.messageWindow.get()) w->services->OpenQuickOptions(engine);
+    if (MessageWindow* w = engine.messageWindow) w->services->OpenQuickOptions(engine);
     return kChoiceNone;
   }
   const int32_t old = c.selected;
@@ -117,7 +118,7 @@ int32_t SceneCommands::RunChoiceScreen(Engine& engine, ScriptState& s, bool firs
   if (now != old || now == kChoiceNone) return kChoiceNone;
   RemoveChoiceScreen(*scene);
   c.active = 0;
-  if (MessageWindow* w = engine.messageWindow.get()) ClearMessage(*w);
+  if (MessageWindow* w = engine.messageWindow) ClearMessage(*w);
   return now;
 }
 

@@ -27,7 +27,7 @@ StepFlow SceneCommands::Speaker(Engine& engine, ScriptState& s, const Instructio
   s.position = ins.next;
   if (!s.choice.active) {
     StringCopyBounded(s.choice.lastSpeaker, sizeof s.choice.lastSpeaker, name.c_str());
-    if (MessageWindow* w = engine.messageWindow.get()) {
+    if (MessageWindow* w = engine.messageWindow) {
       w->speakerName = s.choice.lastSpeaker;
       DrawSpeakerName(*w, w->speakerName.c_str());
     }
@@ -37,7 +37,7 @@ StepFlow SceneCommands::Speaker(Engine& engine, ScriptState& s, const Instructio
 
 StepFlow SceneCommands::Text(Engine& engine, ScriptState& s, const Instruction& ins) {
   if (ShowWindowFirst(engine, s, ins)) return StepFlow::kLeaveNow;
-  MessageWindow* w = engine.messageWindow.get();
+  MessageWindow* w = engine.messageWindow;
   if (w != nullptr) {
     w->voicePlaying = w->services->VoicePlaying(engine);
     // Skipping stops at text the reader has not read.
@@ -65,7 +65,7 @@ StepFlow SceneCommands::Text(Engine& engine, ScriptState& s, const Instruction& 
 }
 
 StepFlow SceneCommands::PageWait(Engine& engine, ScriptState& s, const Instruction& ins) {
-  MessageWindow* w = engine.messageWindow.get();
+  MessageWindow* w = engine.messageWindow;
   if (w == nullptr || RunPageWait(*w, static_cast<int32_t>(ins.repeat))) s.position = ins.next;
   return StepFlow::kEndStep;
 }

@@ -82,7 +82,7 @@ MessageWindow::MessageWindow(Engine& e, Scene& s, std::unique_ptr<MessageWindowS
     : engine(e),
       scene(s),
       services(std::move(svc)),
-      font(&e.messageFont),
+      font(e.messageFont),
       bitmap(std::make_unique<GlyphBitmap>()) {
   windowX1000 = ToTargetMilliX(kWindowX);
   windowY1000 = ToTargetMilliY(kWindowY);
@@ -99,11 +99,15 @@ MessageWindow::~MessageWindow() {
   if (scene.overlay == this) scene.overlay = nullptr;
 }
 
-MessageWindow& BuildMessageWindow(Engine& engine, Scene& scene,
-                                  std::unique_ptr<MessageWindowServices> services) {
-  ReleaseMessageWindow(engine);
-  auto w = std::make_unique<MessageWindow>(engine, scene, std::move(services));
-  w->services->LoadSheet(engine, scene);
+MessageWindowSlot::~MessageWindowSlot() {
+  if (engine_.messageWindow == window_.get()) engine_.messageWindow = nullptr;
+}
+
+MessageWindow& MessageWindowSlot::Build(Scene& scene,
+                                        std::unique_ptr<MessageWindowServices> services) {
+  Release();
+  auto w = std::make_unique<MessageWindow>(engine_, scene, std::move(services));
+  w->services->LoadSheet(engine_, scene);
   for (const SheetPart& p : kParts) {
     if (Layer* layer = CreateImageLayer(scene, p.layer, kMessageSheetSlot, p.srcX, p.srcY, p.w,
                                         p.h, p.x, p.y, 0, 0, p.depth)) {
@@ -112,16 +116,18 @@ MessageWindow& BuildMessageWindow(Engine& engine, Scene& scene,
   }
   ApplyWindowTransparency(*w);
   scene.overlay = w.get();
-  engine.messageWindow = std::move(w);
-  return *engine.messageWindow;
+  window_ = std::move(w);
+  engine_.messageWindow = window_.get();
+  return *window_;
 }
 
-void ReleaseMessageWindow(Engine& engine) {
-  if (!engine.messageWindow) return;
-  MessageWindow& w = *engine.messageWindow;
+void MessageWindowSlot::Release() {
+  if (!window_) return;
+  MessageWindow& w = *window_;
   for (int32_t i = kLayerWindowFrame; i <= kLayerButtonHint; ++i) FreeLayer(w.scene, i, true);
   FreeImageSlot(w.scene.images, kMessageSheetSlot);
-  engine.messageWindow.reset();
+  if (engine_.messageWindow == window_.get()) engine_.messageWindow = nullptr;
+  window_.reset();
 }
 
 void ApplyWindowTransparency(MessageWindow& w) {

@@ -121,12 +121,27 @@ struct MessageWindow : ComposeOverlay {
   bool clickMark = false;
 };
 
-// Loads the sheet, creates the window's layers hidden and a fresh window
-// with an empty log; the engine owns it and composition draws its text.
-MessageWindow& BuildMessageWindow(Engine& engine, Scene& scene,
-                                  std::unique_ptr<MessageWindowServices> services);
-// Removes the layers, frees the sheet and the window.
-void ReleaseMessageWindow(Engine& engine);
+// Holds the message window while a game is in progress; the engine's
+// pointer names the window held here, or none.
+class MessageWindowSlot {
+ public:
+  explicit MessageWindowSlot(Engine& engine) : engine_(engine) {}
+  // The window goes, and the engine's pointer with it; its layers go with
+  // the scene.
+  ~MessageWindowSlot();
+  MessageWindowSlot(const MessageWindowSlot&) = delete;
+  MessageWindowSlot& operator=(const MessageWindowSlot&) = delete;
+
+  // Releases the window held, loads the sheet, creates the window's layers
+  // hidden and a fresh window with an empty log; composition draws its text.
+  MessageWindow& Build(Scene& scene, std::unique_ptr<MessageWindowServices> services);
+  // Removes the layers, frees the sheet and the window.
+  void Release();
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<MessageWindow> window_;
+};
 
 void ShowMessageWindow(MessageWindow& w);
 void HideMessageWindow(MessageWindow& w);

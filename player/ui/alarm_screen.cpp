@@ -11,6 +11,7 @@
 #include "player/script/alarm_panel.h"
 #include "player/script/interpreter.h"
 #include "player/script/scene_commands.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void AlarmScreen::Choose(Engine& engine) {
   const ScreenAction action = selection_.Step(engine, rules);
   if (selection_.Changed()) Highlight(selection_.previous, selection_.selected);
   if (action == ScreenAction::kCancel) {
-    if (services_.openQuickOptions) services_.openQuickOptions(engine);
+    actions_.OpenQuickOptions(engine);
     return;
   }
   if (action != ScreenAction::kConfirm) return;
@@ -96,12 +97,12 @@ void AlarmScreen::Fade(Engine& engine) {
     }
     return;
   }
-  if (services_.clearScene) services_.clearScene(engine);
+  actions_.ClearScene(engine);
   FreeLayer(scene_, kAlarmFadeLayer, true);
   for (int32_t layer = kAlarmPanelLayer; layer <= kAlarmDescriptionLayer; ++layer) {
     FreeLayer(scene_, layer, true);
   }
   FreeImageSlot(scene_.images, kSlotAlarmPanel);
-  if (services_.stopMusic) services_.stopMusic(engine);
+  actions_.StopMusic(engine);
   engine.subState = kAlarmLeave;
 }

@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "player/script/alarm_panel.h"
 #include "player/ui/screen_selection.h"
 
 class Engine;
+class GameActions;
 struct Scene;
 
 constexpr int32_t kAlarmNone = 100;
@@ -25,26 +25,15 @@ enum AlarmState : int32_t { kAlarmStart = 0, kAlarmChoose = 1, kAlarmFade = 3, k
 // The label the script resumes at for button i.
 const char* AlarmLabel(int32_t index);
 
-// What the screen reaches outside itself; an empty service does nothing.
-struct AlarmServices {
-  // The quick-option panel over this screen (the cancel key).
-  std::function<void(Engine&)> openQuickOptions;
-  // The script's ClearScene: figures and background.
-  std::function<void(Engine&)> clearScene;
-  // The music channel stopped, the current track -1 and its loop flag 0.
-  std::function<void(Engine&)> stopMusic;
-};
-
 class AlarmScreen {
  public:
-  AlarmScreen(Scene& scene, AlarmServices services)
-      : scene_(scene), services_(std::move(services)) {}
+  AlarmScreen(Scene& scene, GameActions& actions)
+      : scene_(scene), actions_(actions) {}
 
   // One frame of mode 15.
   void Step(Engine& engine);
 
   int32_t selected() const { return selection_.selected; }
-  AlarmServices& services() { return services_; }
 
  private:
   void Choose(Engine& engine);
@@ -52,7 +41,7 @@ class AlarmScreen {
   void Fade(Engine& engine);
 
   Scene& scene_;
-  AlarmServices services_;
+  GameActions& actions_;
   ScreenSelection selection_;
   uint32_t fadeStart_ = 0;
 };

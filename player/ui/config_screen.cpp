@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "player/audio/sound_manager.h"
-#include "player/audio/voice.h"
 #include "player/core/engine.h"
 #include "player/core/input.h"
 #include "player/imaging/image_slots.h"
@@ -18,6 +17,7 @@
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
 #include "player/text/message_window.h"
+#include "player/ui/game_actions.h"
 #include "player/ui/menu_commands.h"
 #include "player/ui/title_screen.h"
 
@@ -152,7 +152,7 @@ void ConfigScreen::DrawSlider(SettingKey key, int32_t value) {
 
 void ConfigScreen::Open(Engine& engine) {
   return_.Enter(engine, kModeSystemConfig);
-  if (services_.enableSaveMenus) services_.enableSaveMenus(engine, false);
+  actions_.EnableSaveMenus(engine, false);
   Build(engine);
 }
 
@@ -214,19 +214,19 @@ void ConfigScreen::ApplyVolume(Engine& engine, SettingKey key, int32_t value) {
   if (sound_ == nullptr) return;
   const int32_t volume = value * engine.settings.masterVol / 100;
   if (key == kSettingMusicVol) {
-    const bool current = services_.musicCurrent ? services_.musicCurrent(engine) : true;
+    const bool current = actions_.MusicCurrent(engine);
     if (current && !engine.hooks().MoviePlaying(engine)) sound_->SetChannelVolume(kMusicSlot, volume);
   } else if (key == kSettingVoiceVol) {
     sound_->SetChannelVolume(kVoiceSlot, volume);
   } else if (key == kSettingSeVol) {
-    const bool current = services_.effectCurrent ? services_.effectCurrent(engine) : true;
+    const bool current = actions_.EffectCurrent(engine);
     if (current) sound_->SetChannelVolume(kEffectSlot, volume);
   }
 }
 
 void ConfigScreen::Close(Engine& engine) {
   ClearLayers();
-  if (services_.enableSaveMenus) services_.enableSaveMenus(engine, true);
+  actions_.EnableSaveMenus(engine, true);
   return_.Leave(engine);
 }
 
@@ -339,7 +339,7 @@ void ConfigScreen::PickerStep(Engine& engine) {
   } else if (action == ScreenAction::kConfirm) {
     const int32_t k = picker_.selected;
     if (k < kMascotCount) {
-      if (services_.systemVoice) services_.systemVoice(engine, k, 14);
+      actions_.SystemVoice(engine, k, 14);
       ApplySetting(engine, kSettingMascotVoice, k);
     }
     ClosePicker(engine);
@@ -417,7 +417,7 @@ void ConfigScreen::VoiceStep(Engine& engine) {
     const int32_t on = engine.settings.charVoiceUse[item] != 0 ? 0 : 1;
     ApplySetting(engine, static_cast<SettingKey>(kSettingCharVoiceUse01 + item), on);
     ShowItemLayer(scene_, VoiceItem(engine, item), true);
-    if (services_.systemVoice) services_.systemVoice(engine, item, on ? 14 : 15);
+    actions_.SystemVoice(engine, item, on ? 14 : 15);
   } else if (item == kVoiceAllOn || item == kVoiceAllOff) {
     for (int32_t k = 0; k < kCharVoiceCount; ++k) {
       ApplySetting(engine, static_cast<SettingKey>(kSettingCharVoiceUse01 + k),
@@ -429,16 +429,9 @@ void ConfigScreen::VoiceStep(Engine& engine) {
   }
 }
 
-std::shared_ptr<ConfigScreen> InstallConfigScreen(Engine& engine, Scene& scene,
-                                                  SoundManager* sound) {
-  auto voicePack = std::make_shared<PackReader>();
-  ConfigServices s;
-  s.systemVoice = [voicePack, sound](Engine& e, int32_t character, int32_t number) {
-    if (sound == nullptr) return;
-    RequestSystemVoice(VoiceSourcesFor(e, *sound, *voicePack, e.script->gameData),
-                       VoiceConditionsFor(e), character, number);
-  };
-  auto screen = std::make_shared<ConfigScreen>(scene, sound, std::move(s));
+std::shared_ptr<ConfigScreen> InstallConfigScreen(Engine& engine, Scene& scene, SoundManager* sound,
+                                                  GameActions& actions) {
+  auto screen = std::make_shared<ConfigScreen>(scene, sound, actions);
   engine.SetModeHandler(kModeSystemConfig, [screen](Engine& e) { screen->Step(e); });
   engine.SetModeHandler(kModeVoicePicker, [screen](Engine& e) { screen->PickerStep(e); });
   engine.SetModeHandler(kModeVoiceConfig, [screen](Engine& e) { screen->VoiceStep(e); });

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "common/pack_reader.h"
@@ -12,6 +11,7 @@
 #include "player/ui/screen_selection.h"
 
 class Engine;
+class GameActions;
 class SoundManager;
 struct Scene;
 
@@ -39,21 +39,10 @@ struct SliderHit {
 // WINDOW_TRANS 0..10 in eleven from x 528).
 SliderHit SliderUnderPen(const Engine& engine);
 
-struct ConfigServices {
-  // The system voice of a character (0..15).
-  std::function<void(Engine&, int32_t character, int32_t number)> systemVoice;
-  // Whether music (or an effect) is current: a volume then reaches its
-  // channel. Empty: whenever the channel exists.
-  std::function<bool(Engine&)> musicCurrent;
-  std::function<bool(Engine&)> effectCurrent;
-  // The popup menu's save item on (1) or off (0).
-  std::function<void(Engine&, bool)> enableSaveMenus;
-};
-
 class ConfigScreen {
  public:
-  ConfigScreen(Scene& scene, SoundManager* sound, ConfigServices services)
-      : scene_(scene), sound_(sound), services_(std::move(services)) {}
+  ConfigScreen(Scene& scene, SoundManager* sound, GameActions& actions)
+      : scene_(scene), sound_(sound), actions_(actions) {}
 
   // Enters mode 50 over whatever mode runs now.
   void Open(Engine& engine);
@@ -67,7 +56,6 @@ class ConfigScreen {
   int32_t selected() const { return selection_.selected; }
   int32_t pickerSelected() const { return picker_.selected; }
   int32_t voiceSelected() const { return voices_.selected; }
-  ConfigServices& services() { return services_; }
 
  private:
   void Build(Engine& engine);
@@ -87,7 +75,7 @@ class ConfigScreen {
 
   Scene& scene_;
   SoundManager* sound_;
-  ConfigServices services_;
+  GameActions& actions_;
   PackReader pack_;
   ScreenSelection selection_;
   ScreenSelection picker_;
@@ -97,5 +85,5 @@ class ConfigScreen {
 
 // Registers modes 50 and 51; the title's configuration item and the
 // quick-option panel open it through the returned screen.
-std::shared_ptr<ConfigScreen> InstallConfigScreen(Engine& engine, Scene& scene,
-                                                  SoundManager* sound);
+std::shared_ptr<ConfigScreen> InstallConfigScreen(Engine& engine, Scene& scene, SoundManager* sound,
+                                                  GameActions& actions);

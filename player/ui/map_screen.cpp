@@ -16,6 +16,7 @@
 #include "player/script/scene_commands.h"
 #include "player/script/script_state.h"
 #include "player/script/script_variables.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 
@@ -103,8 +104,9 @@ void MapScreen::Step(Engine& engine) {
 }
 
 bool MapScreen::Build(Engine& engine) {
-  if (services_.startMusic) services_.startMusic(engine);
-  if (services_.clearScene) services_.clearScene(engine);
+  actions_.RequestMusic(engine, kMapMusicTrack);
+  actions_.ReleaseOverlay(engine);
+  actions_.ClearScene(engine);
   chips_ = engine.settings.mapAnimeUse != 0;
   const ScriptVariables& vars = engine.script->variables;
   const GameData& data = engine.script->gameData;
@@ -180,7 +182,7 @@ void MapScreen::Choose(Engine& engine) {
   const ScreenAction action = selection_.Step(engine, rules);
   if (selection_.Changed()) Select(selection_.previous, selection_.selected);
   if (action == ScreenAction::kCancel) {
-    if (services_.openQuickOptions) services_.openQuickOptions(engine);
+    actions_.OpenQuickOptions(engine);
     return;
   }
   if (action != ScreenAction::kConfirm) return;
@@ -227,7 +229,7 @@ void MapScreen::Fade(Engine& engine) {
     return;
   }
   Release();
-  if (services_.stopMusic) services_.stopMusic(engine);
+  actions_.StopMusic(engine);
   engine.subState = kMapLeave;
 }
 

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "common/game_data.h"
@@ -16,6 +15,7 @@
 #include "player/ui/screen_selection.h"
 
 class Engine;
+class GameActions;
 struct Scene;
 struct ScriptVariables;
 
@@ -49,28 +49,13 @@ int32_t ChooseMap(const ScriptVariables& variables);
 std::array<int32_t, kMapPlaceCount> PlaceOccupants(const ScriptVariables& variables,
                                                    const MapLayout& map);
 
-// What the map reaches outside itself; a service left empty does nothing.
-struct MapServices {
-  // Music track 20, looping, through the script's music record.
-  std::function<void(Engine&)> startMusic;
-  // Stops the music channel and records no track.
-  std::function<void(Engine&)> stopMusic;
-  // Clears the script's scene for the map: the overlay of figure slot 1 with
-  // its picture, the overlay source's name, figures and background.
-  std::function<void(Engine&)> clearScene;
-  // The quick-option panel over the map (the cancel key).
-  std::function<void(Engine&)> openQuickOptions;
-};
-
 class MapScreen {
  public:
-  MapScreen(Scene& scene, MapServices services)
-      : scene_(scene), services_(std::move(services)) {}
+  MapScreen(Scene& scene, GameActions& actions)
+      : scene_(scene), actions_(actions) {}
 
   // One frame of mode 10.
   void Step(Engine& engine);
-
-  MapServices& services() { return services_; }
   int32_t selected() const { return selection_.selected; }
   int32_t map() const { return map_; }
   bool chipsShown() const { return chips_; }
@@ -94,7 +79,7 @@ class MapScreen {
   };
 
   Scene& scene_;
-  MapServices services_;
+  GameActions& actions_;
   PackReader pack_;
   MapLayout layout_;
   std::array<MapCharacter, kMapCharacterCount> characters_;

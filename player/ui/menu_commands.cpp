@@ -16,6 +16,7 @@
 #include "player/script/interpreter.h"
 #include "player/text/font.h"
 #include "player/text/message_window.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 
@@ -300,9 +301,9 @@ void RedrawMessageWindow(Engine& engine) {
   RedrawWholeScreen(engine);
 }
 
-void ApplyVolume(Engine& engine, const MenuServices& services, int32_t kind, int32_t value) {
+void ApplyVolume(Engine& engine, GameActions& actions, int32_t kind, int32_t value) {
   const SoundSettings settings = SoundSettingsOf(engine.settings);
-  if (SoundRequests* requests = services.sound ? services.sound(engine) : nullptr) {
+  if (SoundRequests* requests = actions.Sound(engine)) {
     requests->ApplyVolumeChange(kind, value, settings);
     return;
   }
@@ -321,7 +322,7 @@ void StopMovie(Engine& engine) {
 
 }  // namespace
 
-void HandleMenuCommand(Engine& engine, PopupMenu& menu, const MenuServices& services, int32_t id,
+void HandleMenuCommand(Engine& engine, PopupMenu& menu, GameActions& actions, int32_t id,
                        const std::function<void(const std::string&)>& status) {
   Settings& s = engine.settings;
   for (const Toggle& t : kToggles) {
@@ -335,7 +336,7 @@ void HandleMenuCommand(Engine& engine, PopupMenu& menu, const MenuServices& serv
     if (id >= run.first && id < run.first + 10) {
       const int32_t value = 100 - 10 * (id - run.first);
       Set(engine, menu, run.key, value);
-      ApplyVolume(engine, services, run.kind, value);
+      ApplyVolume(engine, actions, run.kind, value);
       return;
     }
   }
@@ -345,25 +346,20 @@ void HandleMenuCommand(Engine& engine, PopupMenu& menu, const MenuServices& serv
     if (engine.sound != nullptr) engine.sound->StopAllChannels();
     engine.PostEvent(PlatformEvent{PlatformEventType::kClose, 0, 0, 0});
   } else if (id == kTitle) {
-    if (services.returnToTitle) {
-      services.returnToTitle(engine);
-    } else {
-      ReturnToTitle(engine);
-    }
+    ReturnToTitle(engine);
   } else if (in(kLoadFirst, kMenuSaveSlots) || in(kQuickLoadFirst, kQuickSaveCount)) {
     const int32_t slot =
         id >= kQuickLoadFirst ? kQuickSaveSlot + (id - kQuickLoadFirst) : id - kLoadFirst;
-    if (services.loadGame) services.loadGame(engine, slot);
+    actions.LoadGame(engine, slot);
   } else if (in(kSaveFirst, kMenuSaveSlots)) {
-    std::string why = "saving is not available";
-    const bool saved = services.saveGame && services.saveGame(engine, id - kSaveFirst, &why);
+    std::string why;
+    const bool saved = actions.SaveGame(engine, id - kSaveFirst, &why);
     if (!saved) {
       std::fprintf(stderr, "velvin: %s\n", why.c_str());
       if (status) status(why);
     }
     RefreshSaveItems(menu, engine.paths.saveFolder);
-    EnableSaveMenus(menu, services.gameInProgress ? services.gameInProgress(engine)
-                                                  : engine.mode == kModeScript);
+    EnableSaveMenus(menu, engine.mode == kModeScript);
   } else if (in(kAntialiasFirst, 4)) {
     if (s.antialiasLevel != id - kAntialiasFirst) {
       Set(engine, menu, kSettingAntialiasLevel, id - kAntialiasFirst);
@@ -391,8 +387,8 @@ void HandleMenuCommand(Engine& engine, PopupMenu& menu, const MenuServices& serv
   } else if (id >= kFontFirst && id <= kFontLast) {
     const int32_t index = id - kFontFirst;
     Set(engine, menu, kSettingMessageFont, index);
-    const char* face = FontNameAt(engine.fontList, index);
-    if (face[0] != '\0') SetMessageFace(engine.messageFont, face);
+    const char* face = FontNameAt(*engine.fontList, index);
+    if (face[0] != '\0') SetMessageFace(*engine.messageFont, face);
     RedrawWholeScreen(engine);
   } else if (in(kVoiceCutFirst, 3)) {
     Set(engine, menu, kSettingVoiceCutMode, (id - kVoiceCutFirst) % 3);
@@ -412,7 +408,7 @@ void HandleMenuCommand(Engine& engine, PopupMenu& menu, const MenuServices& serv
     Set(engine, menu, kSettingOggUseLevel, id - kSearchFirst);
   } else if (id == kSacraMode) {
     Flip(engine, menu, kSettingSacraMode);
-    if (services.weatherSwitched) services.weatherSwitched(engine, s.sacraMode != 0);
+    actions.WeatherSwitched(engine, s.sacraMode != 0);
   } else if (id == kTransparency) {
     Flip(engine, menu, kSettingTransparency);
     RedrawMessageWindow(engine);

@@ -12,6 +12,7 @@
 #include "player/ui/popup_menu.h"
 
 class Engine;
+class GameActions;
 class SoundRequests;
 struct FontList;
 
@@ -58,26 +59,8 @@ void RefreshSaveItems(PopupMenu& menu, const std::string& saveFolder);
 // progress (kept as the menu's save-enabled flag).
 void EnableSaveMenus(PopupMenu& menu, bool gameInProgress);
 
-// What the commands reach beyond the engine. An empty service does the
-// nearest thing the engine alone can (see each).
-struct MenuServices {
-  // Save into slot 0-14; false with *why when the file was not written.
-  // Empty: the save fails ("saving is not available").
-  std::function<bool(Engine&, int32_t slot, std::string* why)> saveGame;
-  // Load slot 0-14 or 500-502. Empty: nothing happens.
-  std::function<bool(Engine&, int32_t slot)> loadGame;
-  // Back to the title. Empty: the interpreter's ReturnToTitle.
-  std::function<void(Engine&)> returnToTitle;
-  // The numbered sound requests (their music and effect numbers tell what
-  // plays). Empty: the channels that exist are set directly.
-  std::function<SoundRequests*(Engine&)> sound;
-  // SACRA_MODE has just been switched: restart or stop a current weather.
-  std::function<void(Engine&, bool on)> weatherSwitched;
-  // A game is in progress. Empty: the script mode runs.
-  std::function<bool(Engine&)> gameInProgress;
-};
-
-// Carries out a command; identifiers outside the table are ignored. status
+// Carries out a command; identifiers outside the table are ignored. Saves,
+// loads, the sound records and the weather are the game's actions. status
 // receives a message for the reader (a failed save), UTF-8.
-void HandleMenuCommand(Engine& engine, PopupMenu& menu, const MenuServices& services, int32_t id,
+void HandleMenuCommand(Engine& engine, PopupMenu& menu, GameActions& actions, int32_t id,
                        const std::function<void(const std::string&)>& status);

@@ -49,8 +49,7 @@ bool MenuEngineHooks::OpenMenu(Engine& engine) {
   if (!menu_ || menu_->IsOpen() || !engine.presenter) return false;
   if (engine.script) LabelCharacterItems(*menu_, engine.script->gameData);
   RefreshIfSavesChanged(engine, false);
-  EnableSaveMenus(*menu_, services_.gameInProgress ? services_.gameInProgress(engine)
-                                                   : engine.mode == kModeScript);
+  EnableSaveMenus(*menu_, engine.mode == kModeScript);
   MenuStatusInfo status = GatherMenuStatus(engine);
   status.message = message_;
   message_.clear();
@@ -71,7 +70,7 @@ void MenuEngineHooks::MenuFrame(Engine& engine) {
 
 void MenuEngineHooks::BuildMenu(Engine& engine) {
   menu_ = std::make_unique<PopupMenu>(engine.platform().Fonts());
-  BuildMenuTree(*menu_, engine.fontList,
+  BuildMenuTree(*menu_, *engine.fontList,
                 engine.script ? engine.script->gameData : BuiltInGameData());
   // The save files are read here and after every save, never while the
   // reader moves through the menu.
@@ -92,7 +91,7 @@ void MenuEngineHooks::MarkSetting(Engine& engine, SettingKey key, int32_t value)
 
 void MenuEngineHooks::OnCommand(Engine& engine, int32_t id) {
   if (!menu_) return;
-  HandleMenuCommand(engine, *menu_, services_, id,
+  HandleMenuCommand(engine, *menu_, actions_, id,
                     [&](const std::string& text) { ShowStatus(engine, text.c_str()); });
   // A save command has read the items again itself.
   if (id >= menu_id::kSaveFirst && id < menu_id::kSaveFirst + kMenuSaveSlots) {

@@ -13,6 +13,8 @@
 
 class MenuEngineHooks : public SceneEngineHooks {
  public:
+  // The menu's commands act through the game's actions.
+  explicit MenuEngineHooks(GameActions& actions) : actions_(actions) {}
   bool MenuOpen(Engine&) override { return menu_ && menu_->IsOpen(); }
   bool OpenMenu(Engine& engine) override;
   void MenuFrame(Engine& engine) override;
@@ -23,13 +25,12 @@ class MenuEngineHooks : public SceneEngineHooks {
 
   // The menu, once the configuration pass has built it.
   PopupMenu* menu() { return menu_.get(); }
-  MenuServices& menuServices() { return services_; }
   // What the status line shows at the next opening (a save that failed).
   const std::string& pendingMessage() const { return message_; }
 
  private:
   std::unique_ptr<PopupMenu> menu_;
-  MenuServices services_;
+  GameActions& actions_;
   std::string message_;  // Shift-JIS
   // The save folder's modification time when the save items were last read:
   // a save made elsewhere (the window's quick save, the centre key) renames

@@ -15,6 +15,7 @@
 #include "player/script/interpreter.h"
 #include "player/script/scene_commands.h"
 #include "player/text/message_window.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 
@@ -99,9 +100,10 @@ void MiniGameScreen::Build(Engine& engine) {
       vars.Set(cell, 0);
     }
   }
-  if (services_.requestMusic) services_.requestMusic(engine, kMiniGameMusic);
-  if (services_.releaseScriptPictures) services_.releaseScriptPictures(engine);
-  if (services_.clearScene) services_.clearScene(engine);
+  actions_.RequestMusic(engine, kMiniGameMusic);
+  actions_.ReleaseOverlay(engine);
+  actions_.HideMessageWindow(engine);
+  actions_.ClearScene(engine);
 
   for (int32_t slot = kFirstSlot; slot <= kLastSlot; ++slot) {
     const char* name = kPictures[slot - kFirstSlot];
@@ -168,7 +170,7 @@ void MiniGameScreen::Choose(Engine& engine) {
   };
   const ScreenAction action = selection_.Step(engine, rules);
   if (action == ScreenAction::kCancel) {
-    if (services_.openQuickOptions) services_.openQuickOptions(engine);
+    actions_.OpenQuickOptions(engine);
     return;
   }
   if (selection_.Changed()) {
@@ -256,7 +258,7 @@ void MiniGameScreen::Options(Engine& engine) {
   };
   const ScreenAction action = selection_.Step(engine, rules);
   if (action == ScreenAction::kCancel) {
-    if (services_.openQuickOptions) services_.openQuickOptions(engine);
+    actions_.OpenQuickOptions(engine);
     return;
   }
   if (selection_.Changed()) HighlightOption(selection_.previous, selection_.selected);
@@ -288,14 +290,14 @@ void MiniGameScreen::Fade(Engine& engine) {
     }
     return;
   }
-  if (services_.clearScene) services_.clearScene(engine);
+  actions_.ClearScene(engine);
   FreeLayer(scene_, kMiniGameFadeLayer, true);
   for (int32_t layer = kMiniGameBackgroundLayer; layer <= kMiniGameCardHighlightLayer; ++layer) {
     FreeLayer(scene_, layer, true);
   }
   for (int32_t slot = kFirstSlot; slot <= kLastSlot; ++slot) FreeImageSlot(scene_.images, slot);
   engine.subState = kMiniGameLeave;
-  if (services_.stopMusic) services_.stopMusic(engine);
+  actions_.StopMusic(engine);
 }
 
 void MiniGameScreen::Leave(Engine& engine) {

@@ -8,13 +8,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "common/pack_reader.h"
 #include "player/ui/screen_selection.h"
 
 class Engine;
+class GameActions;
 struct Scene;
 
 constexpr int32_t kMiniGameNone = 100;
@@ -51,25 +51,10 @@ constexpr int32_t kMiniGameCardHighlightLayer = 15;
 // Choice i's button (its layer, normal and highlighted source, position).
 ScreenItemLayer MiniGameButton(int32_t choice);
 
-// What the screen reaches outside itself; an empty service does nothing.
-struct MiniGameServices {
-  // The quick-option panel over this screen (the cancel key).
-  std::function<void(Engine&)> openQuickOptions;
-  // The script's ClearScene: figures and background.
-  std::function<void(Engine&)> clearScene;
-  // The overlay of figure slot 1 removed with its picture, the overlay-source
-  // name emptied, and the message window hidden.
-  std::function<void(Engine&)> releaseScriptPictures;
-  // Numbered music, looping.
-  std::function<void(Engine&, int32_t track)> requestMusic;
-  // The music channel stopped, the current track -1 and its loop flag 0.
-  std::function<void(Engine&)> stopMusic;
-};
-
 class MiniGameScreen {
  public:
-  MiniGameScreen(Scene& scene, MiniGameServices services)
-      : scene_(scene), services_(std::move(services)) {}
+  MiniGameScreen(Scene& scene, GameActions& actions)
+      : scene_(scene), actions_(actions) {}
 
   // One frame of mode 20.
   void Step(Engine& engine);
@@ -82,7 +67,6 @@ class MiniGameScreen {
   // option: 0 for A, 1 for B.
   int32_t cardCount() const { return cards_; }
   int32_t firstCardOption() const { return firstOption_; }
-  MiniGameServices& services() { return services_; }
 
  private:
   void Build(Engine& engine);
@@ -97,7 +81,7 @@ class MiniGameScreen {
   ScreenBox CardBox(int32_t card) const;
 
   Scene& scene_;
-  MiniGameServices services_;
+  GameActions& actions_;
   PackReader pack_;
   ScreenSelection selection_;
   int32_t variant_ = 0;

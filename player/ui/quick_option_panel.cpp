@@ -15,6 +15,7 @@
 #include "player/script/scene_commands.h"
 #include "player/script/script_state.h"
 #include "player/ui/title_screen.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void QuickOptionPanel::DrawDate(Engine& engine) {
   if (canvas == nullptr || !canvas->HasPixels()) return;
   const std::string date = QuickOptionDate(engine.script->gameData, engine.script->name);
   const int32_t factor = std::clamp(engine.settings.antialiasLevel, 0, 3) + 1;
-  DrawTextIntoImageFixedFace(engine.messageFont, bitmap_, *canvas, date.c_str(), kDateSize, 0,
+  DrawTextIntoImageFixedFace(*engine.messageFont, bitmap_, *canvas, date.c_str(), kDateSize, 0,
                              0xFFFFFF, kDateX, kDateY, factor, false, kDateWeightIndex);
   CreateImageLayer(scene_, kLayerCanvas, kSlotCanvas, 0, 0, kPanelBox.width, kPanelBox.height,
                    kPanelBox.x, kPanelBox.y, 0, 0, kPriority);
@@ -125,7 +126,7 @@ void QuickOptionPanel::Close(Engine& engine) {
 }
 
 void QuickOptionPanel::Step(Engine& engine) {
-  if (services_.stepWeather) services_.stepWeather(engine);
+  actions_.StepWeather(engine);
   SelectionRules rules;
   rules.none = kQuickOptionNone;
   rules.up = [](int32_t s) {
@@ -161,16 +162,16 @@ void QuickOptionPanel::Step(Engine& engine) {
   if (action != ScreenAction::kConfirm) return;
   switch (selection_.selected) {
     case kQuickOptionSave:
-      if (services_.openSaveScreen) services_.openSaveScreen(engine);
+      actions_.OpenSaveScreen(engine);
       break;
     case kQuickOptionLoad:
-      if (services_.openLoadScreen) services_.openLoadScreen(engine);
+      actions_.OpenLoadScreen(engine);
       break;
     case kQuickOptionConfig:
-      if (services_.openSystemConfig) services_.openSystemConfig(engine);
+      actions_.OpenSystemConfig(engine);
       break;
     case kQuickOptionTitle:
-      if (services_.askYesNo) services_.askYesNo(engine, kQuestionTitle);
+      actions_.AskYesNo(engine, kQuestionTitle);
       break;
     case kQuickOptionClose:
     case kQuickOptionOutside:
@@ -181,8 +182,9 @@ void QuickOptionPanel::Step(Engine& engine) {
   }
 }
 
-std::shared_ptr<QuickOptionPanel> InstallQuickOptionPanel(Engine& engine, Scene& scene) {
-  auto panel = std::make_shared<QuickOptionPanel>(scene, QuickOptionServices{});
+std::shared_ptr<QuickOptionPanel> InstallQuickOptionPanel(Engine& engine, Scene& scene,
+                                                          GameActions& actions) {
+  auto panel = std::make_shared<QuickOptionPanel>(scene, actions);
   engine.SetModeHandler(kModeQuickOptions, [panel](Engine& e) { panel->Step(e); });
   engine.SetScreenOpener(kModeQuickOptions, [panel](Engine& e) { panel->Open(e); });
   return panel;

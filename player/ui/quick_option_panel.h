@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "player/ui/screen_selection.h"
 
 class Engine;
+class GameActions;
 struct GameData;
 struct Scene;
 
@@ -39,22 +39,10 @@ std::string QuickOptionDate(const GameData& data, const char* script);
 // The item's picture and position (layer slot 200 + item, image 200).
 ScreenItemLayer QuickOptionItemLayer(int32_t item);
 
-// What the panel reaches outside itself. Every service may be left empty: the
-// item then does nothing.
-struct QuickOptionServices {
-  std::function<void(Engine&)> openSaveScreen;
-  std::function<void(Engine&)> openLoadScreen;
-  std::function<void(Engine&)> openSystemConfig;
-  // Question 1 of the yes/no dialog: back to the title.
-  std::function<void(Engine&, int32_t question)> askYesNo;
-  // A running weather keeps moving behind the panel.
-  std::function<void(Engine&)> stepWeather;
-};
-
 class QuickOptionPanel {
  public:
-  QuickOptionPanel(Scene& scene, QuickOptionServices services)
-      : scene_(scene), services_(std::move(services)) {}
+  QuickOptionPanel(Scene& scene, GameActions& actions)
+      : scene_(scene), actions_(actions) {}
 
   // Takes the save thumbnail from the screen as it is, enters mode 30 over
   // the mode that runs now (hiding the message window) and shows the panel.
@@ -65,7 +53,6 @@ class QuickOptionPanel {
   int32_t selected() const { return selection_.selected; }
   // The mode the panel returns to.
   int32_t interruptedMode() const { return return_.mode; }
-  QuickOptionServices& services() { return services_; }
 
  private:
   void Close(Engine& engine);
@@ -73,7 +60,7 @@ class QuickOptionPanel {
   void FreePictures();
 
   Scene& scene_;
-  QuickOptionServices services_;
+  GameActions& actions_;
   PackReader pack_;
   GlyphBitmap bitmap_;
   ScreenSelection selection_;
@@ -82,4 +69,5 @@ class QuickOptionPanel {
 
 // Registers mode 30 and makes the panel the engine's opener of that mode
 // (Engine::OpenScreen), which the message window and the choice screen use.
-std::shared_ptr<QuickOptionPanel> InstallQuickOptionPanel(Engine& engine, Scene& scene);
+std::shared_ptr<QuickOptionPanel> InstallQuickOptionPanel(Engine& engine, Scene& scene,
+                                                          GameActions& actions);

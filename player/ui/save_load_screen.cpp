@@ -21,6 +21,7 @@
 #include "player/ui/menu_commands.h"
 #include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ void SaveLoadScreen::Open(Engine& engine, int32_t kind) {
     engine.saves->PrepareThumbnail(engine);
     madeThumbnail_ = true;
   }
-  if (services_.enableSaveMenus) services_.enableSaveMenus(engine, false);
+  actions_.EnableSaveMenus(engine, false);
   if (!LoadPicture(engine, kSlotRows, "AdvData\\grp\\system\\saveandload_chip00") ||
       !LoadPicture(engine, kSlotButtons, "AdvData\\grp\\system\\common_load_chip00") ||
       !LoadPicture(engine, kSlotIcons, "AdvData\\grp\\system\\charactericom")) {
@@ -292,17 +293,17 @@ void SaveLoadScreen::BuildPage(Engine& engine, int32_t page) {
         engine.script != nullptr ? FindScene(engine.script->gameData, summary.script) : nullptr;
     // A script the scene table does not know shows its own name.
     const std::string title = scene != nullptr ? scene->title : std::string(summary.script);
-    DrawTextIntoImageFixedFace(engine.messageFont, bitmap_, *canvas, title.c_str(), 16, 0,
+    DrawTextIntoImageFixedFace(*engine.messageFont, bitmap_, *canvas, title.c_str(), 16, 0,
                                kTextColour, 518, 105 + 85 * row, 1, true, kWeightIndex);
     const uint32_t t = summary.packedTime;
     // 年 944E, 月 8C8E, 日 93FA, 時 8E9E, 分 95AA.
     const std::string time = FormatString(
         "%z4\x94\x4e%d2\x8c\x8e%d2\x93\xfa %d2\x8e\x9e%d2\x95\xaa", 2000 + (t >> 25 & 127),
         t >> 21 & 15, t >> 16 & 31, t >> 11 & 31, t >> 5 & 63);
-    DrawTextIntoImageFixedFace(engine.messageFont, bitmap_, *canvas, time.c_str(), 18, 0,
+    DrawTextIntoImageFixedFace(*engine.messageFont, bitmap_, *canvas, time.c_str(), 18, 0,
                                kTextColour, 518, 146 + 85 * row, 1, true, kWeightIndex);
     if (engine.script != nullptr) {
-      DrawTextIntoImageFixedFace(engine.messageFont, bitmap_, *canvas,
+      DrawTextIntoImageFixedFace(*engine.messageFont, bitmap_, *canvas,
                                  InGameDate(engine.script->gameData, summary.script).c_str(), 18,
                                  0, kTextColour, 0, 600 + 18 * row, 1, true, kWeightIndex);
     }
@@ -344,7 +345,7 @@ void SaveLoadScreen::Close(Engine& engine) {
   open_ = false;
   return_.Leave(engine);
   // After the interrupted mode is back, so that the title keeps it off.
-  if (services_.enableSaveMenus) services_.enableSaveMenus(engine, true);
+  actions_.EnableSaveMenus(engine, true);
 }
 
 void SaveLoadScreen::Step(Engine& engine) {
@@ -389,8 +390,8 @@ void SaveLoadScreen::Step(Engine& engine) {
       if (chosenIndex_ < 0) break;
       if (kind_ == kSaveScreen) {
         OpenIcons(engine);
-      } else if (services_.askYesNo) {
-        services_.askYesNo(engine, kQuestionLoad);
+      } else {
+        actions_.AskYesNo(engine, kQuestionLoad);
       }
       break;
   }
@@ -430,15 +431,13 @@ void SaveLoadScreen::IconStep(Engine& engine) {
   SetSettingAndMark(nullptr, engine.settings, kSettingSaveMascotIcon, icons_.selected);
   engine.hooks().MarkSetting(engine, kSettingSaveMascotIcon, icons_.selected);
   chosenIndex_ = SaveIndexOfRow(kind_, page_, selection_.selected, newest_);
-  if (services_.askYesNo) services_.askYesNo(engine, kQuestionSave);
+  actions_.AskYesNo(engine, kQuestionSave);
 }
 
 void SaveLoadScreen::SaveChosen(Engine& engine) {
   if (!open_ || chosenIndex_ < 0) return;
   // A failed save has reported itself; the page shows what is on disk.
-  if (services_.saveGame) {
-    services_.saveGame(engine, chosenIndex_);
-  } else if (engine.saves && engine.saves->CanSave(engine)) {
+  if (engine.saves->CanSave(engine)) {
     engine.saves->SaveGame(engine, chosenIndex_);
   } else {
     // Before the game's first page there is nothing to save: an empty save
@@ -454,35 +453,19 @@ void SaveLoadScreen::LoadChosen(Engine& engine) {
   madeThumbnail_ = false;
   bool loaded = false;
   if (chosenIndex_ >= 0) {
-    if (services_.loadGame) {
-      loaded = services_.loadGame(engine, chosenIndex_);
-    } else if (engine.saves) {
-      loaded = engine.saves->LoadGame(engine, chosenIndex_);
-    }
+    loaded = engine.saves->LoadGame(engine, chosenIndex_);
   }
   chosenIndex_ = -1;
   if (loaded) return;
   // The screen is gone and the file was refused: the title rather than this
   // mode again at the next frame.
-  if (services_.returnToTitle) {
-    services_.returnToTitle(engine);
-  } else {
-    ReturnToTitle(engine);
-  }
+  ReturnToTitle(engine);
 }
 
 std::shared_ptr<SaveLoadScreen> InstallSaveLoadScreen(Engine& engine, Scene& scene,
-                                                      const std::shared_ptr<YesNoDialog>& dialog) {
-  auto screen = std::make_shared<SaveLoadScreen>(scene, SaveLoadServices{});
+                                                      GameActions& actions) {
+  auto screen = std::make_shared<SaveLoadScreen>(scene, actions);
   engine.SetModeHandler(kModeSaveLoad, [screen](Engine& e) { screen->Step(e); });
   engine.SetModeHandler(kModeIconPanel, [screen](Engine& e) { screen->IconStep(e); });
-  if (dialog) {
-    std::weak_ptr<YesNoDialog> weak = dialog;
-    screen->services().askYesNo = [weak](Engine& e, int32_t question) {
-      if (auto d = weak.lock()) d->Ask(e, question);
-    };
-    dialog->services().save = [screen](Engine& e) { screen->SaveChosen(e); };
-    dialog->services().load = [screen](Engine& e) { screen->LoadChosen(e); };
-  }
   return screen;
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "player/ui/screen_selection.h"
 
 class Engine;
+class GameActions;
 class YesNoDialog;
 struct Scene;
 
@@ -55,25 +55,10 @@ int32_t SaveScreenDown(int32_t page, int32_t selected);
 int32_t LoadScreenUp(uint32_t used, int32_t selected);
 int32_t LoadScreenDown(uint32_t used, int32_t selected);
 
-struct SaveLoadServices {
-  // The popup menu's save item on (1) or off (0).
-  std::function<void(Engine&, bool)> enableSaveMenus;
-  // Asks question 120 or 125 (the yes/no dialog).
-  std::function<void(Engine&, int32_t question)> askYesNo;
-  // Saves the game into the index. Empty: the engine's saves, when a game
-  // can be saved.
-  std::function<bool(Engine&, int32_t index)> saveGame;
-  // Loads the save of the index. Empty: the engine's saves.
-  std::function<bool(Engine&, int32_t index)> loadGame;
-  // A load that failed after the screen was cleared: back to the title.
-  // Empty: the interpreter's ReturnToTitle.
-  std::function<void(Engine&)> returnToTitle;
-};
-
 class SaveLoadScreen {
  public:
-  SaveLoadScreen(Scene& scene, SaveLoadServices services)
-      : scene_(scene), services_(std::move(services)) {}
+  SaveLoadScreen(Scene& scene, GameActions& actions)
+      : scene_(scene), actions_(actions) {}
 
   // Enters mode 60 over whatever mode runs now, on page 0 with no selection.
   void Open(Engine& engine, int32_t kind);
@@ -94,7 +79,6 @@ class SaveLoadScreen {
   int32_t iconSelected() const { return icons_.selected; }
   uint32_t usedRows() const { return used_; }
   int32_t chosenIndex() const { return chosenIndex_; }
-  SaveLoadServices& services() { return services_; }
 
  private:
   void ClearPage();
@@ -108,7 +92,7 @@ class SaveLoadScreen {
   bool LoadPicture(Engine& engine, int32_t slot, const char* name);
 
   Scene& scene_;
-  SaveLoadServices services_;
+  GameActions& actions_;
   PackReader pack_;
   GlyphBitmap bitmap_;
   ScreenSelection selection_;
@@ -123,8 +107,9 @@ class SaveLoadScreen {
   int32_t chosenIndex_ = -1;
 };
 
-// Registers modes 60 and 61 and gives the dialog its save and load actions.
-// The title's load item and the quick-option panel open the screens through
-// the returned object: Open(engine, kSaveScreen or kLoadScreen).
+// Registers modes 60 and 61. The title's load item and the quick-option
+// panel open the screens through the returned object: Open(engine,
+// kSaveScreen or kLoadScreen); the dialog's yes reaches SaveChosen and
+// LoadChosen through the game's actions.
 std::shared_ptr<SaveLoadScreen> InstallSaveLoadScreen(Engine& engine, Scene& scene,
-                                                      const std::shared_ptr<YesNoDialog>& dialog);
+                                                      GameActions& actions);

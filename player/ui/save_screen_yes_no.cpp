@@ -15,6 +15,7 @@
 #include "player/script/interpreter.h"
 #include "player/text/message_window.h"
 #include "player/ui/title_screen.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void YesNoDialog::Ask(Engine& engine, int32_t question) {
   const int32_t width = static_cast<int32_t>(std::strlen(text)) / 2 * kTextSize;
   if (CreateImageSlot(scene_.images, kSlotText, 640, 64, true, engine.errorFlags)) {
     if (Image* canvas = scene_.images.Get(kSlotText)) {
-      DrawTextIntoImage(engine.messageFont, bitmap_, *canvas, text, kTextSize, 0, 0xFFFFFF, 0, 0,
+      DrawTextIntoImage(*engine.messageFont, bitmap_, *canvas, text, kTextSize, 0, 0xFFFFFF, 0, 0,
                         1, false);
       CreateImageLayer(scene_, kLayerText, kSlotText, 0, 0, width, kTextSize, 400 - width / 2, 266,
                        0, 0, 1);
@@ -106,7 +107,7 @@ void YesNoDialog::ClearAndShatter(Engine& engine, int32_t kind) {
 }
 
 void YesNoDialog::Step(Engine& engine) {
-  if (services_.stepWeather) services_.stepWeather(engine);
+  actions_.StepWeather(engine);
   SelectionRules rules;
   rules.none = kYesNoNone;
   rules.up = [](int32_t s) { return s == kNo ? kYes : kNo; };
@@ -142,7 +143,7 @@ void YesNoDialog::Step(Engine& engine) {
       engine.mode = kModeClosing;
       break;
     case kQuestionSave:
-      if (services_.save) services_.save(engine);
+      actions_.ConfirmSave(engine);
       Close(engine);
       break;
     case kQuestionLoad:
@@ -160,18 +161,15 @@ void YesNoDialog::Step(Engine& engine) {
 void YesNoDialog::LeaveStep(Engine& engine) {
   engine.RequestRedraw(0, 0, kVirtualWidth, kVirtualHeight);
   if (engine.mode == kModeLeavingToTitle) {
-    if (services_.returnToTitle) {
-      services_.returnToTitle(engine);
-    } else {
-      ReturnToTitle(engine);
-    }
-  } else if (services_.load) {
-    services_.load(engine);
+    ReturnToTitle(engine);
+  } else {
+    actions_.ConfirmLoad(engine);
   }
 }
 
-std::shared_ptr<YesNoDialog> InstallYesNoDialog(Engine& engine, Scene& scene, SoundManager* sound) {
-  auto dialog = std::make_shared<YesNoDialog>(scene, sound, YesNoServices{});
+std::shared_ptr<YesNoDialog> InstallYesNoDialog(Engine& engine, Scene& scene, SoundManager* sound,
+                                                GameActions& actions) {
+  auto dialog = std::make_shared<YesNoDialog>(scene, sound, actions);
   engine.SetModeHandler(kModeYesNo, [dialog](Engine& e) { dialog->Step(e); });
   engine.SetModeHandler(kModeLoading, [dialog](Engine& e) { dialog->LeaveStep(e); });
   engine.SetModeHandler(kModeLeavingToTitle, [dialog](Engine& e) { dialog->LeaveStep(e); });

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "common/pack_reader.h"
@@ -13,6 +12,7 @@
 #include "player/ui/screen_selection.h"
 
 class Engine;
+class GameActions;
 class SoundManager;
 struct Scene;
 
@@ -24,21 +24,10 @@ constexpr int32_t kNo = 1;
 // not have.
 const char* YesNoQuestionText(int32_t question);
 
-struct YesNoServices {
-  // Question 120: saves into the chosen index and rebuilds the save page.
-  std::function<void(Engine&)> save;
-  // Question 125, in mode 62 after the transition: loads the chosen save.
-  std::function<void(Engine&)> load;
-  // A running weather keeps moving behind the dialog.
-  std::function<void(Engine&)> stepWeather;
-  // Question 1, in mode 63: the interpreter's ReturnToTitle when empty.
-  std::function<void(Engine&)> returnToTitle;
-};
-
 class YesNoDialog {
  public:
-  YesNoDialog(Scene& scene, SoundManager* sound, YesNoServices services)
-      : scene_(scene), sound_(sound), services_(std::move(services)) {}
+  YesNoDialog(Scene& scene, SoundManager* sound, GameActions& actions)
+      : scene_(scene), sound_(sound), actions_(actions) {}
 
   // Enters mode 35 with the question over whatever mode runs now.
   void Ask(Engine& engine, int32_t question);
@@ -47,7 +36,6 @@ class YesNoDialog {
 
   int32_t question() const { return question_; }
   int32_t selected() const { return selection_.selected; }
-  YesNoServices& services() { return services_; }
 
  private:
   void Close(Engine& engine);
@@ -55,7 +43,7 @@ class YesNoDialog {
 
   Scene& scene_;
   SoundManager* sound_;
-  YesNoServices services_;
+  GameActions& actions_;
   PackReader pack_;
   GlyphBitmap bitmap_;
   ScreenSelection selection_;
@@ -64,4 +52,5 @@ class YesNoDialog {
 };
 
 // Registers modes 35, 62 and 63.
-std::shared_ptr<YesNoDialog> InstallYesNoDialog(Engine& engine, Scene& scene, SoundManager* sound);
+std::shared_ptr<YesNoDialog> InstallYesNoDialog(Engine& engine, Scene& scene, SoundManager* sound,
+                                                GameActions& actions);

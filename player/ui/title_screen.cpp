@@ -3,8 +3,6 @@
 #include <array>
 #include <memory>
 
-#include "player/audio/sound_manager.h"
-#include "player/audio/voice.h"
 #include "player/core/engine.h"
 #include "player/core/input.h"
 #include "player/imaging/image_ops.h"
@@ -17,7 +15,7 @@
 #include "player/scene/screen_effects.h"
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
-#include "player/text/message_window.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 
@@ -184,7 +182,7 @@ void TitleScreen::Step(Engine& engine) {
       choice_ = ChooseTitleVariant(engine.script->variables, variantOverride);
       FreeAllLayers(scene_);
       FreeAllImageSlots(scene_.images);
-      if (services_.buildMessageWindow) services_.buildMessageWindow(engine);
+      actions_.BuildMessageWindow(engine);
       const TitleVariant& pictures =
           engine.script->gameData.titleVariants[static_cast<size_t>(choice_.variant)];
       if (!Load(engine, kSlotScroll, pictures.scroll) || !Load(engine, kSlotMain, pictures.main) ||
@@ -298,14 +296,7 @@ void TitleScreen::Step(Engine& engine) {
     case 44: {
       const std::string script =
           engine.script->gameData.firstScenarios[static_cast<size_t>(scenario_)];
-      if (services_.startGame) {
-        services_.startGame(engine, script.c_str());
-      } else {
-        engine.mode = kModeScript;
-        engine.subState = 0;
-        StartNewGame(engine);
-        LoadScript(engine, script.c_str());
-      }
+      actions_.StartGame(engine, script.c_str());
       break;
     }
     default:
@@ -316,20 +307,20 @@ void TitleScreen::Step(Engine& engine) {
   }
 }
 
+void TitleScreen::Voice(Engine& engine, int32_t number) {
+  actions_.SystemVoice(engine, engine.settings.mascotVoice, number);
+}
+
 void TitleScreen::LeaveForGame(Engine& engine, int32_t firstState) {
   for (size_t i = 0; i < kNewGamePaths.size(); ++i) {
     if (kNewGamePaths[i].firstState == firstState) scenario_ = static_cast<int32_t>(i);
   }
-  if (services_.releaseMessageWindow) services_.releaseMessageWindow(engine);
+  actions_.ReleaseMessageWindow(engine);
   FreeAllLayers(scene_);
   FreeAllImageSlots(scene_.images);
-  if (services_.stopSound) services_.stopSound(engine);
+  actions_.StopSound(engine);
   Voice(engine, kNewGamePaths[static_cast<size_t>(scenario_)].voice);
-  if (services_.startShatter) {
-    services_.startShatter(engine, 1);
-  } else {
-    StartShatterFromPack(scene_, 1, pack_, engine.paths.imagePack);
-  }
+  StartShatterFromPack(scene_, 1, pack_, engine.paths.imagePack);
   Next(engine, firstState + 1);
 }
 
@@ -377,14 +368,14 @@ void TitleScreen::Activate(Engine& engine, int32_t item) {
       break;
     case kItemLoad:
       Voice(engine, 4);
-      if (services_.openLoadScreen) services_.openLoadScreen(engine);
+      actions_.OpenLoadScreen(engine);
       return;
     case kItemConfig:
       Voice(engine, 10);
-      if (services_.openSystemConfig) services_.openSystemConfig(engine);
+      actions_.OpenSystemConfig(engine);
       return;
     case kItemExit:
-      if (services_.askYesNo) services_.askYesNo(engine, kQuestionExit);
+      actions_.AskYesNo(engine, kQuestionExit);
       return;
     default:
       // Item 2 has its pictures and its box but nothing to open.
@@ -397,28 +388,12 @@ void TitleScreen::Activate(Engine& engine, int32_t item) {
       SetLayerAlpha(*layer, 0);
     }
   }
-  if (services_.fadeOutMusic) services_.fadeOutMusic(engine, 2500);
+  actions_.FadeOutMusic(engine, 2500);
   Next(engine, leave);
 }
 
-std::shared_ptr<TitleScreen> InstallTitleScreen(Engine& engine, Scene& scene, SoundManager* sound) {
-  auto voicePack = std::make_shared<PackReader>();
-  TitleServices s;
-  s.systemVoice = [voicePack, sound](Engine& e, int32_t number) {
-    if (sound == nullptr) return;
-    RequestSystemVoice(VoiceSourcesFor(e, *sound, *voicePack, e.script->gameData),
-                       VoiceConditionsFor(e), e.settings.mascotVoice, number);
-  };
-  s.releaseMessageWindow = [](Engine& e) { ReleaseMessageWindow(e); };
-  s.stopSound = [sound](Engine&) {
-    if (sound == nullptr) return;
-    sound->StopChannel(kMusicSlot);
-    sound->StopAllChannels();
-  };
-  s.fadeOutMusic = [sound](Engine&, int32_t ms) {
-    if (sound != nullptr) sound->FadeOutChannel(kMusicSlot, ms);
-  };
-  auto title = std::make_shared<TitleScreen>(scene, std::move(s));
+std::shared_ptr<TitleScreen> InstallTitleScreen(Engine& engine, Scene& scene, GameActions& actions) {
+  auto title = std::make_shared<TitleScreen>(scene, actions);
   engine.SetModeHandler(kModeTitle, [title](Engine& e) { title->Step(e); });
   return title;
 }

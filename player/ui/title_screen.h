@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,7 +13,7 @@
 #include "player/ui/screen_selection.h"
 
 class Engine;
-class SoundManager;
+class GameActions;
 struct Scene;
 struct ScriptVariables;
 
@@ -46,29 +45,9 @@ ScreenItemLayer TitleItemLayer(int32_t layout, int32_t index);
 // The item's pen box (not always the picture's size).
 ScreenBox TitleItemBox(int32_t layout, int32_t index);
 
-// What the title reaches outside itself. Every service may be left empty: it
-// then does nothing.
-struct TitleServices {
-  // The system voice of the mascot chosen by MASCOT_VOICE.
-  std::function<void(Engine&, int32_t number)> systemVoice;
-  std::function<void(Engine&)> buildMessageWindow;
-  std::function<void(Engine&)> releaseMessageWindow;
-  // Stops every sound and forgets the current music.
-  std::function<void(Engine&)> stopSound;
-  std::function<void(Engine&, int32_t ms)> fadeOutMusic;
-  // A new game in the script (mode 99).
-  std::function<void(Engine&, const char* script)> startGame;
-  std::function<void(Engine&)> openLoadScreen;
-  std::function<void(Engine&)> openSystemConfig;
-  std::function<void(Engine&, int32_t question)> askYesNo;
-  // Starts the leave transition (the shatter of kind 1).
-  std::function<void(Engine&, int32_t kind)> startShatter;
-};
-
 class TitleScreen {
  public:
-  TitleScreen(Scene& scene, TitleServices services)
-      : scene_(scene), services_(std::move(services)) {}
+  TitleScreen(Scene& scene, GameActions& actions) : scene_(scene), actions_(actions) {}
 
   // One frame of mode 0.
   void Step(Engine& engine);
@@ -76,7 +55,6 @@ class TitleScreen {
   // Nothing in the player sets it; 0 leaves the computed variant.
   int32_t variantOverride = 0;
 
-  TitleServices& services() { return services_; }
   const TitleVariantChoice& choice() const { return choice_; }
   int32_t selected() const { return selection_.selected; }
 
@@ -87,12 +65,11 @@ class TitleScreen {
   void Menu(Engine& engine);
   void Activate(Engine& engine, int32_t item);
   void LeaveForGame(Engine& engine, int32_t voice);
-  void Voice(Engine& engine, int32_t number) {
-    if (services_.systemVoice) services_.systemVoice(engine, number);
-  }
+  // The system voice of the mascot chosen by MASCOT_VOICE.
+  void Voice(Engine& engine, int32_t number);
 
   Scene& scene_;
-  TitleServices services_;
+  GameActions& actions_;
   PackReader pack_;
   uint32_t stepTime_ = 0;
   TitleVariantChoice choice_;
@@ -100,6 +77,6 @@ class TitleScreen {
   ScreenSelection selection_;
 };
 
-// The title over the player's scene and sound (which may be null), registered
-// as mode 0; the mode handler keeps it alive, and so may the caller.
-std::shared_ptr<TitleScreen> InstallTitleScreen(Engine& engine, Scene& scene, SoundManager* sound);
+// The title over the player's scene, registered as mode 0; the mode handler
+// keeps it alive, and so may the caller.
+std::shared_ptr<TitleScreen> InstallTitleScreen(Engine& engine, Scene& scene, GameActions& actions);

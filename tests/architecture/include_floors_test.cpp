@@ -1,8 +1,9 @@
 // The player's folders stand on floors, and a folder includes only folders
 // on lower floors: the platform at the bottom, the game room that wires the
-// parts at the top. Every include in player/ is read and checked against the
-// floors; the includes that still run upwards are listed below and may only
-// go away.
+// parts at the top. The build enforces it for what each folder's library
+// compiles (player/CMakeLists.txt); this test reads every include of every
+// file, headers that no file of their own folder includes among them, and
+// keeps the table of floors that the build's libraries follow.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,18 +37,6 @@ const std::map<std::string, int>& Floors() {
   return floors;
 }
 
-// Files that still include a folder on their own floor or above: the engine
-// still owns the script, the saves and the message window.
-const std::set<std::string>& KnownUpward() {
-  static const std::set<std::string> known = {
-      "core/engine.cpp -> persist",
-      "core/engine.cpp -> script",
-      "core/engine.cpp -> text",
-      "core/engine.h -> text",
-  };
-  return known;
-}
-
 TEST(IncludeFloors, EveryFolderIncludesOnlyTheFloorsBelowIt) {
   const fs::path root = fs::path(VELVIN_SOURCE_DIR) / "player";
   std::set<std::string> upward;
@@ -73,12 +62,7 @@ TEST(IncludeFloors, EveryFolderIncludesOnlyTheFloorsBelowIt) {
     for (const std::string& to : reached) upward.insert(rel.generic_string() + " -> " + to);
   }
   EXPECT_GT(files, 100);
-  for (const std::string& edge : upward) {
-    EXPECT_TRUE(KnownUpward().count(edge)) << "an include runs upwards: " << edge;
-  }
-  for (const std::string& edge : KnownUpward()) {
-    EXPECT_TRUE(upward.count(edge)) << "no longer upwards, take it off the list: " << edge;
-  }
+  for (const std::string& edge : upward) ADD_FAILURE() << "an include runs upwards: " << edge;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "player/game/entry.h"
 #include "player/platform/key_codes.h"
 #include "player/platform/termination_signal.h"
+#include "player/persist/file_persistence.h"
 #include "test_support.h"
 #include "core/inert_hooks.h"
 
@@ -54,7 +55,9 @@ struct PlayerRun {
       *where = "data/";
       return dataPresent;
     };
-    services.prepare = std::move(prepare);
+    if (prepare) {
+      services.prepare = [prepare = std::move(prepare)](Engine& e, RunningGame&) { prepare(e); };
+    }
     code = RunPlayer(platform, services);
     messages = platform.MessageBoxes();
   }
@@ -149,7 +152,7 @@ TEST(Engine, DeactivationStopsAPlayingMovie) {
   HookLog log;
   log.moviePlaying = true;
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform, std::make_unique<CountingHooks>(&log));
+  Engine engine(platform, std::make_unique<CountingHooks>(&log), std::make_unique<FilePersistence>());
   engine.Deactivate();
   EXPECT_EQ(engine.active, 0);
   EXPECT_EQ(log.movieStops, 1);
@@ -178,8 +181,8 @@ TEST(Engine, MessagesOnEveryPassNeverStarveTheFrameStep) {
   for (bool flood : {false, true}) {
     SCOPED_TRACE(flood ? "a message on every pass" : "an empty queue");
     FloodPlatform platform(PlatformOptions{}, flood);
-    Engine engine(platform, std::make_unique<InertHooks>());
-    engine.frameTimer.Start(platform.Milliseconds());
+    Engine engine(platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>());
+      engine.frameTimer.Start(platform.Milliseconds());
     while (platform.Milliseconds() < 1600) engine.RunLoopPass();
     // 1.6 s of 16 ms periods: a tick in (nearly) every one of them.
     EXPECT_GE(platform.FramesDone(), 95u);
@@ -190,7 +193,7 @@ TEST(Engine, MessagesOnEveryPassNeverStarveTheFrameStep) {
 TEST(Engine, OpenMenuAndPlayingMovieTakeTheFrame) {
   HookLog log;
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform, std::make_unique<CountingHooks>(&log));
+  Engine engine(platform, std::make_unique<CountingHooks>(&log), std::make_unique<FilePersistence>());
   int modeCalls = 0;
   engine.SetModeHandler(kModeTitle, [&](Engine&) { ++modeCalls; });
 
@@ -216,7 +219,7 @@ TEST(Engine, OpenMenuAndPlayingMovieTakeTheFrame) {
 TEST(Engine, RedrawRequestsOfAnySizeAreCutToTheScreen) {
   HookLog log;
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform, std::make_unique<CountingHooks>(&log));
+  Engine engine(platform, std::make_unique<CountingHooks>(&log), std::make_unique<FilePersistence>());
   const struct {
     int32_t x, y, w, h;
     std::vector<int32_t> rect;  // left, top, right, bottom; none when nothing is left
@@ -286,9 +289,10 @@ TEST(Entry, KeyNamesComeFromTheConfiguration) {
   ProbePlatform platform(Options(home, 1));
   EntryServices services;
   services.makeHooks = [] { return std::make_unique<InertHooks>(); };
+  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
   services.findData = [](Engine&, std::string*) { return true; };
   KeyMap seen;
-  services.prepare = [&](Engine& engine) { seen = engine.keyMap; };
+  services.prepare = [&](Engine& engine, RunningGame&) { seen = engine.keyMap; };
   ASSERT_EQ(RunPlayer(platform, services), 0);
   EXPECT_EQ(seen.codes[kKeyA], 0x1B);
   EXPECT_EQ(seen.codes[kKeyC], kKeyCodeUp);

@@ -14,6 +14,7 @@
 template <class Base>
 class NoScene : public Base {
  public:
+  using Base::Base;
   void ResetPriorityBuckets(Engine&) override {}
   void LayerPass(Engine&) override {}
   bool BackgroundSlotFilled(Engine&) override { return false; }
@@ -24,6 +25,7 @@ class NoScene : public Base {
 template <class Base>
 class NoMenu : public Base {
  public:
+  using Base::Base;
   bool MenuOpen(Engine&) override { return false; }
   bool OpenMenu(Engine&) override { return false; }
   void MenuFrame(Engine&) override {}
@@ -38,6 +40,7 @@ class NoMenu : public Base {
 template <class Base>
 class NoMovieOrSound : public Base {
  public:
+  using Base::Base;
   bool MoviePlaying(Engine&) override { return false; }
   void StopMovie(Engine&) override {}
   void MovieStep(Engine&) override {}

@@ -14,7 +14,8 @@ namespace {
 class InputTest : public ::testing::Test {
  protected:
   InputTest()
-      : platform_(PlatformOptions{}), engine_(platform_, std::make_unique<CountingHooks>(&log_)) {
+      : platform_(PlatformOptions{}), engine_(platform_, std::make_unique<CountingHooks>(&log_),
+                std::make_unique<CountingPersistence>(&log_)) {
     log_.menuOpensOnRequest = false;
   }
   void Press(uint16_t code) { OnKey(engine_, code, 1); }

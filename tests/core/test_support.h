@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player/core/engine.h"
+#include "player/persist/file_persistence.h"
 #include "player/platform/headless/headless_platform.h"
 #include "core/inert_hooks.h"
 
@@ -69,7 +70,7 @@ class CountingHooks : public InertHooks {
   HookLog* log_;
 };
 
-class CountingPersistence : public PersistenceHooks {
+class CountingPersistence : public FilePersistence {
  public:
   explicit CountingPersistence(HookLog* log) : log_(log) {}
   bool WriteSystemData(Engine&) override {

@@ -17,6 +17,8 @@
 #include "player/audio/sound_manager.h"
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "core/inert_hooks.h"
 
 namespace {
@@ -116,14 +118,15 @@ class Configuration : public ::testing::Test {
       device.accept44100 = accept44100;
       DecoderPlugins plugins;
       SoundManager sound(plugins, &device, [] { return 0u; });
-      Engine engine(platform, std::make_unique<MarkHooks>(&marks));
+      Engine engine(platform, std::make_unique<MarkHooks>(&marks), std::make_unique<FilePersistence>());
+      RunningGame game{engine};
       engine.sound = &sound;
       LoadSettings(engine);
       if (between) between(engine);
       settings = engine.settings;
       input = engine.inputSettings;
       keys = engine.keyMap;
-      face = engine.messageFont.face();
+      face = engine.messageFont->face();
       SaveSettings(engine);
       flushed = ProfileFlush();
       sound.CloseOutput();

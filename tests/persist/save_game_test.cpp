@@ -20,6 +20,8 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "script/script_harness.h"
 #include "tests/core/test_support.h"
 #include "core/inert_hooks.h"
@@ -53,7 +55,8 @@ struct SaveHarness {
   std::string folder = temp.path();
   HeadlessPlatform platform{PlatformOptions{}};
   Log log;
-  Engine engine{platform, std::make_unique<StatusHooks>(&log)};
+  Engine engine{platform, std::make_unique<StatusHooks>(&log), std::make_unique<FilePersistence>()};
+  RunningGame game{engine};
   ScriptHookLog scripts;
   ScriptState& s = *engine.script;
   SaveGames& saves = *engine.saves;

@@ -12,6 +12,8 @@
 
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "tests/core/test_support.h"
 #include "core/inert_hooks.h"
 
@@ -54,7 +56,8 @@ TEST(StaleTemporaries, FirstUseOfTheSaveFolderRemovesOnlyOldTemporariesOfItsOwnF
   fs::create_symlink(folder / "notes.txt.tmp-abcdef", folder / "save003.dat.tmp-linked");
 
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<InertHooks>()};
+  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
+  RunningGame game{engine};
   engine.paths.saveFolder = temp.path();
   engine.persistence().ReadSystemData(engine);
 

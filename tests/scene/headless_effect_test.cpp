@@ -20,6 +20,8 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
 #include "player/scene/screen_effects.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "scene_harness.h"
 #include "core/inert_hooks.h"
 #include "scene/scene_only_hooks.h"
@@ -51,11 +53,12 @@ void RunEffectFrames(bool portrait, int64_t frames, const std::function<void(Sce
 
   EntryServices services;
   services.makeHooks = [] { return std::make_unique<SceneOnlyHooks>(); };
+  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
   services.findData = [](Engine&, std::string* where) {
     *where = "data/";
     return true;
   };
-  services.prepare = [&](Engine& engine) {
+  services.prepare = [&](Engine& engine, RunningGame&) {
     auto state = std::make_shared<std::pair<int, uint32_t>>(0, 0);  // frame, last time
     engine.SetModeHandler(kModeTitle, [&, state](Engine& e) {
       Scene& scene = static_cast<SceneEngineHooks&>(e.hooks()).scene();
@@ -130,11 +133,12 @@ TEST(HeadlessEffects, ShakeShiftsThePresentedPicture) {
   std::vector<std::vector<uint16_t>> pictures;
   EntryServices services;
   services.makeHooks = [] { return std::make_unique<SceneOnlyHooks>(); };
+  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
   services.findData = [](Engine&, std::string* where) {
     *where = "data/";
     return true;
   };
-  services.prepare = [&](Engine& engine) {
+  services.prepare = [&](Engine& engine, RunningGame&) {
     auto frame = std::make_shared<int>(0);
     engine.SetModeHandler(kModeTitle, [&, frame](Engine& e) {
       Scene& scene = static_cast<SceneEngineHooks&>(e.hooks()).scene();
@@ -318,7 +322,8 @@ TEST(HeadlessEffects, EffectFramesMatchHandCheckedRenders) {
 
 TEST(HeadlessEffects, EffectEnvironmentFromTheEngine) {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform, std::make_unique<InertHooks>());
+  Engine engine(platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>());
+  RunningGame game{engine};
   engine.frameTime = 1234;
   struct Case {
     const char* name;

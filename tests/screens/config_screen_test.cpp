@@ -212,8 +212,8 @@ TEST(ConfigScreen, VolumeBoxesSetTheSettingAndTheChannelAtOnce) {
   }
   auto opened = [&](const TitleFrame& f) {
     // The sounds played here stand for the script's music and effect.
-    f.config.services().musicCurrent = [](Engine&) { return true; };
-    f.config.services().effectCurrent = [](Engine&) { return true; };
+    f.player.sound()->musicTrack = 1;
+    f.player.sound()->effect = 1;
     for (int slot : {kMusicSlot, kEffectSlot, kVoiceSlot}) {
       ASSERT_EQ(sound.PlaySound(slot, "001.mp3", folder, nullptr, 50, 0, true, true, true), 1);
     }

@@ -103,11 +103,8 @@ void RunGame(const std::string& script, const std::string& input, int64_t frames
   int32_t quickOptions = 0;
   const int32_t code = RunScreens(
       run,
-      [&](Engine&, GameScreens& screens, ScriptPlayer& player) {
-        screens.alarm->services().openQuickOptions = [&quickOptions](Engine&) { ++quickOptions; };
-        screens.miniGame->services().openQuickOptions = [&quickOptions](Engine&) {
-          ++quickOptions;
-        };
+      [&](Engine&, WatchedRoom& room, ScriptPlayer& player) {
+        room.openQuickOptions = [&quickOptions](Engine&) { ++quickOptions; };
         std::string why;
         EXPECT_TRUE(player.StartScene(script, "", &why)) << why;
       },

@@ -104,7 +104,7 @@ void RunMap(const std::string& cells, const std::string& input, int64_t frames,
   run.messages = messages;
   const int32_t code = RunScreens(
       run,
-      [&](Engine& engine, GameScreens&, ScriptPlayer& player) {
+      [&](Engine& engine, WatchedRoom&, ScriptPlayer& player) {
         engine.settings.mapAnimeUse = mapAnimeUse;
         std::string why;
         EXPECT_TRUE(player.StartScene("map_test", "", &why)) << why;

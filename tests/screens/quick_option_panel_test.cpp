@@ -91,10 +91,9 @@ void RunGame(const std::string& script, const std::string& input, int64_t frames
   Opened opened;
   const int32_t code = RunScreens(
       run,
-      [&](Engine&, GameScreens& screens, ScriptPlayer& player) {
-        QuickOptionServices& q = screens.quick->services();
-        q.openSaveScreen = [&opened](Engine&) { ++opened.saveScreen; };
-        q.openLoadScreen = [&opened](Engine&) { ++opened.loadScreen; };
+      [&](Engine&, WatchedRoom& room, ScriptPlayer& player) {
+        room.openSaveScreen = [&opened](Engine&) { ++opened.saveScreen; };
+        room.openLoadScreen = [&opened](Engine&) { ++opened.loadScreen; };
         std::string why;
         EXPECT_TRUE(player.StartScene(script, "", &why)) << why;
       },

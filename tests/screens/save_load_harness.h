@@ -86,8 +86,8 @@ inline void RunGame(const std::string& home, const GameRunOptions& options,
   std::vector<bool> saveMenus;
   const int32_t code = RunScreens(
       run,
-      [&](Engine&, GameScreens& screens, ScriptPlayer& player) {
-        screens.saveLoad->services().enableSaveMenus = [&saveMenus](Engine&, bool on) {
+      [&](Engine&, WatchedRoom& room, ScriptPlayer& player) {
+        room.enableSaveMenus = [&saveMenus](Engine&, bool on) {
           saveMenus.push_back(on);
         };
         if (!options.scene.empty()) {

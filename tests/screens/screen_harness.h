@@ -23,11 +23,13 @@
 #include "player/scene/scene_hooks.h"
 #include "player/script/interpreter.h"
 #include "player/game/script_player.h"
-#include "player/game/game_screens.h"
+#include "player/game/game_room.h"
 #include "player/ui/menu_commands.h"
 #include "player/ui/config_screen.h"
 #include "player/ui/save_screen_yes_no.h"
 #include "player/ui/title_screen.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "tools/mesasm/assembler.h"
 #include "scene/scene_only_hooks.h"
 
@@ -137,11 +139,34 @@ class WatchedPlatform : public HeadlessPlatform {
   }
 };
 
+// The game room as the player has it, where a test may watch or stand in
+// for what a screen asks: a probe that is set replaces the room's own answer.
+class WatchedRoom : public GameRoom {
+ public:
+  std::function<void(Engine&)> openQuickOptions;
+  std::function<void(Engine&)> openSaveScreen;
+  std::function<void(Engine&)> openLoadScreen;
+  std::function<void(Engine&, bool)> enableSaveMenus;
+
+  void OpenQuickOptions(Engine& e) override {
+    openQuickOptions ? openQuickOptions(e) : GameRoom::OpenQuickOptions(e);
+  }
+  void OpenSaveScreen(Engine& e) override {
+    openSaveScreen ? openSaveScreen(e) : GameRoom::OpenSaveScreen(e);
+  }
+  void OpenLoadScreen(Engine& e) override {
+    openLoadScreen ? openLoadScreen(e) : GameRoom::OpenLoadScreen(e);
+  }
+  void EnableSaveMenus(Engine& e, bool on) override {
+    enableSaveMenus ? enableSaveMenus(e, on) : GameRoom::EnableSaveMenus(e, on);
+  }
+};
+
 // What a frame of the run lets a test see: the engine and the screens as the
 // previous frame step left them, and the picture that step presented.
 struct ScreensFrame {
   Engine& engine;
-  GameScreens& screens;
+  const GameScreens& screens;
   ScriptPlayer& player;
   Scene& scene;
   MarkingHooks& hooks;
@@ -150,12 +175,12 @@ struct ScreensFrame {
 };
 
 // Runs the player from its start. `setup` runs once after the wiring, before
-// the first frame: it may replace services with probes and start a scene.
+// the first frame: it may set the room's probes and start a scene.
 // `observe` runs before every frame step of the observed modes; when it
 // returns true, it stepped the frame in place of the mode's own step.
 // Returns the player's exit code.
 inline int32_t RunScreens(const ScreensRun& run,
-                          const std::function<void(Engine&, GameScreens&, ScriptPlayer&)>& setup,
+                          const std::function<void(Engine&, WatchedRoom&, ScriptPlayer&)>& setup,
                           const std::function<bool(const ScreensFrame&)>& observe) {
   ScreensHome fresh;
   const std::string home = run.home.empty() ? fresh.path.string() : run.home;
@@ -177,6 +202,7 @@ inline int32_t RunScreens(const ScreensRun& run,
     hooks = made.get();
     return made;
   };
+  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
   services.findData = [&run, &home](Engine& engine, std::string* where) {
     engine.paths.imagePack = engine.paths.scriptPack = run.pack;
     engine.paths.dataFolder = std::filesystem::path(run.pack).parent_path().string() + "/";
@@ -185,27 +211,25 @@ inline int32_t RunScreens(const ScreensRun& run,
     return true;
   };
   std::unique_ptr<ScriptPlayer> player;
-  MenuServices menu;
-  GameScreens screens;
+  WatchedRoom room;
   int64_t frame = 0;
-  services.prepare = [&](Engine& engine) {
+  services.prepare = [&](Engine& engine, RunningGame& game) {
     if (run.shown) {
       platform.frameShown = [&run, &platform, &engine] {
         run.shown(engine, platform.UprightPicture());
       };
     }
     engine.sound = run.sound;
-    player = std::make_unique<ScriptPlayer>(engine, hooks->scene(), run.sound);
+    player = std::make_unique<ScriptPlayer>(engine, game.messageWindow, hooks->scene(), run.sound);
     player->Install();
-    screens = InstallGameScreens(engine, hooks->scene(), *player, menu,
-                                 [](Engine&) -> PopupMenu* { return nullptr; });
-    if (setup) setup(engine, screens, *player);
+    room.Install(engine, hooks->scene(), *player, [](Engine&) -> PopupMenu* { return nullptr; });
+    if (setup) setup(engine, room, *player);
     for (int32_t mode : run.observed) {
       const ModeHandler step = engine.ModeHandlerOf(mode);
       engine.SetModeHandler(mode, [&, step](Engine& e) {
         const std::vector<uint16_t> shown = platform.UprightPicture();
         const bool stepped =
-            observe && observe({e, screens, *player, hooks->scene(), *hooks, frame, shown});
+            observe && observe({e, room.screens(), *player, hooks->scene(), *hooks, frame, shown});
         ++frame;
         if (!stepped && step) step(e);
       });
@@ -222,6 +246,7 @@ struct TitleFrame {
   TitleScreen& title;
   ConfigScreen& config;
   YesNoDialog& dialog;
+  ScriptPlayer& player;
   Scene& scene;
   MarkingHooks& hooks;
   int64_t frame;
@@ -244,13 +269,13 @@ inline void RunTitle(const std::string& input, int64_t frames,
                   kModeVoiceConfig, kModeYesNo,        kModeScript};
   const int32_t code = RunScreens(
       run,
-      [&](Engine& engine, GameScreens&, ScriptPlayer&) {
+      [&](Engine& engine, WatchedRoom&, ScriptPlayer&) {
         if (setup) setup(engine);
       },
       [&](const ScreensFrame& f) {
         if (observe) {
-          observe({f.engine, *f.screens.title, *f.screens.config, *f.screens.dialog, f.scene,
-                   f.hooks, f.frame, f.shown});
+          observe({f.engine, *f.screens.title, *f.screens.config, *f.screens.dialog, f.player,
+                   f.scene, f.hooks, f.frame, f.shown});
         }
         return false;
       });

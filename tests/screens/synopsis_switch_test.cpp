@@ -44,7 +44,7 @@ TEST(SynopsisSwitch, TheConfigurationFileReachesTheScriptsCell) {
     };
     const int32_t code = RunScreens(
         run,
-        [](Engine&, GameScreens&, ScriptPlayer& player) {
+        [](Engine&, WatchedRoom&, ScriptPlayer& player) {
           std::string why;
           EXPECT_TRUE(player.StartScene("synopsis", "", &why)) << why;
         },

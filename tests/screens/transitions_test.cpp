@@ -170,7 +170,7 @@ Watched Watch(const PlayerRun& r) {
   };
   const int32_t code = RunScreens(
       run,
-      [&](Engine& engine, GameScreens&, ScriptPlayer& player) {
+      [&](Engine& engine, WatchedRoom&, ScriptPlayer& player) {
         running = &engine;
         if (r.script == nullptr) return;
         std::string why;

@@ -15,6 +15,8 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/script/interpreter.h"
 #include "player/script/script_state.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "tools/mesasm/assembler.h"
 #include "core/inert_hooks.h"
 
@@ -59,7 +61,8 @@ class RecordingScriptHooks : public ScriptHooks {
 
 struct ScriptHarness {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<InertHooks>()};
+  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
+  RunningGame game{engine};
   ScriptHookLog log;
   ScriptState& s = *engine.script;
 

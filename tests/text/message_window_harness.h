@@ -19,6 +19,8 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
 #include "player/text/message_window.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "scene/scene_only_hooks.h"
 
 // What the window asked of the services.
@@ -86,7 +88,8 @@ inline std::string Sjis(const std::string& utf8) {
 
 struct WindowHarness {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<SceneOnlyHooks>()};
+  Engine engine{platform, std::make_unique<SceneOnlyHooks>(), std::make_unique<FilePersistence>()};
+  RunningGame game{engine};
   ServiceLog log;
   uint32_t errors = 0;
   MessageWindow* w = nullptr;
@@ -94,7 +97,7 @@ struct WindowHarness {
 
   explicit WindowHarness(std::function<void(Scene&)> sheet = nullptr) {
     if (!sheet) sheet = [this](Scene& s) { FillPlainSheet(s, errors); };
-    w = &BuildMessageWindow(engine, scene(),
+    w = &game.messageWindow.Build(scene(),
                             std::make_unique<RecordingServices>(&log, std::move(sheet)));
     engine.frameTime = now;
   }

@@ -129,8 +129,8 @@ TEST(TextLog, NewGameEmptiesTheLog) {
   WindowHarness h;
   FillLog(h, 2);
   EXPECT_EQ(h.w->log.PageCount(), 2);
-  MessageWindow& fresh = BuildMessageWindow(
-      h.engine, h.scene(),
+  MessageWindow& fresh = h.game.messageWindow.Build(
+      h.scene(),
       std::make_unique<RecordingServices>(&h.log, [&h](Scene& s) { FillPlainSheet(s, h.errors); }));
   EXPECT_EQ(fresh.log.PageCount(), 0);
   EXPECT_EQ(h.scene().overlay, &fresh);

@@ -17,6 +17,8 @@
 #include "player/platform/input_script.h"
 #include "player/platform/key_codes.h"
 #include "player/platform/sdl/sdl_platform.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "core/inert_hooks.h"
 
 // Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
@@ -97,7 +99,8 @@ TEST(DesktopHabits, HeldCtrlSkipsUntilReleased) {
   std::string error;
   ASSERT_TRUE(platform.LoadInputScript(&error));
   ASSERT_TRUE(platform.OpenDisplay());
-  Engine engine(platform, std::make_unique<InertHooks>());
+  Engine engine(platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>());
+  RunningGame game{engine};
   std::vector<bool> skipping;
   for (int frame = 0; frame < 5; ++frame) {
     PlatformEvent e;

@@ -15,12 +15,18 @@
 #include "player/persist/configuration.h"
 #include "player/persist/save_file.h"
 #include "player/ui/menu_hooks.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "core/inert_hooks.h"
 
 namespace {
 
 // The menu's and the scene's seams real; no movie, sound or start-up.
-class MenuOnlyHooks : public NoMovieOrSound<MenuEngineHooks> {};
+class MenuOnlyHooks : public NoMovieOrSound<MenuEngineHooks> {
+ public:
+  MenuOnlyHooks() : NoMovieOrSound<MenuEngineHooks>(actions) {}
+  MenuActions actions;
+};
 
 using namespace menu_id;
 
@@ -185,7 +191,7 @@ TEST(MenuCommands, TheCurrentFontsItemIsDisabled) {
   EXPECT_TRUE(h.Enabled(kFontFirst + 1));
   h.Command(kFontFirst + 1);
   EXPECT_EQ(h.engine.settings.messageFontIndex, 1);
-  EXPECT_STREQ(h.engine.messageFont.face(), "DejaVu Sans Mono");
+  EXPECT_STREQ(h.engine.messageFont->face(), "DejaVu Sans Mono");
   EXPECT_FALSE(h.Enabled(kFontFirst + 1));
   EXPECT_TRUE(h.Ticked(kFontFirst + 1));
   EXPECT_TRUE(h.Enabled(kFontFirst));
@@ -222,7 +228,7 @@ TEST(MenuCommands, RedrawsAndKeyStateEvenWhenTheValueStays) {
 TEST(MenuCommands, WeatherSwitchReachesTheWeatherWithTheNewValue) {
   MenuHarness h;
   std::vector<bool> switched;
-  h.services.weatherSwitched = [&](Engine&, bool on) { switched.push_back(on); };
+  h.actions.weatherSwitched = [&](Engine&, bool on) { switched.push_back(on); };
   h.Command(kSacraMode);
   h.Command(kSacraMode);
   EXPECT_EQ(switched, (std::vector<bool>{false, true}));
@@ -250,11 +256,11 @@ TEST(MenuCommands, QuitPostsTheCloseMessageAndPauseLeavesTheForeground) {
 TEST(MenuCommands, SaveAndLoadReachTheirSlotsAndAFailedSaveIsShown) {
   MenuHarness h;
   std::vector<int32_t> loads, saves;
-  h.services.loadGame = [&](Engine&, int32_t slot) {
+  h.actions.loadGame = [&](Engine&, int32_t slot) {
     loads.push_back(slot);
     return true;
   };
-  h.services.saveGame = [&](Engine&, int32_t slot, std::string* why) {
+  h.actions.saveGame = [&](Engine&, int32_t slot, std::string* why) {
     saves.push_back(slot);
     if (slot == 14) {
       *why = "the disk is full";
@@ -282,14 +288,15 @@ TEST(MenuCommands, AFailedSaveShowsOnTheNextOpeningsStatusLine) {
   HeadlessPlatform platform{OptionsFor(home.path())};
   auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
-  Engine engine(platform, std::move(owned));
+  Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
+  RunningGame game{engine};
   engine.paths.saveFolder = home.saveFolder();
   FrameBufferInfo info;
   platform.OpenDisplay();
   platform.QueryFrameBuffer(&info);
   ReadDisplayProperties(info, &engine.presenter->display);
   hooks->BuildMenu(engine);
-  hooks->menuServices().saveGame = [](Engine&, int32_t, std::string* why) {
+  static_cast<MenuOnlyHooks*>(hooks)->actions.saveGame = [](Engine&, int32_t, std::string* why) {
     *why = "cannot write save004.dat";
     return false;
   };
@@ -366,7 +373,8 @@ TEST(MenuCommands, SavesMadeElsewhereShowAtTheNextOpening) {
   HeadlessPlatform platform{OptionsFor(home.path())};
   auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
-  Engine engine(platform, std::move(owned));
+  Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
+  RunningGame game{engine};
   engine.paths.saveFolder = home.saveFolder();
   platform.OpenDisplay();
   FrameBufferInfo info;
@@ -402,10 +410,12 @@ TEST(MenuCommands, QuitAndPauseStopARunningMovie) {
     HeadlessPlatform platform{OptionsFor(home.path())};
     auto owned = std::make_unique<MovieHooks>();
     MovieHooks* hooks = owned.get();
-    Engine engine(platform, std::move(owned));
+    Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
+    RunningGame game{engine};
     PopupMenu menu(platform.Fonts());
-    BuildMenuTree(menu, engine.fontList, BuiltInGameData());
-    HandleMenuCommand(engine, menu, MenuServices{}, id, nullptr);
+    BuildMenuTree(menu, *engine.fontList, BuiltInGameData());
+    MenuActions actions;
+    HandleMenuCommand(engine, menu, actions, id, nullptr);
     EXPECT_EQ(hooks->stops, 1);
     EXPECT_FALSE(hooks->playing);
   }
@@ -424,7 +434,8 @@ TEST(MenuCommands, TicksFollowTheConfigurationFile) {
   HeadlessPlatform platform{OptionsFor(home.path())};
   auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
-  Engine engine(platform, std::move(owned));
+  Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
+  RunningGame game{engine};
   engine.paths.saveFolder = home.saveFolder();
   engine.paths.configFile = home.path() + "velvin.cfg";
   ProfileDiscard();

@@ -15,7 +15,10 @@
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/ui/menu_commands.h"
+#include "ui/menu_actions.h"
 #include "player/ui/popup_menu.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "core/inert_hooks.h"
 
 class TempHome {
@@ -62,10 +65,11 @@ inline MenuStatusInfo FixedStatus() {
 struct MenuHarness {
   TempHome home;
   HeadlessPlatform platform{OptionsFor(home.path())};
-  Engine engine{platform, std::make_unique<InertHooks>()};
+  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
+  RunningGame game{engine};
   std::unique_ptr<PopupMenu> menu;
   DisplayProperties display;
-  MenuServices services;
+  MenuActions actions;
   std::vector<std::string> statusMessages;
 
   MenuHarness() {
@@ -76,18 +80,18 @@ struct MenuHarness {
     ReadDisplayProperties(info, &display);
     engine.presenter->display = display;
     // Two fonts in the list; the first is the current one.
-    engine.fontList.foundCount = 2;
-    std::snprintf(engine.fontList.found[0], kFontNameCapacity, "%s", "IPAGothic");
-    std::snprintf(engine.fontList.found[1], kFontNameCapacity, "%s", "DejaVu Sans Mono");
+    engine.fontList->foundCount = 2;
+    std::snprintf(engine.fontList->found[0], kFontNameCapacity, "%s", "IPAGothic");
+    std::snprintf(engine.fontList->found[1], kFontNameCapacity, "%s", "DejaVu Sans Mono");
     menu = std::make_unique<PopupMenu>(platform.Fonts());
-    BuildMenuTree(*menu, engine.fontList, BuiltInGameData());
+    BuildMenuTree(*menu, *engine.fontList, BuiltInGameData());
     RefreshSaveItems(*menu, engine.paths.saveFolder);
     EnableSaveMenus(*menu, false);
   }
 
   bool Open() { return menu->Open(display, FixedStatus()); }
   void Command(int32_t id) {
-    HandleMenuCommand(engine, *menu, services, id,
+    HandleMenuCommand(engine, *menu, actions, id,
                       [this](const std::string& s) { statusMessages.push_back(s); });
   }
   // The root's item whose label is the UTF-8 text, -1 when absent.

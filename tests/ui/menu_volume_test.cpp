@@ -50,7 +50,7 @@ TEST(MenuVolume, VolumeCommandsReachThePlayingChannelsAtOnce) {
     SoundRequests requests(sound);
     requests.musicTrack = 1;
     requests.effect = 4;
-    h.services.sound = [&](Engine&) { return &requests; };
+    h.actions.sound = [&](Engine&) { return &requests; };
     h.Command(c.id);
     EXPECT_EQ(sound.ChannelVolume(kMusicSlot), c.music);
     EXPECT_EQ(sound.ChannelVolume(kVoiceSlot), c.voice);

@@ -21,6 +21,8 @@
 #include "player/core/settings.h"
 #include "player/scene/scene.h"
 #include "player/text/message_window.h"
+#include "player/game/running_game.h"
+#include "player/persist/file_persistence.h"
 #include "tests/audio/manual_device.h"
 #include "tests/audio/test_plugins.h"
 #include "core/inert_hooks.h"
@@ -122,7 +124,8 @@ TEST(Voice, DecisionTable) {
 // (left) held this frame; the sources are the engine's data paths.
 TEST(Voice, ConditionsAndSourcesFromTheEngine) {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<InertHooks>()};
+  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
+  RunningGame game{engine};
   struct Case {
     int32_t settingsSkip, inputSkip, leftCount;
     bool skipping;
@@ -298,10 +301,12 @@ TEST_F(VoiceRequests, CutModesAtThePageAdvance) {
 // becomes it.
 TEST_F(VoiceRequests, TheMessageWindowsRequestsGoThroughTheVoiceRules) {
   HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<InertHooks>()};
+  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
+  RunningGame game{engine};
   SetDataPaths(engine.paths, folder_, "grpack_v.mlz");
   Scene scene;
-  engine.messageWindow = std::make_unique<MessageWindow>(engine, scene, nullptr);
+  MessageWindow window(engine, scene, nullptr);
+  engine.messageWindow = &window;
   GameWindowServices services(sound_.get(), reader_);
 
   services.RequestVoice(engine, "VOICE\\mio\\mio_002", false);
@@ -320,7 +325,7 @@ TEST_F(VoiceRequests, TheMessageWindowsRequestsGoThroughTheVoiceRules) {
   services.RequestVoice(engine, "VOICE\\aki\\aki_001", false);
   EXPECT_FALSE(Playing());
   EXPECT_EQ(engine.messageWindow->voiceName, "VOICE\\aki\\aki_001");
-  engine.messageWindow.reset();
+  engine.messageWindow = nullptr;
 }
 
 }  // namespace

@@ -1,29 +1,30 @@
+#include "player/persist/file_persistence.h"
+
 #include <cstdio>
 #include <string>
 
 #include "player/core/engine.h"
-#include "player/core/engine_hooks.h"
 #include "player/persist/configuration.h"
 #include "player/persist/stale_temporaries.h"
 #include "player/persist/system_data_file.h"
 #include "player/script/script_state.h"
 
-PersistenceHooks::PersistenceHooks() : systemData_(std::make_unique<SystemDataFile>()) {}
+FilePersistence::FilePersistence() : systemData_(std::make_unique<SystemDataFile>()) {}
 
-PersistenceHooks::~PersistenceHooks() = default;
+FilePersistence::~FilePersistence() = default;
 
-void PersistenceHooks::ReadConfiguration(Engine& engine) {
+void FilePersistence::ReadConfiguration(Engine& engine) {
   LoadSettings(engine);
 }
 
-void PersistenceHooks::ReadSystemData(Engine& engine) {
+void FilePersistence::ReadSystemData(Engine& engine) {
   if (!engine.script || engine.paths.saveFolder.empty()) return;
   // The first use of the save folder: what a killed write left is cleared.
   RemoveStaleTemporaries(engine.paths.saveFolder);
   systemData_->Read(engine.paths.saveFolder, engine.script->variables, engine.script->systemData);
 }
 
-bool PersistenceHooks::WriteSystemData(Engine& engine) {
+bool FilePersistence::WriteSystemData(Engine& engine) {
   if (!engine.script || engine.paths.saveFolder.empty() || !systemData_->wasRead()) return false;
   std::string why;
   if (systemData_->Write(engine.paths.saveFolder, engine.script->variables,
@@ -39,6 +40,6 @@ bool PersistenceHooks::WriteSystemData(Engine& engine) {
   return false;
 }
 
-void PersistenceHooks::WriteConfiguration(Engine& engine) {
+void FilePersistence::WriteConfiguration(Engine& engine) {
   SaveSettings(engine);
 }

@@ -1,0 +1,150 @@
+#include "player/game/game_room.h"
+
+#include <string>
+
+#include "player/audio/sound_manager.h"
+#include "player/audio/sound_requests.h"
+#include "player/audio/voice.h"
+#include "player/core/engine.h"
+#include "player/game/save_game_player.h"
+#include "player/game/script_player.h"
+#include "player/imaging/image_slots.h"
+#include "player/persist/configuration.h"
+#include "player/persist/save_game.h"
+#include "player/scene/layer.h"
+#include "player/scene/scene.h"
+#include "player/script/script_state.h"
+#include "player/text/message_window.h"
+#include "player/ui/alarm_screen.h"
+#include "player/ui/config_screen.h"
+#include "player/ui/map_screen.h"
+#include "player/ui/menu_commands.h"
+#include "player/ui/mini_game_screen.h"
+#include "player/ui/quick_option_panel.h"
+#include "player/ui/save_load_screen.h"
+#include "player/ui/save_screen_yes_no.h"
+#include "player/ui/title_screen.h"
+
+void GameRoom::Install(Engine& engine, Scene& scene, ScriptPlayer& player,
+                       PopupMenu* (*menuOf)(Engine&)) {
+  player_ = &player;
+  scene_ = &scene;
+  sound_ = engine.sound;
+  menuOf_ = menuOf;
+  // The player opens on the title, which starts new games through the
+  // script player.
+  screens_.title = InstallTitleScreen(engine, scene, *this);
+  screens_.config = InstallConfigScreen(engine, scene, engine.sound, *this);
+  screens_.dialog = InstallYesNoDialog(engine, scene, engine.sound, *this);
+  screens_.saveLoad = InstallSaveLoadScreen(engine, scene, *this);
+  // The quick-option panel: the message window's button, the choice
+  // screen's cancel key and the game's own screens open it.
+  screens_.quick = InstallQuickOptionPanel(engine, scene, *this);
+  // The screens the script hands over to at a day's end (the map or the
+  // alarm) and for the mini-game; their cancel key opens the quick-option
+  // panel.
+  auto alarm = screens_.alarm = std::make_shared<AlarmScreen>(scene, *this);
+  engine.SetModeHandler(kModeAlarm, [alarm](Engine& e) { alarm->Step(e); });
+  auto miniGame = screens_.miniGame = std::make_shared<MiniGameScreen>(scene, *this);
+  engine.SetModeHandler(kModeMiniGame, [miniGame](Engine& e) { miniGame->Step(e); });
+  auto map = screens_.map = std::make_shared<MapScreen>(scene, *this);
+  engine.SetModeHandler(kModeMap, [map](Engine& e) { map->Step(e); });
+  ConnectSaveGames(engine, player, menuOf);
+}
+
+bool GameRoom::SaveGame(Engine& engine, int32_t slot, std::string* why) {
+  // The menu saves only the scene that runs now.
+  if (engine.mode != kModeScript || !engine.saves->CanSave(engine)) {
+    *why = "there is no game to save";
+    return false;
+  }
+  return engine.saves->SaveGame(engine, slot, why);
+}
+
+bool GameRoom::LoadGame(Engine& engine, int32_t slot) { return engine.saves->LoadGame(engine, slot); }
+
+void GameRoom::ConfirmSave(Engine& engine) { screens_.saveLoad->SaveChosen(engine); }
+
+void GameRoom::ConfirmLoad(Engine& engine) { screens_.saveLoad->LoadChosen(engine); }
+
+void GameRoom::StartGame(Engine&, const char* script) {
+  // A scene that cannot be loaded is named by the script step, which stops
+  // it and returns to the title.
+  std::string why;
+  player_->StartScene(script, "", &why);
+}
+
+void GameRoom::OpenSaveScreen(Engine& engine) { screens_.saveLoad->Open(engine, kSaveScreen); }
+
+void GameRoom::OpenLoadScreen(Engine& engine) { screens_.saveLoad->Open(engine, kLoadScreen); }
+
+void GameRoom::OpenSystemConfig(Engine& engine) { screens_.config->Open(engine); }
+
+void GameRoom::OpenQuickOptions(Engine& engine) { screens_.quick->Open(engine); }
+
+void GameRoom::AskYesNo(Engine& engine, int32_t question) { screens_.dialog->Ask(engine, question); }
+
+void GameRoom::EnableSaveMenus(Engine& engine, bool on) {
+  if (PopupMenu* m = menuOf_(engine)) ::EnableSaveMenus(*m, on && engine.mode != kModeTitle);
+}
+
+void GameRoom::BuildMessageWindow(Engine&) { player_->BuildWindow(); }
+
+void GameRoom::ReleaseMessageWindow(Engine&) { player_->ReleaseWindow(); }
+
+void GameRoom::SystemVoice(Engine& engine, int32_t character, int32_t number) {
+  if (sound_ == nullptr) return;
+  RequestSystemVoice(VoiceSourcesFor(engine, *sound_, voicePack_, engine.script->gameData),
+                     VoiceConditionsFor(engine), character, number);
+}
+
+void GameRoom::StopSound(Engine&) {
+  if (sound_ == nullptr) return;
+  sound_->StopChannel(kMusicSlot);
+  sound_->StopAllChannels();
+  if (SoundRequests* r = player_->sound()) r->musicTrack = -1;
+}
+
+void GameRoom::FadeOutMusic(Engine&, int32_t ms) {
+  if (sound_ != nullptr) sound_->FadeOutChannel(kMusicSlot, ms);
+}
+
+void GameRoom::RequestMusic(Engine& engine, int32_t track) {
+  if (SoundRequests* r = player_->sound()) r->RequestMusic(track, SoundSettingsOf(engine.settings));
+}
+
+void GameRoom::StopMusic(Engine& engine) {
+  // A request of 0xFF stops the channel, and no track is recorded for a save.
+  if (SoundRequests* r = player_->sound()) {
+    r->RequestMusic(0xFF, SoundSettingsOf(engine.settings));
+    r->musicTrack = -1;
+    r->musicLoop = 0;
+  }
+}
+
+bool GameRoom::MusicCurrent(Engine&) {
+  return player_->sound() != nullptr && player_->sound()->musicTrack >= 0;
+}
+
+bool GameRoom::EffectCurrent(Engine&) {
+  return player_->sound() != nullptr && player_->sound()->effect >= 0;
+}
+
+SoundRequests* GameRoom::Sound(Engine&) { return player_->sound(); }
+
+void GameRoom::ClearScene(Engine& engine) { player_->commands().ClearScene(engine); }
+
+void GameRoom::ReleaseOverlay(Engine&) {
+  FreeLayer(*scene_, kSlotFigureOverlay + 1, true);
+  FreeImageSlot(scene_->images, kSlotFigureOverlay + 1);
+  player_->commands().overlay.source[0] = 0;
+}
+
+void GameRoom::HideMessageWindow(Engine& engine) {
+  if (engine.messageWindow) ::HideMessageWindow(*engine.messageWindow);
+  engine.script->windowShown = 0;
+}
+
+void GameRoom::StepWeather(Engine& engine) { player_->weather().EndOfStep(engine); }
+
+void GameRoom::WeatherSwitched(Engine& engine, bool on) { player_->weather().SetEnabled(engine, on); }
