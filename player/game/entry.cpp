@@ -22,16 +22,14 @@ namespace {
 constexpr const char* kInitialCaption = "Temblor汎用システム";
 constexpr const char* kCaption = "Velvinia";
 
-// The configured or default data folder, checked: *fault tells the reader
-// what is wrong with it and what to do.
-bool DefaultFindData(Engine& engine, std::string* where, std::string* fault) {
+}  // namespace
+
+bool FindConfiguredData(Engine& engine, std::string* where, std::string* fault) {
   ResolveDataFolder(engine.paths, engine.paths.configFile, GraphicsPackName(kTargetWidth));
   *where = engine.paths.dataFolder;
   *fault = DataFolderFault(engine.paths, kDataFolderMissing);
   return fault->empty();
 }
-
-}  // namespace
 
 int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   auto engine = std::make_unique<Engine>(platform, services.makeHooks(), services.makePersistence());
@@ -86,8 +84,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   // Engine initialisation.
   engine->frameTimer.Start(platform.Milliseconds(), 16);
   std::string dataFolder, fault;
-  const bool found = services.findData ? services.findData(*engine, &dataFolder)
-                                       : DefaultFindData(*engine, &dataFolder, &fault);
+  const bool found = services.findData(*engine, &dataFolder, &fault);
   bool started = true;
   if (!found) {
     if (fault.empty()) fault = kDataFolderMissing + dataFolder;
@@ -107,10 +104,8 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
                    "repair or remove it to keep settings again\n",
                    engine->paths.configFile.c_str(), configFault.c_str());
     }
-    if (!services.findData) {
-      const std::string notice = UnwritableFolderNotice(engine->paths);
-      if (!notice.empty()) std::fprintf(stderr, "velvin: %s\n", notice.c_str());
-    }
+    const std::string notice = UnwritableFolderNotice(engine->paths);
+    if (!notice.empty()) std::fprintf(stderr, "velvin: %s\n", notice.c_str());
     engine->persistence().ReadSystemData(*engine);
     engine->mode = kModeTitle;
     engine->subState = 0;

@@ -21,6 +21,11 @@ struct DecoderPluginSeam {
   std::function<void()> unload;
 };
 
+// The configured data folder (falling back to "data/" under the program's
+// folder), checked: *fault tells the reader what is wrong with it and what to
+// do.
+bool FindConfiguredData(Engine& engine, std::string* where, std::string* fault);
+
 struct EntryServices {
   // The build whose clock is the system tick count requests no timer period.
   bool tickClock = false;
@@ -33,9 +38,11 @@ struct EntryServices {
   // and anything else that needs the running engine and its game.
   std::function<void(Engine&, RunningGame&)> prepare;
   // Finds the data folder and sets the engine's paths; true when it holds the
-  // graphics pack. The default reads the configured folders (and falls back
-  // to "data/" under the program's folder); *where names the folder taken.
-  std::function<bool(Engine&, std::string* where)> findData;
+  // graphics pack. *where names the folder taken, and *fault what is wrong
+  // with it when it cannot be used. The player's own reads the configured
+  // folders; a test may point the engine at its own data instead.
+  std::function<bool(Engine&, std::string* where, std::string* fault)> findData =
+      FindConfiguredData;
   // Called when the player could not start, or a fault (a picture that
   // cannot be read) ended it; the program's exit code says so.
   std::function<void()> failed;

@@ -51,7 +51,7 @@ struct PlayerRun {
     services.tickClock = tickClock;
     services.makeHooks = [this] { return std::make_unique<CountingHooks>(&log); };
     services.makePersistence = [this] { return std::make_unique<CountingPersistence>(&log); };
-    services.findData = [dataPresent](Engine&, std::string* where) {
+    services.findData = [dataPresent](Engine&, std::string* where, std::string*) {
       *where = "data/";
       return dataPresent;
     };
@@ -290,7 +290,7 @@ TEST(Entry, KeyNamesComeFromTheConfiguration) {
   EntryServices services;
   services.makeHooks = [] { return std::make_unique<InertHooks>(); };
   services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
-  services.findData = [](Engine&, std::string*) { return true; };
+  services.findData = [](Engine&, std::string*, std::string*) { return true; };
   KeyMap seen;
   services.prepare = [&](Engine& engine, RunningGame&) { seen = engine.keyMap; };
   ASSERT_EQ(RunPlayer(platform, services), 0);

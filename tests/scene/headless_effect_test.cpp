@@ -54,7 +54,7 @@ void RunEffectFrames(bool portrait, int64_t frames, const std::function<void(Sce
   EntryServices services;
   services.makeHooks = [] { return std::make_unique<SceneOnlyHooks>(); };
   services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
-  services.findData = [](Engine&, std::string* where) {
+  services.findData = [](Engine&, std::string* where, std::string*) {
     *where = "data/";
     return true;
   };
@@ -134,7 +134,7 @@ TEST(HeadlessEffects, ShakeShiftsThePresentedPicture) {
   EntryServices services;
   services.makeHooks = [] { return std::make_unique<SceneOnlyHooks>(); };
   services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
-  services.findData = [](Engine&, std::string* where) {
+  services.findData = [](Engine&, std::string* where, std::string*) {
     *where = "data/";
     return true;
   };

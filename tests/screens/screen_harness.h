@@ -203,7 +203,7 @@ inline int32_t RunScreens(const ScreensRun& run,
     return made;
   };
   services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
-  services.findData = [&run, &home](Engine& engine, std::string* where) {
+  services.findData = [&run, &home](Engine& engine, std::string* where, std::string*) {
     engine.paths.imagePack = engine.paths.scriptPack = run.pack;
     engine.paths.dataFolder = std::filesystem::path(run.pack).parent_path().string() + "/";
     engine.paths.saveFolder = home + "/save/";
