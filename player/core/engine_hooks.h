@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class Engine;
 enum SettingKey : int32_t;  // player/core/settings.h
@@ -25,7 +26,10 @@ class EngineHooks {
   // called by the configuration pass for every setting it reads.
   virtual void MarkSetting(Engine&, SettingKey, int32_t) = 0;
 
-  // Movie.
+  // Movie: the one movie at a time, started by the script (false when it
+  // did not start: a missing movie, or a damaged one, which is reported),
+  // stepped by the frame loop and stopped by the reader or the game.
+  virtual bool PlayMovie(Engine&, const std::string& file, int32_t volume, int32_t quality) = 0;
   virtual bool MoviePlaying(Engine&) = 0;
   virtual void StopMovie(Engine&) = 0;
   virtual void MovieStep(Engine&) = 0;

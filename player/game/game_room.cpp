@@ -6,7 +6,6 @@
 #include "player/audio/sound_requests.h"
 #include "player/audio/voice.h"
 #include "player/core/engine.h"
-#include "player/game/save_game_player.h"
 #include "player/game/script_player.h"
 #include "player/imaging/image_slots.h"
 #include "player/persist/configuration.h"
@@ -49,7 +48,7 @@ void GameRoom::Install(Engine& engine, Scene& scene, ScriptPlayer& player,
   engine.SetModeHandler(kModeMiniGame, [miniGame](Engine& e) { miniGame->Step(e); });
   auto map = screens_.map = std::make_shared<MapScreen>(scene, *this);
   engine.SetModeHandler(kModeMap, [map](Engine& e) { map->Step(e); });
-  ConnectSaveGames(engine, player, menuOf);
+  engine.saves->Connect(*this);
 }
 
 bool GameRoom::SaveGame(Engine& engine, int32_t slot, std::string* why) {
@@ -148,3 +147,45 @@ void GameRoom::HideMessageWindow(Engine& engine) {
 void GameRoom::StepWeather(Engine& engine) { player_->weather().EndOfStep(engine); }
 
 void GameRoom::WeatherSwitched(Engine& engine, bool on) { player_->weather().SetEnabled(engine, on); }
+
+SceneCommands* GameRoom::ScriptScene(Engine&) { return &player_->commands(); }
+
+std::string GameRoom::VoiceName(Engine& engine) {
+  return engine.messageWindow ? engine.messageWindow->voiceName : std::string();
+}
+
+std::string GameRoom::SpeakerName(Engine& engine) {
+  return engine.messageWindow ? engine.messageWindow->speakerName : std::string();
+}
+
+void GameRoom::Weather(Engine&, int32_t* kind, int32_t* strength) {
+  *kind = player_->weather().weather.kind;
+  *strength = player_->weather().weather.strength;
+}
+
+void GameRoom::ReleaseScene(Engine& engine) {
+  engine.hooks().StopMovie(engine);
+  engine.script->hooks->ReleaseScene(engine);
+}
+
+void GameRoom::RestoreMessageWindow(Engine&, bool shown, const char* speaker) {
+  MessageWindow& w = player_->BuildWindow();
+  if (shown) ShowMessageWindow(w);
+  if (speaker[0] != '\0') DrawSpeakerName(w, speaker);
+}
+
+void GameRoom::RestoreWeather(Engine& engine, int32_t kind, int32_t strength) {
+  player_->weather().Restore(engine, kind, strength);
+}
+
+void GameRoom::RestoreVoice(Engine& engine, const char* name) {
+  if (name[0] != '\0') {
+    player_->RequestVoice(engine, name);
+  } else if (engine.messageWindow) {
+    engine.messageWindow->voiceName.clear();
+  }
+}
+
+void GameRoom::RefreshMenus(Engine& engine) {
+  if (PopupMenu* m = menuOf_(engine)) RefreshSaveItems(*m, engine.paths.saveFolder);
+}

@@ -40,10 +40,6 @@ void GameWiring::Wire(Engine& engine, RunningGame& game) {
   ScriptPlayer* player = script_.get();
   room_.Install(engine, hooks_->scene(), *player,
                 [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
-  player->commands().services().startMovie = [](Engine& e, const std::string& file,
-                                                 int32_t volume, int32_t quality) {
-    return static_cast<PlayerHooks&>(e.hooks()).PlayMovie(e, file, volume, quality);
-  };
   hooks_->movieSound = [player](Engine&, bool on) {
     if (SoundRequests* r = player->sound()) {
       r->moviePlaying = on;

@@ -31,7 +31,7 @@ class PlayerHooks : public MenuEngineHooks {
   // quit commands, deactivation, a load and the way back to the title.
   // False when it did not start (a missing movie, or a damaged one, which is
   // reported); the script then goes on.
-  bool PlayMovie(Engine& engine, const std::string& name, int32_t volume, int32_t quality);
+  bool PlayMovie(Engine& engine, const std::string& name, int32_t volume, int32_t quality) override;
   bool MoviePlaying(Engine&) override { return movie_ != nullptr; }
   void StopMovie(Engine& engine) override;
   void MovieStep(Engine& engine) override;

@@ -64,7 +64,7 @@ ScriptPlayer::ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& sce
       window_(window),
       scene_(scene),
       soundManager_(sound),
-      commands_(SceneCommandServices{}),
+      commands_(*this),
       weather_(WeatherCommandServices{
           [this](Engine&) { return &scene_; },
           [this](Engine& e) {
@@ -76,28 +76,40 @@ ScriptPlayer::ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& sce
           },
           [this](Engine& e) { commands_.ClearScene(e); },
           [](Engine& e) {
-            if (e.messageWindow) HideMessageWindow(*e.messageWindow);
+            if (e.messageWindow) ::HideMessageWindow(*e.messageWindow);
             e.script->windowShown = 0;
           }}) {
   if (sound != nullptr) {
     requests_ = std::make_unique<SoundRequests>(*sound);
     requests_->SetDataFolder(engine.paths.dataFolder);
   }
-  SceneCommandServices& s = commands_.services();
-  s.scene = [this](Engine&) { return &scene_; };
-  s.sound = [this](Engine&) { return requests_.get(); };
+}
+
+Scene* ScriptPlayer::SceneOf(Engine&) { return &scene_; }
+
+SoundRequests* ScriptPlayer::Sound(Engine&) { return requests_.get(); }
+
+void ScriptPlayer::RequestVoice(Engine& engine, const char* name) {
   // The script's voice command goes through the window, whose services make
   // it the current voice.
-  s.requestVoice = [](Engine& e, const char* name) {
-    if (e.messageWindow) e.messageWindow->services->RequestVoice(e, name, false);
-  };
-  s.stopWeather = [this](Engine& e) { weather_.Release(e); };
-  s.showMessageWindow = [](Engine& e) {
-    if (e.messageWindow) ShowMessageWindow(*e.messageWindow);
-  };
-  s.hideMessageWindow = [](Engine& e) {
-    if (e.messageWindow) HideMessageWindow(*e.messageWindow);
-  };
+  if (engine.messageWindow) engine.messageWindow->services->RequestVoice(engine, name, false);
+}
+
+void ScriptPlayer::StopWeather(Engine& engine) { weather_.Release(engine); }
+
+void ScriptPlayer::ShowMessageWindow(Engine& engine) {
+  if (engine.messageWindow) ::ShowMessageWindow(*engine.messageWindow);
+}
+
+void ScriptPlayer::HideMessageWindow(Engine& engine) {
+  if (engine.messageWindow) ::HideMessageWindow(*engine.messageWindow);
+}
+
+void ScriptPlayer::TakeSnapshot(Engine& engine) { engine.saves->TakeSnapshot(engine); }
+
+bool ScriptPlayer::StartMovie(Engine& engine, const std::string& file, int32_t volume,
+                              int32_t quality) {
+  return engine.hooks().PlayMovie(engine, file, volume, quality);
 }
 
 MessageWindow& ScriptPlayer::BuildWindow() {

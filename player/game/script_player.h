@@ -19,7 +19,7 @@ class SoundManager;
 struct MessageWindow;
 struct Scene;
 
-class ScriptPlayer {
+class ScriptPlayer : public SceneConnections {
  public:
   // sound may be null (no sound output); window is the running game's.
   ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& scene, SoundManager* sound);
@@ -40,6 +40,19 @@ class ScriptPlayer {
   MessageWindow& BuildWindow();
   // Removes the message window, its layers and its sheet.
   void ReleaseWindow();
+
+  // What the scene commands reach: the player's scene, its sound records,
+  // the message window's voice, the weather, the save snapshot and the
+  // engine's movie.
+  Scene* SceneOf(Engine& engine) override;
+  SoundRequests* Sound(Engine& engine) override;
+  void RequestVoice(Engine& engine, const char* name) override;
+  void StopWeather(Engine& engine) override;
+  void ShowMessageWindow(Engine& engine) override;
+  void HideMessageWindow(Engine& engine) override;
+  void TakeSnapshot(Engine& engine) override;
+  bool StartMovie(Engine& engine, const std::string& file, int32_t volume,
+                  int32_t quality) override;
 
   SceneCommands& commands() { return commands_; }
   WeatherCommands& weather() { return weather_; }

@@ -1,6 +1,7 @@
 #include "player/persist/save_game.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,16 @@ void SaveGames::Clear() {
   prepared_.clear();
 }
 
+SaveConnections& SaveGames::connections() const {
+  // The game room connects the saves before the first frame: a save or a
+  // load before that is a fault of the wiring, not of the reader's files.
+  if (connections_ == nullptr) {
+    std::fprintf(stderr, "velvin: a save or load came before the saves were connected\n");
+    std::abort();
+  }
+  return *connections_;
+}
+
 void SaveGames::TakeSnapshot(Engine& engine) {
   ScriptState& s = *engine.script;
   SaveImage& m = image_;
@@ -63,16 +74,17 @@ void SaveGames::TakeSnapshot(Engine& engine) {
   m.thumbnailOffset = kSaveImageSize;
   CopyName(m.heading, SceneHeading(s.gameData, s.name, kTargetWidth).c_str());
   CopyName(m.script, s.name);
-  CopyName(m.voice, services_.voiceName ? services_.voiceName(engine).c_str() : "");
-  CopyName(m.speaker, services_.speakerName ? services_.speakerName(engine).c_str() : "");
+  SaveConnections& c = connections();
+  CopyName(m.voice, c.VoiceName(engine).c_str());
+  CopyName(m.speaker, c.SpeakerName(engine).c_str());
   std::copy(s.variables.cells.begin(), s.variables.cells.begin() + kSceneVariableCount,
             m.cells.begin());
-  SoundRequests* sound = services_.sound ? services_.sound(engine) : nullptr;
+  SoundRequests* sound = connections().Sound(engine);
   m.musicTrack = sound ? sound->musicTrack : -1;
   m.musicLoop = sound ? sound->musicLoop : 0;
   m.effect = sound ? sound->effect : -1;
   m.effectLoop = sound ? sound->effectLoop : 0;
-  SceneCommands* scene = services_.scene ? services_.scene(engine) : nullptr;
+  SceneCommands* scene = connections().ScriptScene(engine);
   for (int i = 0; i < kSavedFigureCount; ++i) {
     SavedFigure& f = m.figures[i];
     f = SavedFigure();
@@ -101,7 +113,7 @@ void SaveGames::TakeSnapshot(Engine& engine) {
   m.choice = s.choice;
   m.weatherKind = 0;
   m.weatherStrength = 0;
-  if (services_.weather) services_.weather(engine, &m.weatherKind, &m.weatherStrength);
+  connections().Weather(engine, &m.weatherKind, &m.weatherStrength);
   m.conditionFlag = s.conditionFlag;
   m.windowShown = s.windowShown;
   m.position = s.position;
@@ -198,7 +210,7 @@ bool SaveGames::SaveGame(Engine& engine, int32_t slot, std::string* whyOut) {
     fail(text);
     engine.platform().ShowNotice(text.c_str());
   }
-  if (services_.refreshMenus) services_.refreshMenus(engine);
+  connections().RefreshMenus(engine);
   // The system data goes with every save; it reports its own failure.
   engine.persistence().WriteSystemData(engine);
   return saved;
@@ -230,7 +242,7 @@ std::string SaveGames::RestoreFault(Engine& engine, const SaveImage& m) {
   if (!why.empty()) return why;
   why = ResumeFault(engine, m.script, m.position);
   if (!why.empty()) return why;
-  SceneCommands* scene = services_.scene ? services_.scene(engine) : nullptr;
+  SceneCommands* scene = connections().ScriptScene(engine);
   if (scene == nullptr) return {};
   auto missing = [&engine, scene](const char* name) {
     return name[0] != '\0' && std::strcmp(name, "-") != 0 && !scene->HasPicture(engine, name);
@@ -269,15 +281,15 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   ScriptState& s = *engine.script;
 
   // 2. The running scene goes.
-  if (services_.releaseScene) services_.releaseScene(engine);
+  connections().ReleaseScene(engine);
   // The thumbnail the quick-option panel took shows the released scene; a
   // later save must take its own.
   prepared_.clear();
   s.windowShown = 0;
   s.clickMarkShown = 0;
-  SceneCommands* scene = services_.scene ? services_.scene(engine) : nullptr;
+  SceneCommands* scene = connections().ScriptScene(engine);
   if (scene) scene->Release(engine);
-  SoundRequests* sound = services_.sound ? services_.sound(engine) : nullptr;
+  SoundRequests* sound = connections().Sound(engine);
   // No track and no effect recorded (-1): a 0 here would be saved again as
   // track 0 by the next snapshot and played by the load after it.
   if (sound) {
@@ -302,7 +314,7 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
 
   // 4. The message window with the speaker already named.
   s.windowShown = m.windowShown;
-  if (services_.buildMessageWindow) services_.buildMessageWindow(engine, m.windowShown != 0, m.speaker);
+  connections().RestoreMessageWindow(engine, m.windowShown != 0, m.speaker);
 
   // 5. Variables of the game.
   s.clickMarkShown = m.clickMark;
@@ -334,7 +346,7 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   }
 
   // 8. Weather.
-  if (services_.restoreWeather) services_.restoreWeather(engine, m.weatherKind, m.weatherStrength);
+  connections().RestoreWeather(engine, m.weatherKind, m.weatherStrength);
 
   // 9. Music restarts looping; only a looping effect comes back.
   if (sound) {
@@ -346,7 +358,7 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   }
 
   // 10. The voice of the page again.
-  if (services_.restoreVoice) services_.restoreVoice(engine, m.voice);
+  connections().RestoreVoice(engine, m.voice);
 
   // 11. The choice over the page.
   s.choice = m.choice;
@@ -357,6 +369,6 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   engine.mode = kModeScript;
   engine.subState = 0;
   DropThumbnail();
-  if (services_.refreshMenus) services_.refreshMenus(engine);
+  connections().RefreshMenus(engine);
   return true;
 }

@@ -3,12 +3,11 @@
 // end of a day); a save writes that image, not the live state, so a load
 // always restarts the message, choice or day end that was current.
 //
-// The live state lives with its owners; SaveServices says where. Whatever is
-// left empty is saved as its start value and restored by nothing.
+// The live state lives with its owners, and the running game's connections
+// reach it (the game room answers them).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,37 +17,44 @@ class Engine;
 class SceneCommands;
 class SoundRequests;
 
-struct SaveServices {
-  // Figure slots, the background and their restoring on load.
-  std::function<SceneCommands*(Engine&)> scene;
-  // Music and effect numbers and their requests.
-  std::function<SoundRequests*(Engine&)> sound;
+// What a save and a load reach in the running game beyond the script's own
+// state. The game room answers every one.
+class SaveConnections {
+ public:
+  virtual ~SaveConnections() = default;
+
+  // The figure slots and the background, and their restoring on load; null
+  // when the game shows no scene.
+  virtual SceneCommands* ScriptScene(Engine&) = 0;
+  // The music and effect numbers and their requests; null without sound.
+  virtual SoundRequests* Sound(Engine&) = 0;
   // The current voice name and the speaker name on the page.
-  std::function<std::string(Engine&)> voiceName;
-  std::function<std::string(Engine&)> speakerName;
+  virtual std::string VoiceName(Engine&) = 0;
+  virtual std::string SpeakerName(Engine&) = 0;
   // The weather kind and strength value recorded now.
-  std::function<void(Engine&, int32_t* kind, int32_t* strength)> weather;
+  virtual void Weather(Engine&, int32_t* kind, int32_t* strength) = 0;
 
   // Loading: stop a movie, every sound channel, release every image, the
   // transition effect and the message window, and stop the weather.
-  std::function<void(Engine&)> releaseScene;
+  virtual void ReleaseScene(Engine&) = 0;
   // A fresh message window, shown when shown is set, with the speaker name
   // drawn when it is not empty.
-  std::function<void(Engine&, bool shown, const char* speaker)> buildMessageWindow;
+  virtual void RestoreMessageWindow(Engine&, bool shown, const char* speaker) = 0;
   // The weather as the Weather command starts it (when the kind is not 0 and
   // effects are on), or only recorded.
-  std::function<void(Engine&, int32_t kind, int32_t strength)> restoreWeather;
+  virtual void RestoreWeather(Engine&, int32_t kind, int32_t strength) = 0;
   // An unforced voice request that makes the name current; an empty name
   // empties the current voice name.
-  std::function<void(Engine&, const char* name)> restoreVoice;
+  virtual void RestoreVoice(Engine&, const char* name) = 0;
   // The menus' save and load items after a save or a load.
-  std::function<void(Engine&)> refreshMenus;
+  virtual void RefreshMenus(Engine&) = 0;
 };
 
 class SaveGames {
  public:
-  explicit SaveGames(SaveServices services = {}) : services_(std::move(services)) {}
-  SaveServices& services() { return services_; }
+  // Every snapshot, save and load goes through the running game's parts,
+  // connected once they exist.
+  void Connect(SaveConnections& connections) { connections_ = &connections; }
 
   // Fills the image from the live state (all but the save time and the icon).
   void TakeSnapshot(Engine& engine);
@@ -88,7 +94,9 @@ class SaveGames {
   std::string RestoreFault(Engine& engine, const SaveImage& image);
   void Report(Engine& engine, const std::string& text);
 
-  SaveServices services_;
+  SaveConnections& connections() const;
+
+  SaveConnections* connections_ = nullptr;
   SaveImage image_;
   std::vector<uint8_t> prepared_;
 };

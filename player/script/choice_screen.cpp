@@ -123,7 +123,7 @@ int32_t SceneCommands::RunChoiceScreen(Engine& engine, ScriptState& s, bool firs
 }
 
 StepFlow SceneCommands::ChoiceShow(Engine& engine, ScriptState& s, const Instruction& ins) {
-  if (ins.repeat == 0 && services_.takeSnapshot) services_.takeSnapshot(engine);
+  if (ins.repeat == 0) connections_.TakeSnapshot(engine);
   const int32_t chosen = RunChoiceScreen(engine, s, ins.repeat == 0);
   if (chosen != kChoiceNone) {
     JumpToLabel(engine, s.choice.labels[chosen], "A choice");

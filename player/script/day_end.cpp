@@ -14,11 +14,11 @@ void SceneCommands::BuildAlarmPanel(Engine& engine, Scene& scene) {
 }
 
 StepFlow SceneCommands::DayEnd(Engine& engine, ScriptState& s, const Instruction& ins) {
-  if (ins.repeat == 0 && services_.stopWeather) services_.stopWeather(engine);
+  if (ins.repeat == 0) connections_.StopWeather(engine);
   const uint16_t operand = ins.U16(1);
   if (operand == 0 && (s.dayPhase == 0 || s.dayPhase == 2)) {
     HideWindow(engine);
-    if (services_.takeSnapshot) services_.takeSnapshot(engine);
+    connections_.TakeSnapshot(engine);
     if (s.dayPhase == 0) {
       engine.mode = kModeMap;
       engine.subState = 0;

@@ -67,11 +67,11 @@ void SceneCommands::Install(CommandTable& table) {
 }
 
 Scene* SceneCommands::SceneOf(Engine& engine) {
-  return services_.scene ? services_.scene(engine) : nullptr;
+  return connections_.SceneOf(engine);
 }
 
 void SceneCommands::HideWindow(Engine& engine) {
-  if (services_.hideMessageWindow) services_.hideMessageWindow(engine);
+  connections_.HideMessageWindow(engine);
   engine.script->windowShown = 0;
 }
 

@@ -75,35 +75,42 @@ struct MoveState {
   uint32_t startTime = 0;
 };
 
-struct SceneCommandServices {
-  std::function<Scene*(Engine&)> scene;
-  // Numbered music and effects; nullptr without sound.
-  std::function<SoundRequests*(Engine&)> sound;
+// What the scene commands reach beyond their records: the scene they draw
+// in, the sound records, the voice, the weather, the message window, the
+// save snapshot and movies. The game room's script player answers every one.
+class SceneConnections {
+ public:
+  virtual ~SceneConnections() = default;
+
+  virtual Scene* SceneOf(Engine&) = 0;
+  // Numbered music and effects; null without sound.
+  virtual SoundRequests* Sound(Engine&) = 0;
   // The script's Voice: an unforced request that makes the name current.
-  std::function<void(Engine&, const char* name)> requestVoice;
-  std::function<void(Engine&)> stopWeather;
-  // Shows or hides the message window (the script state's flag is kept here).
-  std::function<void(Engine&)> showMessageWindow;
-  std::function<void(Engine&)> hideMessageWindow;
-  // Save snapshot at the first execution of Text and ChoiceShow and at the
-  // end of a day; filled by the saves.
-  std::function<void(Engine&)> takeSnapshot;
+  virtual void RequestVoice(Engine&, const char* name) = 0;
+  virtual void StopWeather(Engine&) = 0;
+  // Shows or hides the message window (the script state's flag is kept by
+  // the commands).
+  virtual void ShowMessageWindow(Engine&) = 0;
+  virtual void HideMessageWindow(Engine&) = 0;
+  // The save snapshot at the first execution of Text and ChoiceShow and at
+  // the end of a day.
+  virtual void TakeSnapshot(Engine&) = 0;
   // Starts a movie (the file name after the last '\', from the data folder)
   // at the volume in percent, enlarged with interpolation when quality is 1.
   // False when it cannot start; the script then goes on.
-  std::function<bool(Engine&, const std::string& file, int32_t volume, int32_t quality)> startMovie;
+  virtual bool StartMovie(Engine&, const std::string& file, int32_t volume, int32_t quality) = 0;
 };
 
 class SceneCommands {
  public:
-  explicit SceneCommands(SceneCommandServices services) : services_(std::move(services)) {}
+  explicit SceneCommands(SceneConnections& connections) : connections_(connections) {}
   SceneCommands(const SceneCommands&) = delete;
   SceneCommands& operator=(const SceneCommands&) = delete;
 
   // Replaces the table's entries of the commands this object runs; it must
   // outlive the table's use.
   void Install(CommandTable& table);
-  SceneCommandServices& services() { return services_; }
+  SceneConnections& connections() { return connections_; }
 
   // The helpers other parts of the player call too.
   void ShowBackground(Engine& engine, const char* name);
@@ -171,7 +178,7 @@ class SceneCommands {
   void BuildAlarmPanel(Engine& engine, Scene& scene);
   EffectEnv EffectEnvFor(Engine& engine, bool first);
 
-  SceneCommandServices services_;
+  SceneConnections& connections_;
   PackReader pack_;  // the graphics pack's table, read once
   MoveState move_;
   uint32_t waitStart_ = 0;

@@ -7,7 +7,7 @@
 #include "player/script/scene_commands.h"
 
 StepFlow SceneCommands::Music(Engine& engine, ScriptState& s, const Instruction& ins) {
-  if (SoundRequests* sound = services_.sound ? services_.sound(engine) : nullptr) {
+  if (SoundRequests* sound = connections_.Sound(engine)) {
     sound->RequestMusic(ins.Byte(1) | ins.Byte(2) << 8, SoundSettingsOf(engine.settings));
   }
   s.position = ins.next;
@@ -15,18 +15,18 @@ StepFlow SceneCommands::Music(Engine& engine, ScriptState& s, const Instruction&
 }
 
 StepFlow SceneCommands::StopMusic(Engine& engine, ScriptState& s, const Instruction& ins) {
-  if (SoundRequests* sound = services_.sound ? services_.sound(engine) : nullptr) {
+  if (SoundRequests* sound = connections_.Sound(engine)) {
     sound->RequestMusic(0xFF, SoundSettingsOf(engine.settings));
     sound->musicTrack = -1;
     sound->musicLoop = 0;
   }
-  if (services_.stopWeather) services_.stopWeather(engine);
+  connections_.StopWeather(engine);
   s.position = ins.next;
   return StepFlow::kGoOn;
 }
 
 StepFlow SceneCommands::SoundEffect(Engine& engine, ScriptState& s, const Instruction& ins) {
-  if (SoundRequests* sound = services_.sound ? services_.sound(engine) : nullptr) {
+  if (SoundRequests* sound = connections_.Sound(engine)) {
     sound->RequestEffect(ins.U16(1), ins.U16(3), SoundSettingsOf(engine.settings));
   }
   s.position = ins.next;
@@ -34,7 +34,7 @@ StepFlow SceneCommands::SoundEffect(Engine& engine, ScriptState& s, const Instru
 }
 
 StepFlow SceneCommands::Voice(Engine& engine, ScriptState& s, const Instruction& ins) {
-  if (services_.requestVoice) services_.requestVoice(engine, ins.String(1));
+  connections_.RequestVoice(engine, ins.String(1));
   s.position = ins.next;
   return StepFlow::kGoOn;
 }
@@ -45,9 +45,7 @@ StepFlow SceneCommands::Movie(Engine& engine, ScriptState& s, const Instruction&
   const std::string file = slash != nullptr ? slash + 1 : name;
   s.position = ins.next;
   // A movie that cannot start leaves the script to go on next frame.
-  if (services_.startMovie) {
-    services_.startMovie(engine, file, engine.settings.movVol * engine.settings.masterVol / 100,
-                         engine.settings.vgaQuality);
-  }
+  connections_.StartMovie(engine, file, engine.settings.movVol * engine.settings.masterVol / 100,
+                          engine.settings.vgaQuality);
   return StepFlow::kEndStep;
 }

@@ -15,7 +15,7 @@ constexpr int32_t kScriptTypeSpeed = 100;
 
 bool SceneCommands::ShowWindowFirst(Engine& engine, ScriptState& s, const Instruction& ins) {
   if (ins.repeat != 0 || s.windowShown) return false;
-  if (services_.showMessageWindow) services_.showMessageWindow(engine);
+  connections_.ShowMessageWindow(engine);
   s.windowShown = 1;
   return true;
 }
@@ -47,7 +47,7 @@ StepFlow SceneCommands::Text(Engine& engine, ScriptState& s, const Instruction& 
     }
   }
   if (ins.repeat == 0) {
-    if (services_.takeSnapshot) services_.takeSnapshot(engine);
+    connections_.TakeSnapshot(engine);
     std::string text = DecodeShifted(ins.String(1));
     for (char& c : text) {
       if (c == '\n') c = '/';

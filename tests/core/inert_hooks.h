@@ -41,6 +41,7 @@ template <class Base>
 class NoMovieOrSound : public Base {
  public:
   using Base::Base;
+  bool PlayMovie(Engine&, const std::string&, int32_t, int32_t) override { return false; }
   bool MoviePlaying(Engine&) override { return false; }
   void StopMovie(Engine&) override {}
   void MovieStep(Engine&) override {}

@@ -25,6 +25,7 @@
 #include "script/script_harness.h"
 #include "tests/core/test_support.h"
 #include "core/inert_hooks.h"
+#include "persist/save_connections_probe.h"
 
 namespace {
 
@@ -60,13 +61,14 @@ struct SaveHarness {
   ScriptHookLog scripts;
   ScriptState& s = *engine.script;
   SaveGames& saves = *engine.saves;
+  SaveConnectionsProbe v;
 
   explicit SaveHarness(const PlatformOptions& options) : platform(options) {
     engine.paths.saveFolder = folder;
     SetScriptHooks(engine, std::make_unique<RecordingScriptHooks>(&scripts));
     InstallScriptEngine(engine);
     engine.persistence().ReadSystemData(engine);
-    SaveServices& v = saves.services();
+    saves.Connect(v);
     v.voiceName = [](Engine&) { return std::string("v\\a0042"); };
     v.speakerName = [](Engine&) { return std::string("Aki"); };
     v.weather = [](Engine&, int32_t* kind, int32_t* strength) {

@@ -12,6 +12,7 @@
 #include "player/persist/save_game.h"
 #include "tests/core/test_support.h"
 #include "tests/script/scene_fixture.h"
+#include "persist/save_connections_probe.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct SaveSceneHarness : SceneHarness {
   SoundRequests sound{manager};
   TempFolder temp;
   std::string folder = temp.path();
+  SaveConnectionsProbe v;
 
   SaveSceneHarness()
       : SceneHarness(MakeTestPicturePack("save-scene", {{"bg\\wide", 1600, 600, 0}})) {
@@ -30,9 +32,9 @@ struct SaveSceneHarness : SceneHarness {
     // Nothing is played: the requests only keep their records.
     engine.settings.pcm = 0;
     engine.settings.sePlay = 0;
-    commands.services().sound = [this](Engine&) { return &sound; };
-    commands.services().takeSnapshot = [](Engine& e) { e.saves->TakeSnapshot(e); };
-    SaveServices& v = engine.saves->services();
+    sv.sound = [this](Engine&) { return &sound; };
+    sv.takeSnapshot = [](Engine& e) { e.saves->TakeSnapshot(e); };
+    engine.saves->Connect(v);
     v.scene = [this](Engine&) { return &commands; };
     v.sound = [this](Engine&) { return &sound; };
   }

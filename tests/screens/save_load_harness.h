@@ -19,7 +19,6 @@
 #include "player/core/engine.h"
 #include "player/game/entry.h"
 #include "player/persist/save_game.h"
-#include "player/game/save_game_player.h"
 #include "player/script/interpreter.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/game/script_player.h"

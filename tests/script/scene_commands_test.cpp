@@ -235,7 +235,7 @@ TEST(Seams, SnapshotsAtTextChoiceAndMovieThatCannotStart) {
   SceneHarness h(Pack());
   bool movieAsked = false;
   std::string movieFile;
-  h.commands.services().startMovie = [&](Engine&, const std::string& file, int32_t, int32_t) {
+  h.sv.startMovie = [&](Engine&, const std::string& file, int32_t, int32_t) {
     movieAsked = true;
     movieFile = file;
     return false;

@@ -17,6 +17,7 @@
 #include "player/scene/scene.h"
 #include "player/script/scene_commands.h"
 #include "tests/script/script_harness.h"
+#include "script/scene_connections_probe.h"
 
 struct TestPicture {
   std::string name;  // as a script names it, e.g. "chara\\a"
@@ -56,14 +57,14 @@ inline std::string MakeTestPicturePack(const std::string& tag,
 
 struct SceneHarness : ScriptHarness {
   Scene scene;
-  SceneCommands commands{SceneCommandServices{}};
+  SceneConnectionsProbe sv;
+  SceneCommands commands{sv};
   int snapshots = 0;
   int hides = 0;
   std::vector<std::string> voices;
 
   explicit SceneHarness(const std::string& pack) {
     engine.paths.imagePack = pack;
-    SceneCommandServices& sv = commands.services();
     sv.scene = [this](Engine&) { return &scene; };
     sv.takeSnapshot = [this](Engine&) { ++snapshots; };
     sv.hideMessageWindow = [this](Engine&) { ++hides; };
