@@ -65,20 +65,7 @@ ScriptPlayer::ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& sce
       scene_(scene),
       soundManager_(sound),
       commands_(*this),
-      weather_(WeatherCommandServices{
-          [this](Engine&) { return &scene_; },
-          [this](Engine& e) {
-            if (requests_) {
-              requests_->RequestMusic(0xFF, SoundSettingsOf(e.settings));
-              requests_->musicTrack = -1;
-              requests_->musicLoop = 0;
-            }
-          },
-          [this](Engine& e) { commands_.ClearScene(e); },
-          [](Engine& e) {
-            if (e.messageWindow) ::HideMessageWindow(*e.messageWindow);
-            e.script->windowShown = 0;
-          }}) {
+      weather_(*this) {
   if (sound != nullptr) {
     requests_ = std::make_unique<SoundRequests>(*sound);
     requests_->SetDataFolder(engine.paths.dataFolder);
@@ -96,6 +83,21 @@ void ScriptPlayer::RequestVoice(Engine& engine, const char* name) {
 }
 
 void ScriptPlayer::StopWeather(Engine& engine) { weather_.Release(engine); }
+
+void ScriptPlayer::StopMusic(Engine& engine) {
+  if (requests_) {
+    requests_->RequestMusic(0xFF, SoundSettingsOf(engine.settings));
+    requests_->musicTrack = -1;
+    requests_->musicLoop = 0;
+  }
+}
+
+void ScriptPlayer::ClearScene(Engine& engine) { commands_.ClearScene(engine); }
+
+void ScriptPlayer::HideScriptWindow(Engine& engine) {
+  if (engine.messageWindow) ::HideMessageWindow(*engine.messageWindow);
+  engine.script->windowShown = 0;
+}
 
 void ScriptPlayer::ShowMessageWindow(Engine& engine) {
   if (engine.messageWindow) ::ShowMessageWindow(*engine.messageWindow);

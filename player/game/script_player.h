@@ -19,7 +19,7 @@ class SoundManager;
 struct MessageWindow;
 struct Scene;
 
-class ScriptPlayer : public SceneConnections {
+class ScriptPlayer : public SceneConnections, public WeatherConnections {
  public:
   // sound may be null (no sound output); window is the running game's.
   ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& scene, SoundManager* sound);
@@ -53,6 +53,10 @@ class ScriptPlayer : public SceneConnections {
   void TakeSnapshot(Engine& engine) override;
   bool StartMovie(Engine& engine, const std::string& file, int32_t volume,
                   int32_t quality) override;
+  // What the weather and the ending roll reach (SceneOf above serves both).
+  void StopMusic(Engine& engine) override;
+  void ClearScene(Engine& engine) override;
+  void HideScriptWindow(Engine& engine) override;
 
   SceneCommands& commands() { return commands_; }
   WeatherCommands& weather() { return weather_; }

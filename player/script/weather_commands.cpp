@@ -7,7 +7,7 @@
 
 WeatherEnv WeatherCommands::MakeWeatherEnv(Engine& engine) {
   WeatherEnv env;
-  env.scene = services_.scene ? services_.scene(engine) : nullptr;
+  env.scene = connections_.SceneOf(engine);
   env.pack = &pack_;
   env.packPath = engine.paths.imagePack;
   env.errorFlags = &engine.errorFlags;
@@ -20,7 +20,7 @@ WeatherEnv WeatherCommands::MakeWeatherEnv(Engine& engine) {
 
 EndingRollEnv WeatherCommands::MakeRollEnv(Engine& engine) {
   EndingRollEnv env;
-  env.scene = services_.scene ? services_.scene(engine) : nullptr;
+  env.scene = connections_.SceneOf(engine);
   env.pack = &pack_;
   env.packPath = engine.paths.imagePack;
   env.errorFlags = &engine.errorFlags;
@@ -33,14 +33,14 @@ EndingRollEnv WeatherCommands::MakeRollEnv(Engine& engine) {
     engine.input.counts[kCountRight] = 0;
   };
   env.clearScene = [this, &engine] {
-    if (services_.clearScene) services_.clearScene(engine);
+    connections_.ClearScene(engine);
   };
   env.stopMusic = [this, &engine] {
-    if (services_.stopMusic) services_.stopMusic(engine);
+    connections_.StopMusic(engine);
   };
   env.messageWindowShown = engine.script->windowShown != 0;
   env.hideMessageWindow = [this, &engine] {
-    if (services_.hideMessageWindow) services_.hideMessageWindow(engine);
+    connections_.HideScriptWindow(engine);
   };
   return env;
 }
@@ -86,7 +86,7 @@ void WeatherCommands::SetEnabled(Engine& engine, bool on) {
 }
 
 void WeatherCommands::Release(Engine& engine) {
-  Scene* scene = services_.scene ? services_.scene(engine) : nullptr;
+  Scene* scene = connections_.SceneOf(engine);
   if (scene != nullptr) {
     StopWeather(weather, *scene);
     if (roll.started) RemoveEndingPages(*scene);

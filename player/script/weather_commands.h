@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "common/pack_reader.h"
 #include "player/script/ending_roll.h"
@@ -16,20 +15,26 @@
 class Engine;
 struct Scene;
 
-struct WeatherCommandServices {
+// What the weather and the ending roll reach beyond their own state. The
+// game room's script player answers every one.
+class WeatherConnections {
+ public:
+  virtual ~WeatherConnections() = default;
+
   // The scene the particles and the roll's pages are drawn in.
-  std::function<Scene*(Engine&)> scene;
+  virtual Scene* SceneOf(Engine&) = 0;
   // The roll cut short: stop the music channel, track -1, loop flag 0.
-  std::function<void(Engine&)> stopMusic;
+  virtual void StopMusic(Engine&) = 0;
   // The roll's start: remove the figures and the background.
-  std::function<void(Engine&)> clearScene;
-  // The roll's start hides a shown message window.
-  std::function<void(Engine&)> hideMessageWindow;
+  virtual void ClearScene(Engine&) = 0;
+  // The roll's start hides a shown message window, and the script records
+  // it hidden.
+  virtual void HideScriptWindow(Engine&) = 0;
 };
 
 class WeatherCommands {
  public:
-  explicit WeatherCommands(WeatherCommandServices services) : services_(std::move(services)) {}
+  explicit WeatherCommands(WeatherConnections& connections) : connections_(connections) {}
   WeatherCommands(const WeatherCommands&) = delete;
   WeatherCommands& operator=(const WeatherCommands&) = delete;
 
@@ -58,6 +63,6 @@ class WeatherCommands {
   EndingRollState roll;
 
  private:
-  WeatherCommandServices services_;
+  WeatherConnections& connections_;
   PackReader pack_;  // the graphics pack's table, read once
 };

@@ -19,6 +19,7 @@
 #include "player/script/weather_commands.h"
 #include "tests/script/script_harness.h"
 #include "tests/scene/frame_png.h"
+#include "weather/weather_connections_probe.h"
 
 namespace {
 
@@ -281,8 +282,12 @@ TEST(EndingRollCommand, HoldsTheScriptUntilTheRollEnds) {
   ScriptHarness h;
   ComposedScene cs;
   int stops = 0, clears = 0, hides = 0;
-  WeatherCommands commands({[&cs](Engine&) { return &cs.scene; }, [&](Engine&) { ++stops; },
-                            [&](Engine&) { ++clears; }, [&](Engine&) { ++hides; }});
+  WeatherConnectionsProbe probe;
+  probe.scene = [&cs](Engine&) { return &cs.scene; };
+  probe.stopMusic = [&](Engine&) { ++stops; };
+  probe.clearScene = [&](Engine&) { ++clears; };
+  probe.hideScriptWindow = [&](Engine&) { ++hides; };
+  WeatherCommands commands(probe);
   commands.Install(h.s.commands);
   h.engine.paths.imagePack = RollPack();
   h.Add("end_aki",

@@ -21,6 +21,7 @@
 #include "player/scene/scene.h"
 #include "player/script/weather_commands.h"
 #include "tests/script/script_harness.h"
+#include "weather/weather_connections_probe.h"
 
 namespace {
 
@@ -453,7 +454,9 @@ TEST(Weather, FramesShowDriftingParticlesOverTheScene) {
 TEST(WeatherCommands, TheScriptsWeatherStartsMovesAndStops) {
   ScriptHarness h;
   Scene scene;
-  WeatherCommands commands({[&scene](Engine&) { return &scene; }, {}, {}, {}});
+  WeatherConnectionsProbe probe;
+  probe.scene = [&scene](Engine&) { return &scene; };
+  WeatherCommands commands(probe);
   commands.Install(h.s.commands);
   h.engine.paths.imagePack = SheetPack();
   h.Add("w", "Weather 11 4\nPageWait\nWeather 8 0\nPageWait\nWeather 3 0\n"
