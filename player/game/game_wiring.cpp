@@ -1,6 +1,5 @@
 #include "player/game/game_wiring.h"
 
-#include "player/audio/sound_requests.h"
 #include "player/core/engine.h"
 #include "player/game/player_audio.h"
 #include "player/game/player_hooks.h"
@@ -37,13 +36,6 @@ void GameWiring::Wire(Engine& engine, RunningGame& game) {
   script_ = std::make_unique<ScriptPlayer>(engine, game.messageWindow, hooks_->scene(),
                                            engine.sound);
   script_->Install();
-  ScriptPlayer* player = script_.get();
-  room_.Install(engine, hooks_->scene(), *player,
+  room_.Install(engine, hooks_->scene(), *script_,
                 [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });
-  hooks_->movieSound = [player](Engine&, bool on) {
-    if (SoundRequests* r = player->sound()) {
-      r->moviePlaying = on;
-      if (on) r->musicTrack = -1;  // the movie's sound took the music's slot
-    }
-  };
 }

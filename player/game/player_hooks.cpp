@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "player/core/engine.h"
+#include "player/audio/sound_requests.h"
 #include "player/persist/save_game.h"
+#include "player/ui/game_actions.h"
 
 namespace {
 constexpr const char* kMovieCaption = "Movie error";
@@ -51,7 +53,7 @@ bool PlayerHooks::PlayMovie(Engine& engine, const std::string& name, int32_t vol
     }
     return false;
   }
-  if (movie_->hasSound() && movieSound) movieSound(engine, true);
+  if (movie_->hasSound()) MovieSound(engine, true);
   return true;
 }
 
@@ -59,7 +61,14 @@ void PlayerHooks::StopMovie(Engine& engine) {
   if (!movie_) return;
   const bool sound = movie_->hasSound();
   movie_.reset();
-  if (sound && movieSound) movieSound(engine, false);
+  if (sound) MovieSound(engine, false);
+}
+
+void PlayerHooks::MovieSound(Engine& engine, bool on) {
+  if (SoundRequests* r = actions_.Sound(engine)) {
+    r->moviePlaying = on;
+    if (on) r->musicTrack = -1;
+  }
 }
 
 void PlayerHooks::MovieStep(Engine& engine) {

@@ -2,7 +2,6 @@
 // the subsystem that owns it.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,7 +13,7 @@
 class PlayerHooks : public MenuEngineHooks {
  public:
   PlayerHooks(PlayerAudio& audio, GameActions& actions)
-      : MenuEngineHooks(actions), audio_(audio) {}
+      : MenuEngineHooks(actions), audio_(audio), actions_(actions) {}
 
   void PauseSound(Engine&) override { audio_.Pause(); }
   void ResumeSound(Engine&) override { audio_.Resume(); }
@@ -36,10 +35,13 @@ class PlayerHooks : public MenuEngineHooks {
   void StopMovie(Engine& engine) override;
   void MovieStep(Engine& engine) override;
   const MoviePlayer* movie() const { return movie_.get(); }
-  // Told when a movie's sound takes slot 0 and when it leaves it.
-  std::function<void(Engine&, bool)> movieSound;
 
  private:
+  // A movie's sound takes the music's slot 0 while it plays: the script's
+  // sound records say so, and no track is current.
+  void MovieSound(Engine& engine, bool on);
+
   PlayerAudio& audio_;
+  GameActions& actions_;
   std::unique_ptr<MoviePlayer> movie_;
 };
