@@ -112,14 +112,7 @@ void GameRoom::RequestMusic(Engine& engine, int32_t track) {
   if (SoundRequests* r = player_->sound()) r->RequestMusic(track, SoundSettingsOf(engine.settings));
 }
 
-void GameRoom::StopMusic(Engine& engine) {
-  // A request of 0xFF stops the channel, and no track is recorded for a save.
-  if (SoundRequests* r = player_->sound()) {
-    r->RequestMusic(0xFF, SoundSettingsOf(engine.settings));
-    r->musicTrack = -1;
-    r->musicLoop = 0;
-  }
-}
+void GameRoom::StopMusic(Engine& engine) { player_->StopMusic(engine); }
 
 bool GameRoom::MusicCurrent(Engine&) {
   return player_->sound() != nullptr && player_->sound()->musicTrack >= 0;
@@ -131,7 +124,7 @@ bool GameRoom::EffectCurrent(Engine&) {
 
 SoundRequests* GameRoom::Sound(Engine&) { return player_->sound(); }
 
-void GameRoom::ClearScene(Engine& engine) { player_->commands().ClearScene(engine); }
+void GameRoom::ClearScene(Engine& engine) { player_->ClearScene(engine); }
 
 void GameRoom::ReleaseOverlay(Engine&) {
   FreeLayer(*scene_, kSlotFigureOverlay + 1, true);
@@ -139,10 +132,7 @@ void GameRoom::ReleaseOverlay(Engine&) {
   player_->commands().overlay.source[0] = 0;
 }
 
-void GameRoom::HideMessageWindow(Engine& engine) {
-  if (engine.messageWindow) ::HideMessageWindow(*engine.messageWindow);
-  engine.script->windowShown = 0;
-}
+void GameRoom::HideMessageWindow(Engine& engine) { player_->HideScriptWindow(engine); }
 
 void GameRoom::StepWeather(Engine& engine) { player_->weather().EndOfStep(engine); }
 

@@ -65,7 +65,7 @@ void PlayerHooks::StopMovie(Engine& engine) {
 }
 
 void PlayerHooks::MovieSound(Engine& engine, bool on) {
-  if (SoundRequests* r = actions_.Sound(engine)) {
+  if (SoundRequests* r = actions().Sound(engine)) {
     r->moviePlaying = on;
     if (on) r->musicTrack = -1;
   }

@@ -13,7 +13,7 @@
 class PlayerHooks : public MenuEngineHooks {
  public:
   PlayerHooks(PlayerAudio& audio, GameActions& actions)
-      : MenuEngineHooks(actions), audio_(audio), actions_(actions) {}
+      : MenuEngineHooks(actions), audio_(audio) {}
 
   void PauseSound(Engine&) override { audio_.Pause(); }
   void ResumeSound(Engine&) override { audio_.Resume(); }
@@ -42,6 +42,5 @@ class PlayerHooks : public MenuEngineHooks {
   void MovieSound(Engine& engine, bool on);
 
   PlayerAudio& audio_;
-  GameActions& actions_;
   std::unique_ptr<MoviePlayer> movie_;
 };

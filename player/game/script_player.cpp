@@ -85,6 +85,7 @@ void ScriptPlayer::RequestVoice(Engine& engine, const char* name) {
 void ScriptPlayer::StopWeather(Engine& engine) { weather_.Release(engine); }
 
 void ScriptPlayer::StopMusic(Engine& engine) {
+  // A request of 0xFF stops the channel, and no track is recorded for a save.
   if (requests_) {
     requests_->RequestMusic(0xFF, SoundSettingsOf(engine.settings));
     requests_->musicTrack = -1;

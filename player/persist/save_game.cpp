@@ -79,12 +79,12 @@ void SaveGames::TakeSnapshot(Engine& engine) {
   CopyName(m.speaker, c.SpeakerName(engine).c_str());
   std::copy(s.variables.cells.begin(), s.variables.cells.begin() + kSceneVariableCount,
             m.cells.begin());
-  SoundRequests* sound = connections().Sound(engine);
+  SoundRequests* sound = c.Sound(engine);
   m.musicTrack = sound ? sound->musicTrack : -1;
   m.musicLoop = sound ? sound->musicLoop : 0;
   m.effect = sound ? sound->effect : -1;
   m.effectLoop = sound ? sound->effectLoop : 0;
-  SceneCommands* scene = connections().ScriptScene(engine);
+  SceneCommands* scene = c.ScriptScene(engine);
   for (int i = 0; i < kSavedFigureCount; ++i) {
     SavedFigure& f = m.figures[i];
     f = SavedFigure();
@@ -113,7 +113,7 @@ void SaveGames::TakeSnapshot(Engine& engine) {
   m.choice = s.choice;
   m.weatherKind = 0;
   m.weatherStrength = 0;
-  connections().Weather(engine, &m.weatherKind, &m.weatherStrength);
+  c.Weather(engine, &m.weatherKind, &m.weatherStrength);
   m.conditionFlag = s.conditionFlag;
   m.windowShown = s.windowShown;
   m.position = s.position;

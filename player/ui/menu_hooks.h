@@ -28,6 +28,9 @@ class MenuEngineHooks : public SceneEngineHooks {
   // What the status line shows at the next opening (a save that failed).
   const std::string& pendingMessage() const { return message_; }
 
+ protected:
+  GameActions& actions() { return actions_; }
+
  private:
   std::unique_ptr<PopupMenu> menu_;
   GameActions& actions_;
