@@ -32,7 +32,7 @@
 #include "player/core/engine.h"
 #include "player/game/entry.h"
 #include "player/game/player_audio.h"
-#include "player/game/game_wiring.h"
+#include "fuzz/started_game.h"
 #include "player/persist/save_file.h"
 #include "player/persist/save_game.h"
 #include "player/persist/system_data_file.h"
@@ -108,9 +108,7 @@ void Play(Run& run) {
   std::string error;
   if (!platform.LoadInputScript(&error)) Fail("the input script was refused: " + error);
   PlayerAudio audio(platform, nullptr, "");
-  EntryServices services;
-  GameWiring game(audio);
-  game.Fill(services, [&](Engine& engine, ScriptPlayer& player) {
+  StartedGame game(audio, [&](Engine& engine, ScriptPlayer& player) {
     // Every frame step of script mode is measured; a scene that stops
     // comes back to the title.
     const ModeHandler step = engine.ModeHandlerOf(kModeScript);
@@ -129,7 +127,7 @@ void Play(Run& run) {
       engine.CloseWindow();
     }
   });
-  RunPlayer(platform, services);
+  RunPlayer(platform, game);
   audio.Close();
   platform.Finish();
 }

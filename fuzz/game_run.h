@@ -19,12 +19,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/core/engine.h"
 #include "player/game/entry.h"
 #include "player/game/player_audio.h"
-#include "player/game/game_wiring.h"
+#include "fuzz/started_game.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/game/script_player.h"
 #include "tests/converted_sample_game.h"
@@ -116,11 +117,8 @@ class GameRun {
     }
     PlayerAudio audio(platform, nullptr, "");
     Outcome outcome;
-    EntryServices services;
-    services.failed = [&outcome] { outcome.failed = true; };
     int64_t scriptFrames = 0;
-    GameWiring game(audio);
-    game.Fill(services, [&](Engine& engine, ScriptPlayer& player) {
+    StartedGame game(audio, [&](Engine& engine, ScriptPlayer& player) {
       if (frame) {
         const ModeHandler step = engine.ModeHandlerOf(kModeScript);
         engine.SetModeHandler(kModeScript, [&, step](Engine& e) {
@@ -131,7 +129,8 @@ class GameRun {
       }
       if (start) start(engine, player);
     });
-    RunPlayer(platform, services);
+    RunPlayer(platform, game);
+    outcome.failed = game.failed();
     audio.Close();
     platform.Finish();
     outcome.messageBoxes = platform.MessageBoxes();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/program_version.h"
@@ -40,6 +41,31 @@ int Fail(const std::string& message) {
   std::fprintf(stderr, "velvin: %s\n%s", message.c_str(), CommandLineUsage());
   return 2;
 }
+
+// The program's game: once ready, it starts the scene --scene asked for.
+class ProgramGame final : public GameWiring {
+ public:
+  ProgramGame(PlayerAudio& audio, std::string scene, std::string label)
+      : GameWiring(audio), scene_(std::move(scene)), label_(std::move(label)) {}
+
+  bool sceneRefused() const { return sceneRefused_; }
+
+ protected:
+  void Ready(Engine& engine, ScriptPlayer& script) override {
+    if (scene_.empty()) return;
+    std::string why;
+    if (!script.StartScene(scene_, label_, &why)) {
+      std::fprintf(stderr, "velvin: --scene: %s\n", why.c_str());
+      sceneRefused_ = true;
+      engine.CloseWindow();
+    }
+  }
+
+ private:
+  std::string scene_;
+  std::string label_;
+  bool sceneRefused_ = false;
+};
 
 }  // namespace
 
@@ -88,24 +114,11 @@ int main(int argc, char** argv) {
                     line.audioOutPath);
   if (!audio.ok()) return Fail("cannot create the recording " + line.audioOutPath);
 
-  EntryServices services;
-  services.tickClock = kTickClock;
   // A start that could not play, or a run ended by a fault, ends with 1.
-  bool failed = false;
-  services.failed = [&failed] { failed = true; };
-  GameWiring game(audio);
-  game.Fill(services, [&](Engine& engine, ScriptPlayer& script) {
-    if (line.sceneName.empty()) return;
-    std::string why;
-    if (!script.StartScene(line.sceneName, line.sceneLabel, &why)) {
-      std::fprintf(stderr, "velvin: --scene: %s\n", why.c_str());
-      failed = true;
-      engine.CloseWindow();
-    }
-  });
-  const int32_t code = RunPlayer(*platform, services);
+  ProgramGame game(audio, line.sceneName, line.sceneLabel);
+  const int32_t code = RunPlayer(*platform, game, kTickClock);
   audio.Close();
   // A screenshot asked for and not written is a failed run.
-  if (!platform->Finish()) failed = true;
-  return failed ? 1 : code;
+  const bool shown = platform->Finish();
+  return game.failed() || game.sceneRefused() || !shown ? 1 : code;
 }

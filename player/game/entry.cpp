@@ -31,8 +31,8 @@ bool FindConfiguredData(Engine& engine, std::string* where, std::string* fault) 
   return fault->empty();
 }
 
-int32_t RunPlayer(Platform& platform, const EntryServices& services) {
-  auto engine = std::make_unique<Engine>(platform, services.makeHooks(), services.makePersistence());
+int32_t RunPlayer(Platform& platform, PlayerEntry& entry, bool tickClock) {
+  auto engine = std::make_unique<Engine>(platform, entry.MakeHooks(), entry.MakePersistence());
   // The game goes before the engine, whose hooks hold the scene its message
   // window draws into.
   auto game = std::make_unique<RunningGame>(*engine);
@@ -45,18 +45,16 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
     return 0;
   }
 
-  if (!services.tickClock) platform.BeginTimerPeriod();
-  if (services.plugins.load) services.plugins.load(platform, engine->moduleDirectory);
+  if (!tickClock) platform.BeginTimerPeriod();
+  entry.LoadPlugins(platform, engine->moduleDirectory);
 
   // Everything from here on is undone in the same order however the run ends.
-  auto failed = [&] {
-    if (services.failed) services.failed();
-  };
+  auto failed = [&] { entry.Failed(); };
   auto finish = [&](int32_t code) {
-    if (!services.tickClock) platform.EndTimerPeriod();
+    if (!tickClock) platform.EndTimerPeriod();
     game.reset();
     engine.reset();
-    if (services.plugins.unload) services.plugins.unload();
+    entry.UnloadPlugins();
     return code;
   };
 
@@ -84,7 +82,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
   // Engine initialisation.
   engine->frameTimer.Start(platform.Milliseconds(), 16);
   std::string dataFolder, fault;
-  const bool found = services.findData(*engine, &dataFolder, &fault);
+  const bool found = entry.FindData(*engine, &dataFolder, &fault);
   bool started = true;
   if (!found) {
     if (fault.empty()) fault = kDataFolderMissing + dataFolder;
@@ -110,7 +108,7 @@ int32_t RunPlayer(Platform& platform, const EntryServices& services) {
     engine->mode = kModeTitle;
     engine->subState = 0;
     InstallScriptEngine(*engine);
-    if (services.prepare) services.prepare(*engine, *game);
+    entry.Prepare(*engine, *game);
     code = engine->RunMessageLoop();
     // A picture that could not be read ended the run; its message has named it.
     if (engine->errorFlags != 0) failed();

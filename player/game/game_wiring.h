@@ -1,10 +1,11 @@
 // The player's parts wired into one running game: the frame loop's hooks over
 // the sound, the script player with its command set, the game's screens and
 // the movie player. The program and the harnesses that run the whole game
-// (the fuzz targets) wire it here, so that they run the same game.
+// (the fuzz targets) start it here, so that they run the same game; each
+// says what happens once the game is ready (the program starts the scene it
+// was asked for).
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "player/game/entry.h"
@@ -16,25 +17,35 @@ class PlayerHooks;
 class RunningGame;
 class ScriptPlayer;
 
-class GameWiring {
+class GameWiring : public PlayerEntry {
  public:
   explicit GameWiring(PlayerAudio& audio) : audio_(audio) {}
   GameWiring(const GameWiring&) = delete;
   GameWiring& operator=(const GameWiring&) = delete;
-  ~GameWiring();
+  ~GameWiring() override;
 
-  // Fills the services that build and wire the game: the hooks and the
-  // persistence, the decoder plug-ins (loaded from the program's folder, and
-  // unloaded after the sound is closed) and the preparation, which wires the
-  // game and then calls ready with the running engine and its script player.
-  void Fill(EntryServices& services,
-            std::function<void(Engine&, ScriptPlayer&)> ready = nullptr);
+  // Whether the start failed or a fault ended the run.
+  bool failed() const { return failed_; }
+
+  std::unique_ptr<EngineHooks> MakeHooks() override;
+  std::unique_ptr<PersistenceHooks> MakePersistence() override;
+  // The plug-ins come from the program's folder; they are unloaded after the
+  // sound is closed.
+  void LoadPlugins(Platform& platform, const std::string& programFolder) override;
+  void UnloadPlugins() override;
+  bool FindData(Engine& engine, std::string* where, std::string* fault) override;
+  // Wires the game, then calls Ready.
+  void Prepare(Engine& engine, RunningGame& game) override;
+  void Failed() override { failed_ = true; }
+
+ protected:
+  // The game is wired and the engine runs its first frame next.
+  virtual void Ready(Engine& engine, ScriptPlayer& script) = 0;
 
  private:
-  void Wire(Engine& engine, RunningGame& game);
-
   PlayerAudio& audio_;
   GameRoom room_;
   PlayerHooks* hooks_ = nullptr;  // owned by the engine
   std::unique_ptr<ScriptPlayer> script_;
+  bool failed_ = false;
 };

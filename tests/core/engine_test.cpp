@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/test_entry.h"
 #include "player/game/entry.h"
 #include "player/platform/key_codes.h"
 #include "player/platform/termination_signal.h"
@@ -47,18 +48,17 @@ struct PlayerRun {
 
   PlayerRun(ProbePlatform& platform, std::function<void(Engine&)> prepare, bool tickClock = false,
             bool dataPresent = true) {
-    EntryServices services;
-    services.tickClock = tickClock;
-    services.makeHooks = [this] { return std::make_unique<CountingHooks>(&log); };
-    services.makePersistence = [this] { return std::make_unique<CountingPersistence>(&log); };
-    services.findData = [dataPresent](Engine&, std::string* where, std::string*) {
+    TestEntry entry;
+    entry.hooks = [this] { return std::make_unique<CountingHooks>(&log); };
+    entry.persistence = [this] { return std::make_unique<CountingPersistence>(&log); };
+    entry.findData = [dataPresent](Engine&, std::string* where, std::string*) {
       *where = "data/";
       return dataPresent;
     };
     if (prepare) {
-      services.prepare = [prepare = std::move(prepare)](Engine& e, RunningGame&) { prepare(e); };
+      entry.prepare = [prepare = std::move(prepare)](Engine& e, RunningGame&) { prepare(e); };
     }
-    code = RunPlayer(platform, services);
+    code = RunPlayer(platform, entry, tickClock);
     messages = platform.MessageBoxes();
   }
 };
@@ -287,13 +287,10 @@ TEST(Entry, KeyNamesComeFromTheConfiguration) {
       << "[KEY_CONFIG]\r\nKEY_A=1B\r\nKEY_C=UP\r\nKEY_B=Z\r\nKEY_D=\r\n"
       << "KEY_E=0123456789012345678901234567890123\r\n";
   ProbePlatform platform(Options(home, 1));
-  EntryServices services;
-  services.makeHooks = [] { return std::make_unique<InertHooks>(); };
-  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
-  services.findData = [](Engine&, std::string*, std::string*) { return true; };
+  TestEntry entry;
   KeyMap seen;
-  services.prepare = [&](Engine& engine, RunningGame&) { seen = engine.keyMap; };
-  ASSERT_EQ(RunPlayer(platform, services), 0);
+  entry.prepare = [&](Engine& engine, RunningGame&) { seen = engine.keyMap; };
+  ASSERT_EQ(RunPlayer(platform, entry), 0);
   EXPECT_EQ(seen.codes[kKeyA], 0x1B);
   EXPECT_EQ(seen.codes[kKeyC], kKeyCodeUp);
   EXPECT_EQ(seen.codes[kKeyB], kKeyCodeButtonB);  // one character: the default stays

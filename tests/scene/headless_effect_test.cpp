@@ -14,6 +14,7 @@
 
 #include "frame_png.h"
 #include "player/core/engine.h"
+#include "core/test_entry.h"
 #include "player/game/entry.h"
 #include "player/core/input.h"
 #include "player/imaging/pixel_ops.h"
@@ -51,14 +52,9 @@ void RunEffectFrames(bool portrait, int64_t frames, const std::function<void(Sce
   std::string error;
   EXPECT_TRUE(platform.LoadInputScript(&error)) << error;
 
-  EntryServices services;
-  services.makeHooks = [] { return std::make_unique<SceneOnlyHooks>(); };
-  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
-  services.findData = [](Engine&, std::string* where, std::string*) {
-    *where = "data/";
-    return true;
-  };
-  services.prepare = [&](Engine& engine, RunningGame&) {
+  TestEntry entry;
+  entry.hooks = [] { return std::make_unique<SceneOnlyHooks>(); };
+  entry.prepare = [&](Engine& engine, RunningGame&) {
     auto state = std::make_shared<std::pair<int, uint32_t>>(0, 0);  // frame, last time
     engine.SetModeHandler(kModeTitle, [&, state](Engine& e) {
       Scene& scene = static_cast<SceneEngineHooks&>(e.hooks()).scene();
@@ -75,7 +71,7 @@ void RunEffectFrames(bool portrait, int64_t frames, const std::function<void(Sce
       ++frame;
     });
   };
-  EXPECT_EQ(RunPlayer(platform, services), 0);
+  EXPECT_EQ(RunPlayer(platform, entry), 0);
 }
 
 // A crossfade from red to blue started at frame 3; returns, per frame time,
@@ -131,14 +127,9 @@ TEST(HeadlessEffects, ShakeShiftsThePresentedPicture) {
   std::string error;
   ASSERT_TRUE(platform.LoadInputScript(&error)) << error;
   std::vector<std::vector<uint16_t>> pictures;
-  EntryServices services;
-  services.makeHooks = [] { return std::make_unique<SceneOnlyHooks>(); };
-  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
-  services.findData = [](Engine&, std::string* where, std::string*) {
-    *where = "data/";
-    return true;
-  };
-  services.prepare = [&](Engine& engine, RunningGame&) {
+  TestEntry entry;
+  entry.hooks = [] { return std::make_unique<SceneOnlyHooks>(); };
+  entry.prepare = [&](Engine& engine, RunningGame&) {
     auto frame = std::make_shared<int>(0);
     engine.SetModeHandler(kModeTitle, [&, frame](Engine& e) {
       Scene& scene = static_cast<SceneEngineHooks&>(e.hooks()).scene();
@@ -157,7 +148,7 @@ TEST(HeadlessEffects, ShakeShiftsThePresentedPicture) {
       ++*frame;
     });
   };
-  ASSERT_EQ(RunPlayer(platform, services), 0);
+  ASSERT_EQ(RunPlayer(platform, entry), 0);
   ASSERT_GE(pictures.size(), 4u);
   // Frame 2 started the shake (offset +12): frame 3 sees the picture moved
   // right, the red strip now reaching x = 80 + 12.

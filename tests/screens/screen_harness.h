@@ -18,6 +18,7 @@
 #include "../scene/frame_png.h"
 #include "../weather/picture_pack.h"
 #include "player/core/engine.h"
+#include "core/test_entry.h"
 #include "player/game/entry.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
@@ -196,14 +197,13 @@ inline int32_t RunScreens(const ScreensRun& run,
   if (!error.empty()) return -1;
 
   MarkingHooks* hooks = nullptr;
-  EntryServices services;
-  services.makeHooks = [&hooks] {
+  TestEntry entry;
+  entry.hooks = [&hooks] {
     auto made = std::make_unique<MarkingHooks>();
     hooks = made.get();
     return made;
   };
-  services.makePersistence = [] { return std::make_unique<FilePersistence>(); };
-  services.findData = [&run, &home](Engine& engine, std::string* where, std::string*) {
+  entry.findData = [&run, &home](Engine& engine, std::string* where, std::string*) {
     engine.paths.imagePack = engine.paths.scriptPack = run.pack;
     engine.paths.dataFolder = std::filesystem::path(run.pack).parent_path().string() + "/";
     engine.paths.saveFolder = home + "/save/";
@@ -213,7 +213,7 @@ inline int32_t RunScreens(const ScreensRun& run,
   std::unique_ptr<ScriptPlayer> player;
   WatchedRoom room;
   int64_t frame = 0;
-  services.prepare = [&](Engine& engine, RunningGame& game) {
+  entry.prepare = [&](Engine& engine, RunningGame& game) {
     if (run.shown) {
       platform.frameShown = [&run, &platform, &engine] {
         run.shown(engine, platform.UprightPicture());
@@ -235,7 +235,7 @@ inline int32_t RunScreens(const ScreensRun& run,
       });
     }
   };
-  const int32_t code = RunPlayer(platform, services);
+  const int32_t code = RunPlayer(platform, entry);
   if (run.messages != nullptr) *run.messages = platform.MessageBoxes();
   return code;
 }
