@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/test_engine.h"
 #include "common/sjis_convert.h"
 #include "player/imaging/screen_units.h"
 #include "player/platform/freetype_font_engine.h"
@@ -300,14 +301,11 @@ class PlainSheet : public SilentWindowServices {
   }
 };
 
-struct WindowPage {
-  HeadlessPlatform platform{PlatformOptions{}};
-  ::Engine engine{platform, std::make_unique<SceneOnlyHooks>(), std::make_unique<FilePersistence>()};
-  RunningGame game{engine};
+struct WindowPage : TestEngine {
   std::vector<uint16_t> back = std::vector<uint16_t>(640 * 480, 0x2945);
   MessageWindow* w = nullptr;
 
-  WindowPage() {
+  WindowPage() : TestEngine(EngineParts{.hooks = std::make_unique<SceneOnlyHooks>()}) {
     engine.settings.antialiasLevel = 3;
     engine.settings.messageSadow = 1;
     Scene& scene = static_cast<SceneEngineHooks&>(engine.hooks()).scene();

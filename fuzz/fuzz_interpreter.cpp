@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/core/test_engine.h"
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/script/interpreter.h"
@@ -21,7 +22,7 @@ constexpr int kFrames = 16;
 
 class QuietPlatform : public HeadlessPlatform {
  public:
-  QuietPlatform() : HeadlessPlatform(PlatformOptions{}) {}
+  explicit QuietPlatform(const PlatformOptions& options) : HeadlessPlatform(options) {}
   void MessageBox(const char*, const char*) override { ++boxes; }
   int boxes = 0;
 };
@@ -48,9 +49,9 @@ class InputHooks : public InertScriptHooks {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  QuietPlatform platform;
-  Engine engine(platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>());
-  RunningGame game{engine};
+  TestEngineOn<QuietPlatform> t;
+  QuietPlatform& platform = t.platform;
+  Engine& engine = t.engine;
   SetScriptHooks(engine, std::make_unique<InputHooks>(data, size));
   InstallScriptEngine(engine);
   ScriptState& s = *engine.script;

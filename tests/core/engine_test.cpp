@@ -1,3 +1,4 @@
+#include "tests/core/test_engine.h"
 #include "player/core/engine.h"
 
 #include <gtest/gtest.h>
@@ -151,8 +152,8 @@ TEST(Engine, DeactivationPausesAndReactivationRedrawsEverything) {
 TEST(Engine, DeactivationStopsAPlayingMovie) {
   HookLog log;
   log.moviePlaying = true;
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform, std::make_unique<CountingHooks>(&log), std::make_unique<FilePersistence>());
+  TestEngine t(EngineParts{.hooks = std::make_unique<CountingHooks>(&log)});
+  Engine& engine = t.engine;
   engine.Deactivate();
   EXPECT_EQ(engine.active, 0);
   EXPECT_EQ(log.movieStops, 1);
@@ -180,8 +181,9 @@ class FloodPlatform : public HeadlessPlatform {
 TEST(Engine, MessagesOnEveryPassNeverStarveTheFrameStep) {
   for (bool flood : {false, true}) {
     SCOPED_TRACE(flood ? "a message on every pass" : "an empty queue");
-    FloodPlatform platform(PlatformOptions{}, flood);
-    Engine engine(platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>());
+    TestEngineOn<FloodPlatform> t(EngineParts{}, PlatformOptions{}, flood);
+    FloodPlatform& platform = t.platform;
+    Engine& engine = t.engine;
       engine.frameTimer.Start(platform.Milliseconds());
     while (platform.Milliseconds() < 1600) engine.RunLoopPass();
     // 1.6 s of 16 ms periods: a tick in (nearly) every one of them.
@@ -192,8 +194,8 @@ TEST(Engine, MessagesOnEveryPassNeverStarveTheFrameStep) {
 
 TEST(Engine, OpenMenuAndPlayingMovieTakeTheFrame) {
   HookLog log;
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform, std::make_unique<CountingHooks>(&log), std::make_unique<FilePersistence>());
+  TestEngine t(EngineParts{.hooks = std::make_unique<CountingHooks>(&log)});
+  Engine& engine = t.engine;
   int modeCalls = 0;
   engine.SetModeHandler(kModeTitle, [&](Engine&) { ++modeCalls; });
 
@@ -218,8 +220,8 @@ TEST(Engine, OpenMenuAndPlayingMovieTakeTheFrame) {
 // overflow and is cut to the screen.
 TEST(Engine, RedrawRequestsOfAnySizeAreCutToTheScreen) {
   HookLog log;
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform, std::make_unique<CountingHooks>(&log), std::make_unique<FilePersistence>());
+  TestEngine t(EngineParts{.hooks = std::make_unique<CountingHooks>(&log)});
+  Engine& engine = t.engine;
   const struct {
     int32_t x, y, w, h;
     std::vector<int32_t> rect;  // left, top, right, bottom; none when nothing is left

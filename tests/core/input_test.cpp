@@ -1,3 +1,4 @@
+#include "tests/core/test_engine.h"
 #include "player/core/input.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@ namespace {
 class InputTest : public ::testing::Test {
  protected:
   InputTest()
-      : platform_(PlatformOptions{}), engine_(platform_, std::make_unique<CountingHooks>(&log_),
-                std::make_unique<CountingPersistence>(&log_)) {
+      : made_(EngineParts{std::make_unique<CountingHooks>(&log_),
+                          std::make_unique<CountingPersistence>(&log_)}) {
     log_.menuOpensOnRequest = false;
   }
   void Press(uint16_t code) { OnKey(engine_, code, 1); }
@@ -23,8 +24,8 @@ class InputTest : public ::testing::Test {
   const int32_t* counts() const { return engine_.input.counts; }
 
   HookLog log_;
-  HeadlessPlatform platform_;
-  Engine engine_;
+  TestEngine made_;
+  Engine& engine_ = made_.engine;
 };
 
 TEST_F(InputTest, ParseKeyNameReadsNamesAndTwoHexDigits) {

@@ -1,3 +1,4 @@
+#include "tests/core/test_engine.h"
 #include "player/persist/configuration.h"
 
 #include <gtest/gtest.h>
@@ -114,12 +115,12 @@ class Configuration : public ::testing::Test {
                  const std::function<void(Engine&)>& between = nullptr) {
       PlatformOptions options;
       options.home = home;
-      FontPlatform platform(options);
       device.accept44100 = accept44100;
       DecoderPlugins plugins;
       SoundManager sound(plugins, &device, [] { return 0u; });
-      Engine engine(platform, std::make_unique<MarkHooks>(&marks), std::make_unique<FilePersistence>());
-      RunningGame game{engine};
+      TestEngineOn<FontPlatform> t(EngineParts{.hooks = std::make_unique<MarkHooks>(&marks)},
+                                   options);
+      Engine& engine = t.engine;
       engine.sound = &sound;
       LoadSettings(engine);
       if (between) between(engine);

@@ -2,6 +2,7 @@
 // state and the services, the save file and the system data written
 // together, a load that restores the snapshot and refuses a bad file before
 // releasing anything, and the quick-save rotation.
+#include "tests/core/test_engine.h"
 #include "player/persist/save_game.h"
 
 #include <fcntl.h>
@@ -50,20 +51,22 @@ class StatusHooks : public InertHooks {
   Log* log_;
 };
 
-struct SaveHarness {
-  SaveHarness() : SaveHarness(PlatformOptions{}) {}
+// The folder and the log go before the engine, whose hooks write to the log.
+struct SaveFolderAndLog {
   TempFolder temp;
   std::string folder = temp.path();
-  HeadlessPlatform platform{PlatformOptions{}};
   Log log;
-  Engine engine{platform, std::make_unique<StatusHooks>(&log), std::make_unique<FilePersistence>()};
-  RunningGame game{engine};
+};
+
+struct SaveHarness : SaveFolderAndLog, TestEngine {
+  SaveHarness() : SaveHarness(PlatformOptions{}) {}
   ScriptHookLog scripts;
   ScriptState& s = *engine.script;
   SaveGames& saves = *engine.saves;
   SaveConnectionsProbe v;
 
-  explicit SaveHarness(const PlatformOptions& options) : platform(options) {
+  explicit SaveHarness(const PlatformOptions& options)
+      : TestEngine(EngineParts{.hooks = std::make_unique<StatusHooks>(&log)}, options) {
     engine.paths.saveFolder = folder;
     SetScriptHooks(engine, std::make_unique<RecordingScriptHooks>(&scripts));
     InstallScriptEngine(engine);

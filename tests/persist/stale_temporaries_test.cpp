@@ -1,5 +1,6 @@
 // What a write killed half-way leaves in the save folder is cleared when the
 // player first uses the folder, and nothing else there is touched.
+#include "tests/core/test_engine.h"
 #include "player/persist/stale_temporaries.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,8 @@ TEST(StaleTemporaries, FirstUseOfTheSaveFolderRemovesOnlyOldTemporariesOfItsOwnF
   fs::last_write_time(folder / "save002.dat.tmp-folder", longAgo);
   fs::create_symlink(folder / "notes.txt.tmp-abcdef", folder / "save003.dat.tmp-linked");
 
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
-  RunningGame game{engine};
+  TestEngine t(EngineParts{});
+  Engine& engine = t.engine;
   engine.paths.saveFolder = temp.path();
   engine.persistence().ReadSystemData(engine);
 

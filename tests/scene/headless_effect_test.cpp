@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/test_engine.h"
 #include "frame_png.h"
 #include "player/core/engine.h"
 #include "core/test_entry.h"
@@ -312,9 +313,8 @@ TEST(HeadlessEffects, EffectFramesMatchHandCheckedRenders) {
 }
 
 TEST(HeadlessEffects, EffectEnvironmentFromTheEngine) {
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine(platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>());
-  RunningGame game{engine};
+  TestEngine t;
+  Engine& engine = t.engine;
   engine.frameTime = 1234;
   struct Case {
     const char* name;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/test_engine.h"
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
 #include "player/script/interpreter.h"
@@ -59,10 +60,7 @@ class RecordingScriptHooks : public ScriptHooks {
   ScriptHookLog* log_;
 };
 
-struct ScriptHarness {
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
-  RunningGame game{engine};
+struct ScriptHarness : TestEngine {
   ScriptHookLog log;
   ScriptState& s = *engine.script;
 

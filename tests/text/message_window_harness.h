@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include "tests/core/test_engine.h"
 #include "player/core/engine.h"
 #include "player/core/input.h"
 #include "player/imaging/screen_units.h"
@@ -86,16 +87,14 @@ inline std::string Sjis(const std::string& utf8) {
   return out;
 }
 
-struct WindowHarness {
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<SceneOnlyHooks>(), std::make_unique<FilePersistence>()};
-  RunningGame game{engine};
+struct WindowHarness : TestEngine {
   ServiceLog log;
   uint32_t errors = 0;
   MessageWindow* w = nullptr;
   uint32_t now = 1000;
 
-  explicit WindowHarness(std::function<void(Scene&)> sheet = nullptr) {
+  explicit WindowHarness(std::function<void(Scene&)> sheet = nullptr)
+      : TestEngine(EngineParts{.hooks = std::make_unique<SceneOnlyHooks>()}) {
     if (!sheet) sheet = [this](Scene& s) { FillPlainSheet(s, errors); };
     w = &game.messageWindow.Build(scene(),
                             std::make_unique<RecordingServices>(&log, std::move(sheet)));

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/core/test_engine.h"
 #include "menu_harness.h"
 #include "player/core/input.h"
 #include "player/platform/input_script.h"
@@ -95,11 +96,12 @@ TEST(DesktopHabits, HeldCtrlSkipsUntilReleased) {
   TempHome home;
   PlatformOptions options = OptionsFor(home.path());
   options.inputScriptText = "0 press CTRL\n3 release CTRL\n";
-  HeadlessPlatform platform(options);
+  TestEngine t(EngineParts{}, options);
+  HeadlessPlatform& platform = t.platform;
+  Engine& engine = t.engine;
   std::string error;
   ASSERT_TRUE(platform.LoadInputScript(&error));
   ASSERT_TRUE(platform.OpenDisplay());
-  Engine engine(platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>());
   RunningGame game{engine};
   std::vector<bool> skipping;
   for (int frame = 0; frame < 5; ++frame) {

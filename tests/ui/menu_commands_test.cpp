@@ -1,3 +1,4 @@
+#include "tests/core/test_engine.h"
 #include "player/ui/menu_commands.h"
 
 #include <gtest/gtest.h>
@@ -285,11 +286,11 @@ TEST(MenuCommands, SaveAndLoadReachTheirSlotsAndAFailedSaveIsShown) {
 // shows on the status line.
 TEST(MenuCommands, AFailedSaveShowsOnTheNextOpeningsStatusLine) {
   TempHome home;
-  HeadlessPlatform platform{OptionsFor(home.path())};
   auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
-  Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
-  RunningGame game{engine};
+  TestEngine t(EngineParts{.hooks = std::move(owned)}, OptionsFor(home.path()));
+  HeadlessPlatform& platform = t.platform;
+  Engine& engine = t.engine;
   engine.paths.saveFolder = home.saveFolder();
   FrameBufferInfo info;
   platform.OpenDisplay();
@@ -370,11 +371,11 @@ namespace {
 // opening; without one the opening reads no save file.
 TEST(MenuCommands, SavesMadeElsewhereShowAtTheNextOpening) {
   TempHome home;
-  HeadlessPlatform platform{OptionsFor(home.path())};
   auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
-  Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
-  RunningGame game{engine};
+  TestEngine t(EngineParts{.hooks = std::move(owned)}, OptionsFor(home.path()));
+  HeadlessPlatform& platform = t.platform;
+  Engine& engine = t.engine;
   engine.paths.saveFolder = home.saveFolder();
   platform.OpenDisplay();
   FrameBufferInfo info;
@@ -407,11 +408,11 @@ TEST(MenuCommands, QuitAndPauseStopARunningMovie) {
   for (int32_t id : {kQuit, kPause}) {
     SCOPED_TRACE(id);
     TempHome home;
-    HeadlessPlatform platform{OptionsFor(home.path())};
     auto owned = std::make_unique<MovieHooks>();
     MovieHooks* hooks = owned.get();
-    Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
-    RunningGame game{engine};
+    TestEngine t(EngineParts{.hooks = std::move(owned)}, OptionsFor(home.path()));
+    HeadlessPlatform& platform = t.platform;
+    Engine& engine = t.engine;
     PopupMenu menu(platform.Fonts());
     BuildMenuTree(menu, *engine.fontList, BuiltInGameData());
     MenuActions actions;
@@ -431,11 +432,10 @@ TEST(MenuCommands, TicksFollowTheConfigurationFile) {
   std::ofstream(home.path() + "velvin.cfg")
       << "[MUSIC_CONFIG]\r\nMASTER_VOL=40\r\nPCM=0\r\n[MESSAGE_CONFIG]\r\nWINDOW_TRANS=3\r\n"
          "MESSAGE_SPEED=12\r\n[SYSTEM_CONFIG]\r\nKET_CUR_MODE=2\r\nCHAR_VOICE_USE_02=0\r\n";
-  HeadlessPlatform platform{OptionsFor(home.path())};
   auto owned = std::make_unique<MenuOnlyHooks>();
   MenuEngineHooks* hooks = owned.get();
-  Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
-  RunningGame game{engine};
+  TestEngine t(EngineParts{.hooks = std::move(owned)}, OptionsFor(home.path()));
+  Engine& engine = t.engine;
   engine.paths.saveFolder = home.saveFolder();
   engine.paths.configFile = home.path() + "velvin.cfg";
   ProfileDiscard();

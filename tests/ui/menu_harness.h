@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/test_engine.h"
 #include "common/host_path.h"
 #include "player/core/engine.h"
 #include "player/platform/headless/headless_platform.h"
@@ -62,17 +63,17 @@ inline MenuStatusInfo FixedStatus() {
   return s;
 }
 
-struct MenuHarness {
+struct MenuHome {
   TempHome home;
-  HeadlessPlatform platform{OptionsFor(home.path())};
-  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
-  RunningGame game{engine};
+};
+
+struct MenuHarness : MenuHome, TestEngine {
   std::unique_ptr<PopupMenu> menu;
   DisplayProperties display;
   MenuActions actions;
   std::vector<std::string> statusMessages;
 
-  MenuHarness() {
+  MenuHarness() : TestEngine(EngineParts{}, OptionsFor(home.path())) {
     engine.paths.saveFolder = home.saveFolder();
     FrameBufferInfo info;
     platform.OpenDisplay();

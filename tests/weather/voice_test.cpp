@@ -2,6 +2,7 @@
 // VOICE_PLAY, the per-character switches, skipping, "SE\" voices) and the
 // requests on a sound manager over a hand-played device with a voice pack
 // and an effects folder, with the cut modes at a page advance.
+#include "tests/core/test_engine.h"
 #include "player/audio/voice.h"
 
 #include <gtest/gtest.h>
@@ -123,9 +124,8 @@ TEST(Voice, DecisionTable) {
 // Skipping is skip mode (in the settings or the key state) or the skip key
 // (left) held this frame; the sources are the engine's data paths.
 TEST(Voice, ConditionsAndSourcesFromTheEngine) {
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
-  RunningGame game{engine};
+  TestEngine t(EngineParts{});
+  Engine& engine = t.engine;
   struct Case {
     int32_t settingsSkip, inputSkip, leftCount;
     bool skipping;
@@ -300,9 +300,8 @@ TEST_F(VoiceRequests, CutModesAtThePageAdvance) {
 // voices off and leaves the window's current voice; an unforced request
 // becomes it.
 TEST_F(VoiceRequests, TheMessageWindowsRequestsGoThroughTheVoiceRules) {
-  HeadlessPlatform platform{PlatformOptions{}};
-  Engine engine{platform, std::make_unique<InertHooks>(), std::make_unique<FilePersistence>()};
-  RunningGame game{engine};
+  TestEngine t(EngineParts{});
+  Engine& engine = t.engine;
   SetDataPaths(engine.paths, folder_, "grpack_v.mlz");
   Scene scene;
   MessageWindow window(engine, scene, nullptr);
