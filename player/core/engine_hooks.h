@@ -55,6 +55,10 @@ class EngineHooks {
   // (a screen that cannot save now says no and the press stays counted).
   virtual bool QuickSave(Engine&) = 0;
   virtual bool QuickLoad(Engine&) = 0;
+  // Page Up (step -1) and Page Down (step 1): the page before the one shown,
+  // or the next of the pages rolled back over. False when Page Down finds no
+  // such page while a scene is read: the press then does what a tap does.
+  virtual bool TurnPage(Engine&, int32_t step) = 0;
   // A message for the reader (a save that failed); the popup menu's status
   // line shows it once that exists. It is always printed to standard error.
   virtual void ShowStatus(Engine&, const char* text) = 0;

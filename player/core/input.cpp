@@ -2,6 +2,7 @@
 
 #include "player/core/engine.h"
 #include "player/imaging/screen_units.h"
+#include "player/platform/key_codes.h"
 
 const char* const kKeyConfigSection = "KEY_CONFIG";
 const char* const kKeyConfigNames[kLogicalKeyCount] = {
@@ -181,6 +182,12 @@ void OnKey(Engine& engine, int32_t code, int32_t pressed) {
     return;
   }
   if (code == 0) return;  // D and E without a code must not catch stray events
+  if (code == kKeyCodePageUp || code == kKeyCodePageDown) {
+    const int32_t step = code == kKeyCodePageUp ? -1 : 1;
+    // At the newest page, Page Down reads on like the confirm key.
+    if (!engine.hooks().TurnPage(engine, step) && step > 0) ++s.counts[kCountC];
+    return;
+  }
   for (int32_t k = 0; k < kLogicalKeyCount; ++k) {
     if (map.codes[k] == code) PressKey(engine, static_cast<LogicalKey>(k));
   }

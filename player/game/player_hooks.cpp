@@ -26,6 +26,14 @@ bool PlayerHooks::QuickLoad(Engine& engine) {
   return engine.saves->QuickLoad(engine);
 }
 
+bool PlayerHooks::TurnPage(Engine& engine, int32_t step) {
+  if (engine.mode != kModeScript || MenuOpen(engine) || MoviePlaying(engine) ||
+      !engine.saves->CanSave(engine)) {
+    return true;
+  }
+  return engine.saves->TurnPage(engine, step);
+}
+
 bool PlayerHooks::PlayMovie(Engine& engine, const std::string& name, int32_t volume,
                             int32_t quality) {
   StopMovie(engine);

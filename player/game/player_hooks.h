@@ -24,6 +24,9 @@ class PlayerHooks : public MenuEngineHooks {
   // scene runs and has taken its snapshot; a quick load whenever one exists.
   bool QuickSave(Engine& engine) override;
   bool QuickLoad(Engine& engine) override;
+  // Pages turn while a scene is read (script mode, no menu over it); over
+  // the map, the alarm, the mini-game and the screens the keys do nothing.
+  bool TurnPage(Engine& engine, int32_t step) override;
 
   // The one movie at a time: started by the script's Movie command, stepped
   // by the frame loop, stopped by a tap or the confirm key, the pause and

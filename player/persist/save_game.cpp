@@ -53,6 +53,7 @@ std::string InGameDate(const GameData& data, const char* script) {
 
 void SaveGames::Clear() {
   image_ = SaveImage();
+  history_.Clear();
   // A thumbnail taken over the last game's screen is not this game's.
   prepared_.clear();
 }
@@ -121,6 +122,19 @@ void SaveGames::TakeSnapshot(Engine& engine) {
   m.dayPhase = s.dayPhase;
   m.messageNumber = s.messageNumber;
   m.clickMark = s.clickMarkShown;
+  history_.Record(m);
+}
+
+bool SaveGames::TurnPage(Engine& engine, int32_t step) {
+  // The history hands out its own page, which the restore's snapshot of the
+  // same page then writes over: restore from a copy.
+  const SaveImage* kept = step < 0 ? history_.Back() : history_.Forward();
+  if (kept == nullptr) return false;
+  const SaveImage page = *kept;
+  if (!Restore(engine, page)) return false;
+  // The reader has read this page: its text comes whole, not typed again.
+  engine.script->showPageWhole = true;
+  return true;
 }
 
 std::vector<uint8_t> SaveGames::Thumbnail(Engine& engine) const {
@@ -276,7 +290,13 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
                                 "load another save", path, why));
     return false;
   }
-  image_ = loaded;
+  // Pages before the load belong to another reading.
+  history_.Clear();
+  return Restore(engine, loaded);
+}
+
+bool SaveGames::Restore(Engine& engine, const SaveImage& page) {
+  image_ = page;
   const SaveImage& m = image_;
   ScriptState& s = *engine.script;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "player/persist/page_history.h"
 #include "player/persist/save_file.h"
 
 class Engine;
@@ -78,6 +79,13 @@ class SaveGames {
   // Loads the newest quick save; false when there is none.
   bool QuickLoad(Engine& engine);
 
+  // Rolling back (step -1) to the page before the one shown, or forward
+  // (step 1) again through the pages rolled back over: the page is restored
+  // as a load of its snapshot restores it, and its text is shown whole.
+  // False when there is no page that way. The system data is not touched.
+  bool TurnPage(Engine& engine, int32_t step);
+  const PageHistory& history() const { return history_; }
+
   // A thumbnail of the back buffer as it is now, used by the next save.
   void PrepareThumbnail(Engine& engine);
   void DropThumbnail() { prepared_.clear(); }
@@ -92,6 +100,9 @@ class SaveGames {
   // Why the saved scene cannot be restored over the game's data; empty when
   // it can.
   std::string RestoreFault(Engine& engine, const SaveImage& image);
+  // Releases the running scene and brings the saved one back; false when its
+  // script cannot be read (the scene then stops, named).
+  bool Restore(Engine& engine, const SaveImage& page);
   void Report(Engine& engine, const std::string& text);
 
   SaveConnections& connections() const;
@@ -99,6 +110,7 @@ class SaveGames {
   SaveConnections* connections_ = nullptr;
   SaveImage image_;
   std::vector<uint8_t> prepared_;
+  PageHistory history_;
 };
 
 // The heading a save shows for the script, from the game's scene table.

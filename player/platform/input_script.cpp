@@ -18,7 +18,8 @@ constexpr NamedKey kScriptKeys[] = {
     {"RIGHT", kKeyCodeRight}, {"A", kKeyCodeButtonA},         {"B", kKeyCodeButtonB},
     {"C", kKeyCodeButtonC},   {"START", kKeyCodeButtonStart}, {"ENTER", kRoleOfEnter},
     {"SPACE", kRoleOfSpace},  {"ESCAPE", kRoleOfEscape},      {"BACKSPACE", kRoleOfBackspace},
-    {"TAB", kRoleOfTab},      {"HOME", kRoleOfHome},
+    {"TAB", kRoleOfTab},      {"HOME", kRoleOfHome},          {"PAGEUP", kKeyCodePageUp},
+    {"PAGEDOWN", kKeyCodePageDown},
 };
 
 // The desktop's own inputs, named as a reader knows them.

@@ -13,6 +13,9 @@ enum PlatformKeyCode : uint16_t {
   kKeyCodeEnter = 0x0D,
   kKeyCodeEscape = 0x1B,
   kKeyCodeSpace = 0x20,
+  // Page Up and Page Down turn the pages already read: back and forward.
+  kKeyCodePageUp = 0x21,
+  kKeyCodePageDown = 0x22,
   kKeyCodeLeft = 0x25,
   kKeyCodeUp = 0x26,
   kKeyCodeRight = 0x27,

@@ -133,6 +133,9 @@ struct ScriptState {
   // or a loaded save restored it. Until then there is no current message to
   // mark as read (not number 0, nor the number the previous script ended on).
   bool messageNumbered = false;
+  // The next page's text is laid out whole, not typed: a page the reader
+  // rolled back to has been read.
+  bool showPageWhole = false;
   int16_t dayPhase = 0;
   int32_t windowShown = 0;
   int32_t clickMarkShown = 0;

@@ -57,8 +57,10 @@ StepFlow SceneCommands::Text(Engine& engine, ScriptState& s, const Instruction& 
       w->lastText = s.choice.lastText;
       w->lastSpeaker = w->speakerName;
       StartPageText(*w, text.c_str());
+      w->wholePage = s.showPageWhole;
       w->autoClock = engine.frameTime;
     }
+    s.showPageWhole = false;
   }
   if (w == nullptr || TypeText(*w, kScriptTypeSpeed)) s.position = ins.next;
   return StepFlow::kEndStep;

@@ -233,7 +233,7 @@ int32_t TypeText(MessageWindow& w, int32_t speed) {
       if (in.counts[kCountRight] == 1) in.counts[kCountRight] = 2;
     }
     uint32_t delay = 0;
-    if (!w.instant && !SkipModeOn(e) && in.counts[kCountLeft] == 0) {
+    if (!w.instant && !w.wholePage && !SkipModeOn(e) && in.counts[kCountLeft] == 0) {
       delay = static_cast<uint32_t>(
           std::max(0, w.speedFactor * (MessageSpeedInUse(e.settings) * speed / 10)));
     }

@@ -99,6 +99,9 @@ struct MessageWindow : ComposeOverlay {
   uint32_t nextCharTime = 0;
   int32_t speedFactor = 1;
   bool instant = false;
+  // This page is laid out at once (a page rolled back to); the next page
+  // types again.
+  bool wholePage = false;
   uint32_t textColour = kTextWhite;
   bool textShown = false;
   bool hiddenByReader = false;

@@ -51,6 +51,7 @@ class NoMovieOrSound : public Base {
   void PumpSound(Engine&) override {}
   bool QuickSave(Engine&) override { return false; }
   bool QuickLoad(Engine&) override { return false; }
+  bool TurnPage(Engine&, int32_t) override { return true; }
   bool InitialiseSubsystems(Engine&) override { return true; }
 };
 

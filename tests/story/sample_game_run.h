@@ -63,14 +63,21 @@ inline void MakeHome(const fs::path& home) {
   }
 }
 
-// FNV-1a over the decoded RGB pixels of a PNG; 0 when it cannot be read.
-inline uint64_t PixelChecksum(const std::string& path) {
+// The decoded RGB pixels of a PNG, row by row; empty when it cannot be read.
+inline std::vector<uint8_t> RgbPixels(const std::string& path) {
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return 0;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
   img.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) return 0;
+  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) return {};
+  return pixels;
+}
+
+// FNV-1a over the decoded RGB pixels of a PNG; 0 when it cannot be read.
+inline uint64_t PixelChecksum(const std::string& path) {
+  const std::vector<uint8_t> pixels = RgbPixels(path);
+  if (pixels.empty()) return 0;
   uint64_t h = 1469598103934665603ull;
   for (uint8_t b : pixels) h = (h ^ b) * 1099511628211ull;
   return h;

@@ -36,7 +36,8 @@ constexpr KeyAlias kKeyAliases[] = {
     {SDLK_ESCAPE, kRoleOfEscape},     {SDLK_BACKSPACE, kRoleOfBackspace},
     {SDLK_x, kKeyCodeButtonA},        {SDLK_TAB, kRoleOfTab},
     {SDLK_m, kKeyCodeButtonB},        {SDLK_HOME, kRoleOfHome},
-    {SDLK_s, kKeyCodeButtonStart},
+    {SDLK_s, kKeyCodeButtonStart},    {SDLK_PAGEUP, kKeyCodePageUp},
+    {SDLK_PAGEDOWN, kKeyCodePageDown},
 };
 
 // SDL starts the desktop's message bus (for input methods and the screen
@@ -156,6 +157,10 @@ uint16_t KeyCodeForControllerButton(uint8_t button) {
       return kKeyCodeButtonB;
     case SDL_CONTROLLER_BUTTON_START:
       return kKeyCodeButtonStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return kKeyCodePageUp;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return kKeyCodePageDown;
     default:
       return 0;
   }
