@@ -59,6 +59,7 @@ StepFlow SceneCommands::Text(Engine& engine, ScriptState& s, const Instruction& 
       StartPageText(*w, text.c_str());
       w->autoClock = engine.frameTime;
     }
+    connections_.PageStarted(engine, w != nullptr ? w->lastSpeaker : std::string(), text);
   }
   if (w == nullptr || TypeText(*w, kScriptTypeSpeed)) s.position = ins.next;
   return StepFlow::kEndStep;
