@@ -1,7 +1,8 @@
 // The pages as text for a reader's tools, through the real player over the
 // sample story: --text-out gets each page's line as it starts (speaker in
 // brackets, no line-break marks, no ruby) and each choice's options, in the
-// order the reader meets them; in a real window on the X display, COPY_PAGES
+// order the reader meets them; in a real window on an X server of the
+// test's own (no other test's window takes the focus from it), COPY_PAGES
 // puts each new page on the clipboard and Ctrl+C the page the reader was on
 // when Ctrl went down, read back by an X client of the test's own while the
 // player still runs.
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "own_x_server.h"
 #include "sample_game_run.h"
 
 // Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
@@ -147,7 +149,7 @@ bool WaitFor(const std::function<bool()>& done) {
 // clipboard asked of whoever holds it, as a paste would.
 class XClient {
  public:
-  XClient() : display_(XOpenDisplay(nullptr)) {
+  explicit XClient(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
     if (display_ != nullptr) {
       window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     }
@@ -208,9 +210,11 @@ class XClient {
 // kill in the terminal.
 class WindowedPlayer {
  public:
-  WindowedPlayer(const fs::path& home, const fs::path& pages, const std::string& extra) {
+  WindowedPlayer(const std::string& display, const fs::path& home, const fs::path& pages,
+                 const std::string& extra) {
     pid_ = fork();
     if (pid_ == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
       const std::string command = "SDL_AUDIODRIVER=dummy exec " + kBin + "/velvin --scale 1 --home " +
                                   home.string() + " --scene s01_start --text-out " +
                                   pages.string() + " " + extra + " >/dev/null 2>/dev/null";
@@ -236,8 +240,9 @@ class WindowedPlayer {
 };
 
 TEST_F(TextOut, TheClipboardTakesEachNewPageOrTheOneCtrlCCopies) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  XClient x;
+  OwnXServer server(1280, 1024, false);
+  if (!server.ok()) GTEST_SKIP() << server.why();
+  XClient x(server.name());
   if (!x.ok()) GTEST_SKIP() << "the X server has no test extension";
   const fs::path home = dir_ / "home";
   MakeHome(home);
@@ -250,7 +255,7 @@ TEST_F(TextOut, TheClipboardTakesEachNewPageOrTheOneCtrlCCopies) {
   {
     SCOPED_TRACE("COPY_PAGES=1: every page as it starts");
     std::ofstream(home / "velvin.cfg") << "[VELVIN]\r\nCOPY_PAGES=1\r\n";
-    WindowedPlayer player(home, pages, "--input " + input.string());
+    WindowedPlayer player(server.name(), home, pages, "--input " + input.string());
     ASSERT_TRUE(WaitFor([&] { return pagesRead(3) || !player.Running(); }));
     ASSERT_TRUE(player.Running());
     EXPECT_EQ(x.Clipboard(), kFirstLines[2]);
@@ -266,7 +271,7 @@ TEST_F(TextOut, TheClipboardTakesEachNewPageOrTheOneCtrlCCopies) {
   {
     SCOPED_TRACE("Ctrl+C: the page the reader was on when Ctrl went down");
     std::ofstream(home / "velvin.cfg", std::ios::trunc) << "";
-    WindowedPlayer player(home, pages, "");
+    WindowedPlayer player(server.name(), home, pages, "");
     ASSERT_TRUE(WaitFor([&] { return pagesRead(1) || !player.Running(); }));
     ASSERT_TRUE(player.Running());
     EXPECT_EQ(x.Clipboard(), "") << "nothing is copied without the setting";
