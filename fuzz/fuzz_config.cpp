@@ -184,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayerAudio audio(platform, nullptr, "");
     // The room is not installed: no screen or menu command runs here.
     GameRoom room;
-    auto owned = std::make_unique<PlayerHooks>(audio, room);
+    PageText pageText{nullptr};
+    auto owned = std::make_unique<PlayerHooks>(audio, room, pageText);
     PlayerHooks& hooks = *owned;
     Engine engine(platform, std::move(owned), std::make_unique<FilePersistence>());
     RunningGame game{engine};

@@ -11,7 +11,7 @@
 class StartedGame final : public GameWiring {
  public:
   StartedGame(PlayerAudio& audio, std::function<void(Engine&, ScriptPlayer&)> ready)
-      : GameWiring(audio), ready_(std::move(ready)) {}
+      : GameWiring(audio, nullptr), ready_(std::move(ready)) {}
 
  protected:
   void Ready(Engine& engine, ScriptPlayer& script) override { ready_(engine, script); }

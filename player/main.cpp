@@ -1,6 +1,9 @@
 // velvin: the player. Built twice from this file: `velvin` takes its clock
 // from the fine monotonic timer, `velvin-tick` from the system tick count.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -37,6 +40,10 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   return true;
 }
 
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "velvin: %s\n%s", message.c_str(), CommandLineUsage());
   return 2;
@@ -45,8 +52,8 @@ int Fail(const std::string& message) {
 // The program's game: once ready, it starts the scene --scene asked for.
 class ProgramGame final : public GameWiring {
  public:
-  ProgramGame(PlayerAudio& audio, std::string scene, std::string label)
-      : GameWiring(audio), scene_(std::move(scene)), label_(std::move(label)) {}
+  ProgramGame(PlayerAudio& audio, std::FILE* textOut, std::string scene, std::string label)
+      : GameWiring(audio, textOut), scene_(std::move(scene)), label_(std::move(label)) {}
 
   bool sceneRefused() const { return sceneRefused_; }
 
@@ -90,6 +97,22 @@ int main(int argc, char** argv) {
       !ReadWholeFile(line.inputScriptPath, &line.platform.inputScriptText)) {
     return Fail("cannot read the input script " + line.inputScriptPath);
   }
+  // The pages' lines are added to the end of the file, so that nothing a
+  // reader keeps there is lost; a named pipe opens here once its reader has.
+  std::FILE* textOut = nullptr;
+  std::unique_ptr<std::FILE, CloseFile> textOutFile;
+  if (line.textOutPath == "-") {
+    textOut = stdout;
+  } else if (!line.textOutPath.empty()) {
+    textOutFile.reset(std::fopen(line.textOutPath.c_str(), "a"));
+    if (!textOutFile) {
+      return Fail("cannot open the text-out file " + line.textOutPath + " (" +
+                  std::strerror(errno) + ")");
+    }
+    textOut = textOutFile.get();
+  }
+  // A reader that leaves the pipe ends the lines, not the game.
+  if (textOut != nullptr) std::signal(SIGPIPE, SIG_IGN);
 
   std::unique_ptr<EmulatedPlatform> platform;
   if (line.platform.headless) {
@@ -115,7 +138,7 @@ int main(int argc, char** argv) {
   if (!audio.ok()) return Fail("cannot create the recording " + line.audioOutPath);
 
   // A start that could not play, or a run ended by a fault, ends with 1.
-  ProgramGame game(audio, line.sceneName, line.sceneLabel);
+  ProgramGame game(audio, textOut, line.sceneName, line.sceneLabel);
   const int32_t code = RunPlayer(*platform, game, kTickClock);
   audio.Close();
   // A screenshot asked for and not written is a failed run.

@@ -33,7 +33,8 @@ std::string WithTrailingSlash(std::string folder) {
 const char* CommandLineUsage() {
   return "usage: velvin [--home DIR] [--fullscreen|--windowed] [--scale N] [--portrait]\n"
          "              [--headless] [--frames N] [--input FILE] [--screenshot FILE[@FRAME]]...\n"
-         "              [--audio-out FILE.wav] [--scene NAME[:LABEL]] [--version]\n";
+         "              [--audio-out FILE.wav] [--scene NAME[:LABEL]] [--text-out FILE]\n"
+         "              [--version]\n";
 }
 
 const char* CommandLineHelp() {
@@ -57,6 +58,10 @@ const char* CommandLineHelp() {
          "                    headless: record the sound played\n"
          "  --scene NAME[:LABEL]\n"
          "                    start a new game in scene NAME (at LABEL) instead of the title\n"
+         "  --text-out FILE   add each page's text to FILE as one line when the page starts,\n"
+         "                    \"【speaker】text\" (ruby and line breaks left out), and each\n"
+         "                    choice as \"> 1. option | 2. option\"; - is standard output,\n"
+         "                    and a named pipe works (every line is flushed)\n"
          "  --version         print the version and end\n"
          "  --help            print this text and end\n";
 }
@@ -122,6 +127,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& d
         *error = "--scene wants NAME or NAME:LABEL, not '" + v + "'";
         return false;
       }
+    } else if (a == "--text-out") {
+      if (!value(&v)) return false;
+      if (v.empty()) {
+        *error = "--text-out needs a file name, or - for standard output";
+        return false;
+      }
+      out->textOutPath = v;
     } else if (a == "--audio-out") {
       if (!value(&v)) return false;
       out->audioOutPath = v;

@@ -1,7 +1,7 @@
 // The player's command line:
 //   velvin [--home DIR] [--fullscreen|--windowed] [--scale N] [--portrait]
 //          [--headless] [--frames N] [--input FILE] [--screenshot FILE[@FRAME]]...
-//          [--audio-out FILE.wav] [--scene NAME[:LABEL]]
+//          [--audio-out FILE.wav] [--scene NAME[:LABEL]] [--text-out FILE|-]
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@ struct CommandLine {
   PlatformOptions platform;
   std::string inputScriptPath;
   std::string audioOutPath;  // headless: every sample played goes to this WAV file
+  // Each page's text as a line, as it starts ("-": standard output).
+  std::string textOutPath;
   // A new game in this script (at this label) instead of the title.
   std::string sceneName;
   std::string sceneLabel;

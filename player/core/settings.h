@@ -61,6 +61,8 @@ struct Settings {
 
   // Read from the file only (edited by hand).
   int32_t deviceVol = 65535;     // DEVICE_VOL: output gain 1..65534, other values leave it
+  int32_t copyPages = 0;         // COPY_PAGES in [VELVIN]: each new page to the clipboard,
+                                 // 1 on, anything else off
 
   // Kept and written back; no screen reads them.
   int32_t cgModeChar = 0;        // CG_MODE_CHAR: 0..6

@@ -10,7 +10,7 @@
 GameWiring::~GameWiring() = default;
 
 std::unique_ptr<EngineHooks> GameWiring::MakeHooks() {
-  auto made = std::make_unique<PlayerHooks>(audio_, room_);
+  auto made = std::make_unique<PlayerHooks>(audio_, room_, pageText_);
   hooks_ = made.get();
   return made;
 }
@@ -36,7 +36,7 @@ bool GameWiring::FindData(Engine& engine, std::string* where, std::string* fault
 
 void GameWiring::Prepare(Engine& engine, RunningGame& game) {
   script_ = std::make_unique<ScriptPlayer>(engine, game.messageWindow, hooks_->scene(),
-                                           engine.sound);
+                                           engine.sound, pageText_);
   script_->Install();
   room_.Install(engine, hooks_->scene(), *script_,
                 [](Engine& e) { return static_cast<PlayerHooks&>(e.hooks()).menu(); });

@@ -6,10 +6,12 @@
 // was asked for).
 #pragma once
 
+#include <cstdio>
 #include <memory>
 
 #include "player/game/entry.h"
 #include "player/game/game_room.h"
+#include "player/game/page_text.h"
 
 class Engine;
 class PlayerAudio;
@@ -19,7 +21,9 @@ class ScriptPlayer;
 
 class GameWiring : public PlayerEntry {
  public:
-  explicit GameWiring(PlayerAudio& audio) : audio_(audio) {}
+  // textOut: where each page's line goes as it starts (--text-out); null
+  // for none.
+  GameWiring(PlayerAudio& audio, std::FILE* textOut) : audio_(audio), pageText_(textOut) {}
   GameWiring(const GameWiring&) = delete;
   GameWiring& operator=(const GameWiring&) = delete;
   ~GameWiring() override;
@@ -44,6 +48,7 @@ class GameWiring : public PlayerEntry {
 
  private:
   PlayerAudio& audio_;
+  PageText pageText_;
   GameRoom room_;
   PlayerHooks* hooks_ = nullptr;  // owned by the engine
   std::unique_ptr<ScriptPlayer> script_;

@@ -17,6 +17,19 @@ bool PlayerHooks::InitialiseSubsystems(Engine& engine) {
   return true;
 }
 
+void PlayerHooks::OnCommand(Engine& engine, int32_t id) {
+  switch (id) {
+    case kCommandMarkPage:
+      pageText_.MarkPage();
+      return;
+    case kCommandCopyPage:
+      pageText_.CopyMarkedPage(engine);
+      return;
+    default:
+      MenuEngineHooks::OnCommand(engine, id);
+  }
+}
+
 bool PlayerHooks::QuickSave(Engine& engine) {
   return engine.mode == kModeScript && engine.saves->CanSave(engine) &&
          engine.saves->QuickSave(engine);

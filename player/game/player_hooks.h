@@ -7,13 +7,18 @@
 
 #include "player/audio/movie_player.h"
 #include "player/core/engine_hooks.h"
+#include "player/game/page_text.h"
 #include "player/game/player_audio.h"
 #include "player/ui/menu_hooks.h"
 
 class PlayerHooks : public MenuEngineHooks {
  public:
-  PlayerHooks(PlayerAudio& audio, GameActions& actions)
-      : MenuEngineHooks(actions), audio_(audio) {}
+  PlayerHooks(PlayerAudio& audio, GameActions& actions, PageText& pageText)
+      : MenuEngineHooks(actions), audio_(audio), pageText_(pageText) {}
+
+  // The desktop's copy keys (Ctrl going down marks the page, C with it
+  // copies the page) before the menu's commands.
+  void OnCommand(Engine& engine, int32_t id) override;
 
   void PauseSound(Engine&) override { audio_.Pause(); }
   void ResumeSound(Engine&) override { audio_.Resume(); }
@@ -45,5 +50,6 @@ class PlayerHooks : public MenuEngineHooks {
   void MovieSound(Engine& engine, bool on);
 
   PlayerAudio& audio_;
+  PageText& pageText_;
   std::unique_ptr<MoviePlayer> movie_;
 };

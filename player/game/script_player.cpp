@@ -5,6 +5,7 @@
 
 #include "player/audio/sound_manager.h"
 #include "player/core/engine.h"
+#include "player/game/page_text.h"
 #include "player/game/window_services.h"
 #include "player/persist/configuration.h"
 #include "player/persist/save_game.h"
@@ -59,11 +60,12 @@ class PlayerScriptHooks : public ScriptHooks {
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& scene,
-                           SoundManager* sound)
+                           SoundManager* sound, PageText& pageText)
     : engine_(engine),
       window_(window),
       scene_(scene),
       soundManager_(sound),
+      pageText_(pageText),
       commands_(*this),
       weather_(*this) {
   if (sound != nullptr) {
@@ -115,11 +117,23 @@ bool ScriptPlayer::StartMovie(Engine& engine, const std::string& file, int32_t v
   return engine.hooks().PlayMovie(engine, file, volume, quality);
 }
 
+void ScriptPlayer::PageStarted(Engine& engine, const std::string& speaker,
+                               const std::string& text) {
+  pageText_.PageStarted(engine, speaker, text);
+}
+
+void ScriptPlayer::ChoiceShown(Engine&, const ChoiceState& choice) {
+  pageText_.ChoiceShown(choice);
+}
+
 MessageWindow& ScriptPlayer::BuildWindow() {
   return window_.Build(scene_, std::make_unique<GameWindowServices>(soundManager_, voicePack_));
 }
 
-void ScriptPlayer::ReleaseWindow() { window_.Release(); }
+void ScriptPlayer::ReleaseWindow() {
+  window_.Release();
+  pageText_.Forget();
+}
 
 void ScriptPlayer::Install() {
   CommandTable& table = engine_.script->commands;

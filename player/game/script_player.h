@@ -15,14 +15,17 @@
 
 class Engine;
 class MessageWindowSlot;
+class PageText;
 class SoundManager;
 struct MessageWindow;
 struct Scene;
 
 class ScriptPlayer : public SceneConnections, public WeatherConnections {
  public:
-  // sound may be null (no sound output); window is the running game's.
-  ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& scene, SoundManager* sound);
+  // sound may be null (no sound output); window is the running game's;
+  // pageText takes each page and choice as it is put up.
+  ScriptPlayer(Engine& engine, MessageWindowSlot& window, Scene& scene, SoundManager* sound,
+               PageText& pageText);
   ScriptPlayer(const ScriptPlayer&) = delete;
   ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
@@ -53,6 +56,8 @@ class ScriptPlayer : public SceneConnections, public WeatherConnections {
   void TakeSnapshot(Engine& engine) override;
   bool StartMovie(Engine& engine, const std::string& file, int32_t volume,
                   int32_t quality) override;
+  void PageStarted(Engine& engine, const std::string& speaker, const std::string& text) override;
+  void ChoiceShown(Engine& engine, const ChoiceState& choice) override;
   // What the weather and the ending roll reach (SceneOf above serves both).
   void StopMusic(Engine& engine) override;
   void ClearScene(Engine& engine) override;
@@ -67,6 +72,7 @@ class ScriptPlayer : public SceneConnections, public WeatherConnections {
   MessageWindowSlot& window_;
   Scene& scene_;
   SoundManager* soundManager_;
+  PageText& pageText_;
   std::unique_ptr<SoundRequests> requests_;
   PackReader voicePack_;
   SceneCommands commands_;

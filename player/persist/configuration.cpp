@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/profile.h"
 #include "common/sjis_string.h"
@@ -21,6 +22,8 @@ constexpr char kMessage[] = "MESSAGE_CONFIG";
 constexpr char kSystem[] = "SYSTEM_CONFIG";
 constexpr char kTransMode[] = "TRANS_MODE";
 constexpr char kFontNameKey[] = "MESSAGE_FONT_NAME";
+// The player's own keys, beside the game's sections.
+constexpr char kVelvin[] = "VELVIN";
 
 // What the loader does with a value outside a key's accepted set.
 enum class Accept {
@@ -156,6 +159,19 @@ void ReadSoundKeys(Settings& s, const char* path) {
   s.deviceVol = ProfileGetInt(kMusic, "DEVICE_VOL", 65535, path);
 }
 
+// The keys of the player's own section, edited by hand and never written:
+// their lines stay in the file as they are.
+void ReadOwnKeys(Settings& s, const char* path) {
+  // Exactly 1 is on: a value half typed ("1x", "yes") is off, not a guess.
+  char copyPages[16] = {};
+  ProfileGetString(kVelvin, "COPY_PAGES", "0", copyPages, sizeof copyPages - 1, path);
+  std::string value = copyPages;
+  const size_t first = value.find_first_not_of(" \t");
+  const size_t last = value.find_last_not_of(" \t");
+  value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+  s.copyPages = value == "1" ? 1 : 0;
+}
+
 void ReadFontName(Settings& s, const char* path) {
   ProfileGetString(kSystem, kFontNameKey, "", s.messageFontName, kFontNameMax, path);
 }
@@ -185,6 +201,7 @@ void ReadSettingsKeys(Settings& settings, const char* path) {
   ReadSoundKeys(settings, path);
   ReadIntKeys(settings, path, [](SettingKey, int32_t) {});
   ReadFontName(settings, path);
+  ReadOwnKeys(settings, path);
 }
 
 void WriteSettingsKeys(const Settings& s, const char* fontName, const char* path) {
@@ -278,6 +295,7 @@ void LoadSettings(Engine& engine) {
   if (face[0] != '\0') SetMessageFace(*engine.messageFont, face);
 
   ApplyKeyNames(engine, path);
+  ReadOwnKeys(s, path);
 }
 
 void SaveSettings(Engine& engine) {

@@ -209,7 +209,19 @@ bool EmulatedPlatform::TranslateDesktopInput(int32_t input, bool down, PlatformE
       *event = PlatformEvent{type, kKeyCodeButtonB, 0, 0};
       return true;
     case kDesktopCtrl:
+      // Ctrl skips at once; the page the reader was on when it went down is
+      // marked first, so that C pressed with it copies that page and not
+      // the one the skip has moved on to.
+      if (down) {
+        habitEvents_.push_back(PlatformEvent{type, kKeyCodeLeft, 0, 0});
+        *event = PlatformEvent{PlatformEventType::kCommand, kCommandMarkPage, 0, 0};
+        return true;
+      }
       *event = PlatformEvent{type, kKeyCodeLeft, 0, 0};
+      return true;
+    case kDesktopCopyPage:
+      if (!down) return false;
+      *event = PlatformEvent{PlatformEventType::kCommand, kCommandCopyPage, 0, 0};
       return true;
     case kDesktopWheelUp:
     case kDesktopWheelDown: {

@@ -30,6 +30,7 @@ struct NamedInput {
 constexpr NamedInput kDesktopInputs[] = {
     {"RBUTTON", kDesktopRightButton}, {"CTRL", kDesktopCtrl},           {"F11", kDesktopF11},
     {"F12", kDesktopF12},             {"ALT+ENTER", kDesktopAltEnter}, {"MBUTTON", kDesktopMiddleButton},
+    {"CTRL+C", kDesktopCopyPage},
 };
 
 int HexDigit(char c) {

@@ -6,7 +6,7 @@
 // FRAME counts frame ticks from 0; the events of frame N reach the player
 // before its tick N. KEY is a key name (UP, DOWN, LEFT, RIGHT, A, B, C, START,
 // ENTER, SPACE, ESCAPE, BACKSPACE, TAB), two hexadecimal digits, or one of the
-// desktop's own inputs (RBUTTON, CTRL, F11, F12, ALT+ENTER), which reach the
+// desktop's own inputs (RBUTTON, MBUTTON, CTRL, CTRL+C, F11, F12, ALT+ENTER), which reach the
 // player as a desktop backend turns them (player/platform/key_codes.h). X, Y are
 // pixels of the upright 640 x 480 picture, whatever the panel's orientation.
 // '#' starts a comment; blank lines are skipped.

@@ -49,4 +49,5 @@ enum DesktopInput : int32_t {
   kDesktopAltEnter,               // window <-> full screen
   kDesktopF12,                    // a numbered screenshot
   kDesktopMiddleButton,           // the menu key (B): a click opens the popup menu
+  kDesktopCopyPage,               // C while Ctrl is held: the page to the clipboard
 };

@@ -51,6 +51,11 @@ enum class PlatformEventType {
   kCommand,  // key = command identifier
 };
 
+// Commands the desktop backends send themselves, beside the popup menu's
+// (which lie from 40000 up).
+constexpr int32_t kCommandMarkPage = 0x7F01;  // Ctrl went down: the page to copy is this one
+constexpr int32_t kCommandCopyPage = 0x7F02;  // C while Ctrl is held: copy that page
+
 struct PlatformEvent {
   PlatformEventType type = PlatformEventType::kNone;
   int32_t key = 0;
@@ -150,6 +155,8 @@ class Platform {
   // A short notice over the picture for a moment (a save was written); it
   // asks nothing of the reader and is not part of the game's picture.
   virtual void ShowNotice(const char* textUtf8) = 0;
+  // Puts UTF-8 text on the desktop's clipboard for other programs to paste.
+  virtual void SetClipboardText(const std::string& textUtf8) = 0;
   virtual LocalTime GetLocalTime() = 0;
   virtual BatteryStatus GetBatteryStatus() = 0;
   virtual MemoryStatus GetMemoryStatus() = 0;

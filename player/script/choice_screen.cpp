@@ -123,8 +123,10 @@ int32_t SceneCommands::RunChoiceScreen(Engine& engine, ScriptState& s, bool firs
 }
 
 StepFlow SceneCommands::ChoiceShow(Engine& engine, ScriptState& s, const Instruction& ins) {
-  if (ins.repeat == 0) connections_.TakeSnapshot(engine);
-  const int32_t chosen = RunChoiceScreen(engine, s, ins.repeat == 0);
+  const bool first = ins.repeat == 0;
+  if (first) connections_.TakeSnapshot(engine);
+  const int32_t chosen = RunChoiceScreen(engine, s, first);
+  if (first && s.choice.count >= 1) connections_.ChoiceShown(engine, s.choice);
   if (chosen != kChoiceNone) {
     JumpToLabel(engine, s.choice.labels[chosen], "A choice");
     return s.stream ? StepFlow::kEndStep : StepFlow::kLeaveNow;

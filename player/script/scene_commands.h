@@ -98,6 +98,11 @@ class SceneConnections {
   // at the volume in percent, enlarged with interpolation when quality is 1.
   // False when it cannot start; the script then goes on.
   virtual bool StartMovie(Engine&, const std::string& file, int32_t volume, int32_t quality) = 0;
+  // A page starts (the first execution of Text) with its speaker, empty when
+  // none, and its text as the script gives it, markup included; a choice is
+  // put up with its options. Both Shift-JIS, for the reader's text tools.
+  virtual void PageStarted(Engine&, const std::string& speaker, const std::string& text) = 0;
+  virtual void ChoiceShown(Engine&, const ChoiceState& choice) = 0;
 };
 
 class SceneCommands {

@@ -61,6 +61,7 @@ StepFlow SceneCommands::Text(Engine& engine, ScriptState& s, const Instruction& 
       w->autoClock = engine.frameTime;
     }
     s.showPageWhole = false;
+    connections_.PageStarted(engine, w != nullptr ? w->lastSpeaker : std::string(), text);
   }
   if (w == nullptr || TypeText(*w, kScriptTypeSpeed)) s.position = ins.next;
   return StepFlow::kEndStep;

@@ -262,6 +262,34 @@ void RedrawLastMessage(MessageWindow& w, const char* speaker, const char* text) 
   LayOutAtOnce(w);
 }
 
+std::string PlainPageText(const std::string& text) {
+  std::string plain;
+  const auto* t = reinterpret_cast<const unsigned char*>(text.c_str());
+  size_t at = 0;
+  while (at < text.size() && t[at] != 0) {
+    const unsigned char b = t[at];
+    if (b == '/' || b == '\\' || b == 0x0A || b == ' ') {
+      ++at;
+      continue;
+    }
+    size_t length = 0;
+    const uint16_t c = CharAt(t + at, &length);
+    if (c == kRubyOpen) {
+      // The ruby up to the slash is read over, as BeginRuby reads it.
+      at += 2;
+      while (t[at] != 0) {
+        const uint16_t r = CharAt(t + at, &length);
+        at += length;
+        if (r == kRubySlash) break;
+      }
+      continue;
+    }
+    if (c != kRubyClose) plain.append(text, at, length);
+    at += length;
+  }
+  return plain;
+}
+
 void ClearMessage(MessageWindow& w) {
   w.cells.fill(GlyphCell{});
   w.cellCount = 0;

@@ -162,6 +162,10 @@ void StartPageText(MessageWindow& w, const char* text);
 // Lays the kept name and text out at once (the page under a choice).
 void RedrawLastMessage(MessageWindow& w, const char* speaker, const char* text);
 void ClearMessage(MessageWindow& w);
+// A page's text as the typewriter shows it, as plain Shift-JIS: the line
+// breaks and spaces the layout drops are gone, and of "｛ruby／base｝" only
+// the base is kept.
+std::string PlainPageText(const std::string& text);
 
 void SetClickMark(MessageWindow& w, bool on);
 void HighlightButton(MessageWindow& w, int32_t button);

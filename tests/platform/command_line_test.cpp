@@ -13,7 +13,8 @@ TEST(CommandLine, ReadsEveryOption) {
   ASSERT_TRUE(ParseCommandLine(
       {"--home", "/opt/game", "--fullscreen", "--windowed", "--scale", "3", "--portrait",
        "--headless", "--frames", "120", "--input", "keys.txt", "--screenshot", "a.png@7",
-       "--screenshot", "at@sign.png@0", "--screenshot", "end.png", "--audio-out", "out.wav"},
+       "--screenshot", "at@sign.png@0", "--screenshot", "end.png", "--audio-out", "out.wav",
+       "--text-out", "-"},
       "/usr/bin", &line, &error))
       << error;
   const PlatformOptions& o = line.platform;
@@ -25,6 +26,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.frameLimit, 120);
   EXPECT_EQ(line.inputScriptPath, "keys.txt");
   EXPECT_EQ(line.audioOutPath, "out.wav");
+  EXPECT_EQ(line.textOutPath, "-");
   ASSERT_EQ(o.screenshots.size(), 3u);
   EXPECT_EQ(o.screenshots[0].path, "a.png");
   EXPECT_EQ(o.screenshots[0].frame, 7u);
@@ -61,6 +63,7 @@ TEST(CommandLine, RejectsUnknownOptionsAndBadValues) {
       {{"--screenshot", "@3"}, "--screenshot needs a file name"},
       {{"--audio-out"}, "--audio-out needs a value"},
       {{"--audio-out", "a.wav"}, "--audio-out records only with --headless"},
+      {{"--text-out", ""}, "--text-out needs a file name, or - for standard output"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

@@ -23,6 +23,7 @@
 #include "player/platform/headless/headless_platform.h"
 #include "player/scene/scene_hooks.h"
 #include "player/script/interpreter.h"
+#include "player/game/page_text.h"
 #include "player/game/script_player.h"
 #include "player/game/game_room.h"
 #include "player/ui/menu_commands.h"
@@ -210,6 +211,7 @@ inline int32_t RunScreens(const ScreensRun& run,
     *where = engine.paths.dataFolder;
     return true;
   };
+  PageText pageText{nullptr};
   std::unique_ptr<ScriptPlayer> player;
   WatchedRoom room;
   int64_t frame = 0;
@@ -220,7 +222,8 @@ inline int32_t RunScreens(const ScreensRun& run,
       };
     }
     engine.sound = run.sound;
-    player = std::make_unique<ScriptPlayer>(engine, game.messageWindow, hooks->scene(), run.sound);
+    player = std::make_unique<ScriptPlayer>(engine, game.messageWindow, hooks->scene(), run.sound,
+                                            pageText);
     player->Install();
     room.Install(engine, hooks->scene(), *player, [](Engine&) -> PopupMenu* { return nullptr; });
     if (setup) setup(engine, room, *player);

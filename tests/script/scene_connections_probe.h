@@ -39,4 +39,7 @@ struct SceneConnectionsProbe : SceneConnections {
   bool StartMovie(Engine& e, const std::string& file, int32_t volume, int32_t quality) override {
     return startMovie && startMovie(e, file, volume, quality);
   }
+  // The pages and choices for the reader's text tools are not looked at here.
+  void PageStarted(Engine&, const std::string&, const std::string&) override {}
+  void ChoiceShown(Engine&, const ChoiceState&) override {}
 };

@@ -50,6 +50,7 @@ std::vector<Seen> Drain(Platform& platform) {
 
 constexpr auto kDown = PlatformEventType::kKeyDown;
 constexpr auto kUp = PlatformEventType::kKeyUp;
+constexpr auto kCommand = PlatformEventType::kCommand;
 
 TEST(DesktopHabits, InputScriptsNameThemAndTheyArriveAsHandheldKeys) {
   TempHome home;
@@ -72,7 +73,7 @@ TEST(DesktopHabits, InputScriptsNameThemAndTheyArriveAsHandheldKeys) {
       {kDown, kKeyCodeButtonA}, {kUp, kKeyCodeButtonA}, {kDown, kKeyCodeButtonB},
       {kUp, kKeyCodeButtonB},   {kDown, kKeyCodeUp},
       {kUp, kKeyCodeUp},        {kDown, kKeyCodeDown},  {kUp, kKeyCodeDown},
-      {kDown, kKeyCodeLeft},    {kUp, kKeyCodeLeft},
+      {kCommand, kCommandMarkPage}, {kDown, kKeyCodeLeft},    {kUp, kKeyCodeLeft},
   };
   EXPECT_EQ(Drain(platform), expected);
   EXPECT_TRUE(platform.Fullscreen()) << "switched three times";

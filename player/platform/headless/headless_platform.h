@@ -32,6 +32,9 @@ class HeadlessPlatform : public EmulatedPlatform {
   }
 
   void MessageBox(const char* textUtf8, const char* captionUtf8) override;
+  // No desktop: the text is kept, the last of it readable here.
+  void SetClipboardText(const std::string& textUtf8) override { clipboard_ = textUtf8; }
+  const std::string& ClipboardText() const { return clipboard_; }
 
   const std::string& Caption() const { return caption_; }
   const std::vector<std::string>& MessageBoxes() const { return messageBoxes_; }
@@ -48,6 +51,7 @@ class HeadlessPlatform : public EmulatedPlatform {
   std::atomic<uint32_t> clock_{0};
   std::string caption_;
   std::vector<std::string> messageBoxes_;
+  std::string clipboard_;
   bool minimised_ = false;
   int frontRequests_ = 0;
 };

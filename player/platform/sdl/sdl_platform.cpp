@@ -96,6 +96,10 @@ int32_t DesktopInputForSdlKey(int32_t key, uint16_t modifiers) {
       return kDesktopF11;
     case SDLK_F12:
       return kDesktopF12;
+    case SDLK_c:
+      // Ctrl itself is the skip key and stays so: C while it is held copies
+      // the page; C alone is the C key.
+      return (modifiers & KMOD_CTRL) != 0 ? kDesktopCopyPage : 0;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       return (modifiers & KMOD_ALT) != 0 ? kDesktopAltEnter : 0;
@@ -323,6 +327,14 @@ void SdlPlatform::MessageBox(const char* textUtf8, const char* captionUtf8) {
   // Without a font, SDL's own box shows what the system's fonts can.
   if (!ShowMessageBox(FreeTypeFonts(), window_, textUtf8, captionUtf8)) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, captionUtf8, textUtf8, window_);
+  }
+}
+
+void SdlPlatform::SetClipboardText(const std::string& textUtf8) {
+  if (!initialised_) return;
+  LeakCheckPause pause;
+  if (SDL_SetClipboardText(textUtf8.c_str()) != 0) {
+    std::fprintf(stderr, "velvin: cannot set the clipboard (%s)\n", SDL_GetError());
   }
 }
 

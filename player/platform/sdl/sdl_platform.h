@@ -43,6 +43,8 @@ class SdlPlatform : public EmulatedPlatform {
   void EndTimerPeriod() override;
 
   void MessageBox(const char* textUtf8, const char* captionUtf8) override;
+  // SDL's clipboard: the desktop's own, held by this program while it runs.
+  void SetClipboardText(const std::string& textUtf8) override;
 
   // The window's scale when it is not full screen, as chosen at creation.
   int32_t WindowScale() const { return scale_; }
