@@ -294,8 +294,7 @@ class Catalogue {
 
   // The event pictures of the game data (the endings' close-ups, which the
   // gallery shows once seen): the ending's place with its heroine large in
-  // front. A picture of the list the story does not know is still drawn, on
-  // the shore.
+  // front.
   void EventPictures() {
     for (size_t i = 0; i < d_.eventPictures.size(); ++i) {
       const std::string name = d_.eventPictures[i];
@@ -305,7 +304,8 @@ class Catalogue {
         const std::string code = "_" + d_.voiceFolderCodes[k];
         if (name.size() > code.size() && name.ends_with(code)) who = k;
       }
-      const bool night = who == 11;
+      // Saki's door stands at the school by night; the others meet on the shore.
+      const bool night = d_.voiceFolderCodes[who] == "sak";
       Add(std::string(kGrp) + name + ".TQZ", i % 2 ? 1 : 2, TqzMode::k24, kFilterCycle,
           [who, night, i]() -> Picture {
             Picture p = night ? SchoolScene(800, 600, true) : ShoreScene(800, 600);
