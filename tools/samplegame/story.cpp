@@ -313,11 +313,10 @@ Label end_s
 JumpScript end_sak
 )";
 
-// An ending marks its own cells of bank 50 once its page is read; with the
-// three alarm answers, the cells of all three endings open the title's third
-// variant and the scenarios it offers.
-// Each ending's page shows its event picture, which the title's gallery then
-// offers.
+// An ending's page shows its event picture (which the title's gallery then
+// offers); the ending marks its own cells of bank 50 once its page is read;
+// with the three alarm answers, the cells of all three endings open the
+// title's third variant and the scenarios it offers.
 std::string Ending(const char* series, const char* picture, const char* speaker, const char* voice,
                    const char* line, std::initializer_list<int> cells) {
   std::string marks;
