@@ -125,6 +125,8 @@ GameData MakeBuiltIn() {
     d.maps[kMapSchool].places[i] = kSchoolPlaces[i];
     d.maps[kMapIsland].places[i] = kIslandPlaces[i];
   }
+  // The three endings each show their own event picture.
+  d.eventPictures = {"ev\\ev01_aki", "ev\\ev02_mio", "ev\\ev03_sak"};
   return d;
 }
 
@@ -258,6 +260,22 @@ void ApplyMap(const std::string& path, GameData* d) {
   }
 }
 
+// A list of event pictures replaces the built-in one only with its count;
+// entries that are missing or too long are left out.
+void ApplyEventPictures(const std::string& path, GameData* d) {
+  int32_t count = ProfileGetInt("EVENT_PICTURES", "COUNT", -1, path.c_str());
+  if (count < 0 || count > kEventPictureMax) return;
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) {
+    std::string v;
+    if (GetValue("EVENT_PICTURES", Key("PICTURE", i, 3).c_str(), path, &v) &&
+        FitsName(v, kPictureNameMax)) {
+      names.push_back(v);
+    }
+  }
+  d->eventPictures = std::move(names);
+}
+
 constexpr const char* kMapSections[kMapCount] = {"MAP_SCHOOL", "MAP_ISLAND"};
 
 void ApplyMapLayouts(const std::string& path, GameData* d) {
@@ -317,6 +335,7 @@ bool ApplyGameDataOverrides(const std::string& cfgPath, GameData* d) {
   ApplyCodes("THUMBNAIL_CODES", cfgPath, &d->thumbnailCodes);
   ApplyMap(cfgPath, d);
   ApplyMapLayouts(cfgPath, d);
+  ApplyEventPictures(cfgPath, d);
   ProfileDiscard(cfgPath.c_str());
   return true;
 }
@@ -400,6 +419,11 @@ std::string GameDataProfileText(const GameData& d) {
       }
       Line(&t, Key("PLACE", i, 1), row);
     }
+  }
+  t += "[EVENT_PICTURES]\r\n";
+  Line(&t, "COUNT", std::to_string(d.eventPictures.size()));
+  for (size_t i = 0; i < d.eventPictures.size(); ++i) {
+    Line(&t, Key("PICTURE", static_cast<int>(i) + 1, 3), d.eventPictures[i]);
   }
   return t;
 }

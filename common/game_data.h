@@ -31,8 +31,10 @@ inline constexpr int kMapCharacterCount = 10;
 inline constexpr int kMapMaxFrames = 24;
 inline constexpr int kMapCount = 2;      // the school map, then the island map
 inline constexpr int kMapPlaceCount = 6;  // places of each map
+inline constexpr int kEventPictureMax = 999;
 // Limits of the fixed records that hold these names.
 inline constexpr size_t kSceneNameMax = 31;  // script names and scene titles
+inline constexpr size_t kPictureNameMax = 63;  // a picture as the scripts name it
 inline constexpr size_t kCharacterNameMax = 31;
 
 // One row of the scene table: the heading of a save made in that script.
@@ -124,6 +126,11 @@ struct GameData {
   std::array<std::string, kThumbnailCodeCount> thumbnailCodes;
   std::array<MapCharacter, kMapCharacterCount> mapCharacters;
   std::array<MapLayout, kMapCount> maps;  // see MapKind
+  // The event pictures the title's gallery ("おまけ") shows, in its order, as
+  // the scripts' Background command names them ("ev\ev01_aki", under
+  // "AdvData\GRP\"). One counts as seen when the seen-picture list of the
+  // system data holds its name after the last '\'.
+  std::vector<std::string> eventPictures;
   bool operator==(const GameData&) const = default;
 };
 
@@ -153,6 +160,9 @@ GameData LoadGameData(const std::string& hostFolder);
 //   [MAP_SCHOOL] [MAP_ISLAND] PICTURES = background,banners,areas;
 //                PLACE0-5 = number,chipX,chipY,markerX,markerY,
 //                           areaSrcY,areaW,areaH,areaX,areaY
+//   [EVENT_PICTURES] COUNT (0-999; 0: a game without event pictures),
+//                PICTURE001... = a picture name as the scripts give it
+//                (replaces the list; without COUNT the built-in one stays)
 bool ApplyGameDataOverrides(const std::string& cfgPath, GameData* data);
 
 // The tables as a "gamedata.cfg" text (CR LF lines, Shift-JIS) that reads

@@ -18,6 +18,7 @@ enum GameMode : int32_t {
   kModeIconPanel = 61,       // the save screen's icon choice
   kModeLoading = 62,         // the save screen's load, after its yes
   kModeLeavingToTitle = 63,  // the save screen's return to the title, after its yes
+  kModeGallery = 70,         // the title's gallery of event pictures
   kModeStoryEnd = 81,        // after the last scene, back to the title next frame
   kModeScript = 99,
   kModeClosing = 999,

@@ -16,6 +16,7 @@
 #include "player/text/message_window.h"
 #include "player/ui/alarm_screen.h"
 #include "player/ui/config_screen.h"
+#include "player/ui/gallery_screen.h"
 #include "player/ui/map_screen.h"
 #include "player/ui/menu_commands.h"
 #include "player/ui/mini_game_screen.h"
@@ -39,6 +40,8 @@ void GameRoom::Install(Engine& engine, Scene& scene, ScriptPlayer& player,
   // The quick-option panel: the message window's button, the choice
   // screen's cancel key and the game's own screens open it.
   screens_.quick = InstallQuickOptionPanel(engine, scene, *this);
+  // The title's gallery of the event pictures the reader has seen.
+  screens_.gallery = InstallGalleryScreen(engine, scene, *this);
   // The screens the script hands over to at a day's end (the map or the
   // alarm) and for the mini-game; their cancel key opens the quick-option
   // panel.
@@ -80,6 +83,8 @@ void GameRoom::OpenLoadScreen(Engine& engine) { screens_.saveLoad->Open(engine, 
 void GameRoom::OpenSystemConfig(Engine& engine) { screens_.config->Open(engine); }
 
 void GameRoom::OpenQuickOptions(Engine& engine) { screens_.quick->Open(engine); }
+
+void GameRoom::OpenGallery(Engine& engine) { screens_.gallery->Open(engine); }
 
 void GameRoom::AskYesNo(Engine& engine, int32_t question) { screens_.dialog->Ask(engine, question); }
 

@@ -42,6 +42,7 @@ class GameRoom : public GameActions, public SaveConnections {
   void OpenLoadScreen(Engine& engine) override;
   void OpenSystemConfig(Engine& engine) override;
   void OpenQuickOptions(Engine& engine) override;
+  void OpenGallery(Engine& engine) override;
   void AskYesNo(Engine& engine, int32_t question) override;
   void EnableSaveMenus(Engine& engine, bool on) override;
 

@@ -1,6 +1,6 @@
 // The game's own screens, as the game room installs and keeps them: the
 // title, the configuration, the yes/no dialog, the save and load screens, the
-// quick-option panel, the alarm, the mini-game and the map.
+// quick-option panel, the alarm, the mini-game, the map and the gallery.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@ class QuickOptionPanel;
 class AlarmScreen;
 class MiniGameScreen;
 class MapScreen;
+class GalleryScreen;
 
 struct GameScreens {
   std::shared_ptr<TitleScreen> title;
@@ -23,4 +24,5 @@ struct GameScreens {
   std::shared_ptr<AlarmScreen> alarm;
   std::shared_ptr<MiniGameScreen> miniGame;
   std::shared_ptr<MapScreen> map;
+  std::shared_ptr<GalleryScreen> gallery;
 };

@@ -31,6 +31,8 @@ class GameActions {
   virtual void OpenLoadScreen(Engine&) = 0;
   virtual void OpenSystemConfig(Engine&) = 0;
   virtual void OpenQuickOptions(Engine&) = 0;
+  // The title's gallery of event pictures.
+  virtual void OpenGallery(Engine&) = 0;
   virtual void AskYesNo(Engine&, int32_t question) = 0;
   // The popup menu's save item on or off (never on at the title).
   virtual void EnableSaveMenus(Engine&, bool on) = 0;

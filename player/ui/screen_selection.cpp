@@ -19,6 +19,10 @@ ScreenAction ScreenSelection::Step(Engine& engine, const SelectionRules& rules) 
     selected = rules.up(selected);
   } else if (in.counts[kCountDown] == 1 && rules.down) {
     selected = rules.down(selected);
+  } else if (in.counts[kCountLeft] == 1 && rules.left) {
+    selected = rules.left(selected);
+  } else if (!rules.rightConfirms && in.counts[kCountRight] == 1 && rules.right) {
+    selected = rules.right(selected);
   }
   const bool tapped = in.tap != 0;
   if (tapped && rules.pen) selected = rules.pen(engine);

@@ -28,6 +28,10 @@ struct SelectionRules {
   int32_t none = 100;
   std::function<int32_t(int32_t)> up;
   std::function<int32_t(int32_t)> down;
+  // Optional steps of the left key and of the right key where it does not
+  // confirm (a grid); without them those keys do not move the selection.
+  std::function<int32_t(int32_t)> left;
+  std::function<int32_t(int32_t)> right;
   // The selection the pen lands on at its position this frame.
   std::function<int32_t(const Engine&)> pen;
   // Which confirm inputs count: a tap always does; keys C and right on their
@@ -48,9 +52,10 @@ struct ScreenSelection {
   void Reset(int32_t none) { selected = previous = none; }
   bool Changed() const { return selected != previous; }
 
-  // One frame of input. Up and down counts of exactly 1 step the selection; a
-  // tap of this frame puts it where the pen is. A confirm input (tap, C or
-  // right on its first press) is consumed; it confirms only when the
+  // One frame of input. Up and down counts of exactly 1 step the selection
+  // (so do left and right where the rules have steps for them); a tap of
+  // this frame puts it where the pen is. A confirm input (tap, C, or right
+  // where it confirms, on its first press) is consumed; it confirms only when the
   // selection is not `none` and did not change in this frame. The cancel key
   // (A) is consumed and cancels. Returns what the screen must do.
   ScreenAction Step(Engine& engine, const SelectionRules& rules);

@@ -53,7 +53,7 @@ constexpr ScreenBox kExitBoxLayout0 = {280, 350, 240, 40};
 enum TitleItem : int32_t {
   kItemNewGame = 0,
   kItemLoad = 1,
-  kItemInert = 2,
+  kItemGallery = 2,
   kItemConfig = 3,
   kItemSecondScenario = 4,
   kItemThirdScenario = 5,
@@ -377,8 +377,11 @@ void TitleScreen::Activate(Engine& engine, int32_t item) {
     case kItemExit:
       actions_.AskYesNo(engine, kQuestionExit);
       return;
+    case kItemGallery:
+      // The gallery of event pictures ("おまけ"); cancel comes back here.
+      actions_.OpenGallery(engine);
+      return;
     default:
-      // Item 2 has its pictures and its box but nothing to open.
       return;
   }
   uint32_t errors = 0;

@@ -1,7 +1,8 @@
 // The title screen (mode 0): the logo once after start, then the animated
 // title picture of the variant the reader's progress earned, the start prompt
 // and the picture menu that leaves to a new game (three first scenarios), the
-// load screen, the system configuration screen or the exit question.
+// load screen, the gallery of event pictures, the system configuration
+// screen or the exit question.
 #pragma once
 
 #include <cstdint>

@@ -282,7 +282,8 @@ const std::vector<NightCase>& NightCases() {
            {1150, 0x80a7ade112cd44d3ull, "fast: the music room's card"},
            {1700, 0xbbed7510564d6305ull, "fast: the shore, after the mini-game's closing page"},
            {1950, 0x8abb0d0545e911b0ull, "fast: the ending movie, the sun still high"},
-           {2380, 0xbf337fc457c042a0ull, "fast: the first ending's page"},
+           {2380, 0x77bd863d47480e28ull,
+            "fast: the first ending's page over Akari's event picture"},
            {2950, 0xcc3856d3c4e68f79ull, "fast: the title again"}},
           {{0, 100, true, "the night's music"},
            {600, 700, false, "the music stopped before the opening movie"},
@@ -298,7 +299,8 @@ const std::vector<NightCase>& NightCases() {
           {{305, 0x503e008c38cfee3cull, "normal: the alarm's second button and its description"},
            {830, 0x1d0553f5ee7a8324ull, "normal: the library's card"},
            {1150, 0xe2d793f0b3d9050full, "normal: the roof's card"},
-           {2380, 0x7affd44eae79d71eull, "normal: the second ending's page"},
+           {2380, 0xdd83f6b2d0520315ull,
+            "normal: the second ending's page over Mio's event picture"},
            {2950, 0x3d4b46efef8ec2d9ull,
             "normal: the title again, its variant 1 earned by the answer with Mio's ending"}},
           {{0, 100, false, "the first page's voice not yet"},
@@ -308,17 +310,18 @@ const std::vector<NightCase>& NightCases() {
            {700, 1700, false, "the mini-game has no voices"},
            {1750, 1850, true, "Mio's voice on the shore"},
            {2250, 2400, true, "Mio's voice in her ending"}}},
-      NightCase{"slow_third_ending",
-                2,
-                {1, 2},
-                2,
-                "",
-                {{305, 0x2a70dae810c9ed0dull, "slow: the alarm's third button and its description"},
-                 {2380, 0x9e821c1a7ffaf4fcull, "slow: the third ending's page"},
-                 {2950, 0x3d4b46efef8ec2d9ull,
-                  "slow: the title again, its variant 1 earned by the answer with Saki's ending"}},
-                {{100, 200, true, "the night's music and Akari's voice"},
-                 {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}};
+      NightCase{
+          "slow_third_ending",
+          2,
+          {1, 2},
+          2,
+          "",
+          {{305, 0x2a70dae810c9ed0dull, "slow: the alarm's third button and its description"},
+           {2380, 0x9fd3ceeb81a7ceb8ull, "slow: the third ending's page over Saki's event picture"},
+           {2950, 0x3d4b46efef8ec2d9ull,
+            "slow: the title again, its variant 1 earned by the answer with Saki's ending"}},
+          {{100, 200, true, "the night's music and Akari's voice"},
+           {2250, 2400, true, "Saki's voice and the shore's music in her ending"}}}};
   return cases;
 }
 
@@ -582,7 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {2240, 0x757daa2a050ced6bull, "A: the gate's scene"},
                    {kNightBegins + 305, 0xe7d02a605d633c47ull, "A: the alarm"},
                    {kNightBegins + 830, 0x2c8314b08d11ae50ull, "A: a card of the mini-game"},
-                   {kNightBegins + 2380, 0xbf337fc457c042a0ull, "A: the ending's page"},
+                   {kNightBegins + 2380, 0x77bd863d47480e28ull, "A: the ending's page"},
                    {kNightBegins + 2950, 0xcc3856d3c4e68f79ull, "A: the title again"}}},
         WholeCase{
             "roof_classroom_normal_second_ending",
@@ -592,7 +595,7 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             {{2120, 0x7bc03a83a6a116f5ull, "B: the classroom picked"},
              {2240, 0x74061c5b8155c781ull, "B: the classroom's scene"},
-             {kNightBegins + 2380, 0x7affd44eae79d71eull, "B: the ending's page"},
+             {kNightBegins + 2380, 0xdd83f6b2d0520315ull, "B: the ending's page"},
              {kNightBegins + 2950, 0x3d4b46efef8ec2d9ull, "B: the title again, its variant 1"}}},
         WholeCase{
             "gym_gym_slow_third_ending",
@@ -602,7 +605,7 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             {{2120, 0x9c7fc1b0e71a0331ull, "C: the gym picked"},
              {2240, 0x43a4aaaf54833f40ull, "C: the page the story keeps for the gym"},
-             {kNightBegins + 2380, 0x9e821c1a7ffaf4fcull, "C: the ending's page"},
+             {kNightBegins + 2380, 0x9fd3ceeb81a7ceb8ull, "C: the ending's page"},
              {kNightBegins + 2950, 0x3d4b46efef8ec2d9ull, "C: the title again, its variant 1"}}}),
     [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
@@ -658,7 +661,8 @@ TEST_F(Playthrough, AnswersAndEndingsFromEarlierProcessesOpenTheTitlesLaterScena
   const std::vector<Shot> thirdShots = {
       {840, 0x13f548a15bbe8e7bull, "the third scenario's choice over Saki's line"},
       {1160, 0xee47178219567873ull, "its second option taken: the title again"},
-      {1760, 0x2c15e3b774ab24faull, "its first option taken: Saki's ending page"},
+      {1760, 0x27e423f3b7858febull,
+       "its first option taken: Saki's ending page over her event picture"},
       {2560, 0xee47178219567873ull, "the title after her ending"}};
   ASSERT_EQ(Play(nullptr, third, 2600, thirdShots), 0);
   Check(thirdShots, {{740, 800, true, "Saki's voice on the third scenario's page"}});

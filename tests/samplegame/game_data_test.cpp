@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +134,21 @@ TEST_F(GameDataOverrides, ValuesThatDoNotFitAreIgnored) {
   EXPECT_EQ(d.mapCharacters[2].durations, b.mapCharacters[2].durations);
   EXPECT_EQ(d.mapCharacters[3].portrait, b.mapCharacters[3].portrait);
   EXPECT_EQ(d.maps[kMapSchool], b.maps[kMapSchool]);  // too few fields, no area, no place
+}
+
+// The gallery's list: replaced with its count (entries missing or too long
+// left out), emptied by a count of 0, kept without one.
+TEST_F(GameDataOverrides, EventPicturesReplaceTheListOnlyWithACount) {
+  EXPECT_EQ(BuiltInGameData().eventPictures,
+            (std::vector<std::string>{"ev\\ev01_aki", "ev\\ev02_mio", "ev\\ev03_sak"}));
+  WriteCfg("[EVENT_PICTURES]\r\nCOUNT=4\r\nPICTURE001=cg\\one\r\nPICTURE002=" +
+           std::string(64, 'x') + "\r\nPICTURE004=cg\\four\r\n");
+  EXPECT_EQ(LoadGameData(dir_).eventPictures,
+            (std::vector<std::string>{"cg\\one", "cg\\four"}));
+  WriteCfg("[EVENT_PICTURES]\r\nCOUNT=0\r\nPICTURE001=cg\\one\r\n");
+  EXPECT_TRUE(LoadGameData(dir_).eventPictures.empty());
+  WriteCfg("[EVENT_PICTURES]\r\nPICTURE001=cg\\one\r\n");
+  EXPECT_EQ(LoadGameData(dir_).eventPictures, BuiltInGameData().eventPictures);
 }
 
 TEST(GameDataLookups, NamesCompareWithoutCaseAndFallBack) {

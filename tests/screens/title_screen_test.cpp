@@ -230,15 +230,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {12, 40, 41, 42, 44}}),
     [](const ::testing::TestParamInfo<NewGameCase>& info) { return info.param.name; });
 
-TEST(TitleMenu, ItemTwoShowsButDoesNothing) {
+// Item 2 ("おまけ") opens the gallery (tests/screens/gallery_screen_test.cpp);
+// its cancel comes back to the menu with the item still selected.
+TEST(TitleMenu, ItemTwoOpensTheGalleryAndCancelComesBack) {
+  int64_t titleSteps = 0;
   int32_t state = -1, selected = -1;
   std::vector<int32_t> lit;
-  RunTitle(std::string(kPastPrompt) + Tap(510, 0, 2) + Tap(520, 0, 2) + Tap(530, 0, 2), 560,
-           nullptr, [&](const TitleFrame& f) {
+  RunTitle(std::string(kPastPrompt) + Tap(510, 0, 2) + Tap(520, 0, 2) +
+               "530 press A\n531 release A\n",
+           560, nullptr, [&](const TitleFrame& f) {
+             ++titleSteps;
              state = f.engine.mode == kModeTitle ? f.engine.subState : -f.engine.mode;
              selected = f.title.selected();
              lit = Highlighted(f.scene);
            });
+  // The gallery's frames (from the second tap to the cancel) are not the
+  // title's; the title goes on after them.
+  EXPECT_GE(560 - titleSteps, 9);
+  EXPECT_LE(560 - titleSteps, 12);
   EXPECT_EQ(state, kTitleMenuState);
   EXPECT_EQ(selected, 2);
   EXPECT_EQ(lit, std::vector<int32_t>{2});

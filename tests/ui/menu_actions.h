@@ -32,6 +32,7 @@ class MenuActions : public GameActions {
   void StartGame(Engine&, const char*) override {}
   void OpenSaveScreen(Engine&) override {}
   void OpenLoadScreen(Engine&) override {}
+  void OpenGallery(Engine&) override {}
   void OpenSystemConfig(Engine&) override {}
   void OpenQuickOptions(Engine&) override {}
   void AskYesNo(Engine&, int32_t) override {}

@@ -29,6 +29,7 @@ constexpr const char* kSys = "AdvData\\GRP\\system\\";
 constexpr const char* kMap = "AdvData\\GRP\\MAP\\";
 constexpr const char* kBg = "AdvData\\GRP\\bg\\";
 constexpr const char* kChara = "AdvData\\GRP\\chara\\";
+constexpr const char* kGrp = "AdvData\\GRP\\";
 
 // Encodings are spread so that every variant, mode and filter is written.
 struct Enc {
@@ -82,6 +83,7 @@ class Catalogue {
     MiniGame();
     Ending();
     Scenes();
+    EventPictures();
     Characters();
     InterfaceParts();
     Ignored();
@@ -288,6 +290,30 @@ class Catalogue {
       ui::DrawIcon(&p, ui::Icon::kFlower, 166, 88, 16, ui::kBlossom);
       return p;
     });
+  }
+
+  // The event pictures of the game data (the endings' close-ups, which the
+  // gallery shows once seen): the ending's place with its heroine large in
+  // front.
+  void EventPictures() {
+    for (size_t i = 0; i < d_.eventPictures.size(); ++i) {
+      const std::string name = d_.eventPictures[i];
+      // The heroine by the voice code the name ends with, else Akari.
+      int who = 0;
+      for (int k = 0; k < kVoiceFolderCount; ++k) {
+        const std::string code = "_" + d_.voiceFolderCodes[k];
+        if (name.size() > code.size() && name.ends_with(code)) who = k;
+      }
+      // Saki's door stands at the school by night; the others meet on the shore.
+      const bool night = d_.voiceFolderCodes[who] == "sak";
+      Add(std::string(kGrp) + name + ".TQZ", i % 2 ? 1 : 2, TqzMode::k24, kFilterCycle,
+          [who, night, i]() -> Picture {
+            Picture p = night ? SchoolScene(800, 600, true) : ShoreScene(800, 600);
+            DrawPetals(&p, 30, 40 + static_cast<unsigned>(i), {255, 228, 238, 220}, 0, 0, 800, 600);
+            DrawCharacter(&p, 400, 230, 1.45, CharacterLook(who), Expression::kSmile, 600);
+            return p;
+          });
+    }
   }
 
   void Characters() {

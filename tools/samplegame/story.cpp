@@ -313,14 +313,15 @@ Label end_s
 JumpScript end_sak
 )";
 
-// An ending marks its own cells of bank 50 once its page is read; with the
-// three alarm answers, the cells of all three endings open the title's third
-// variant and the scenarios it offers.
-std::string Ending(const char* series, const char* speaker, const char* voice, const char* line,
-                   std::initializer_list<int> cells) {
+// An ending's page shows its event picture (which the title's gallery then
+// offers); the ending marks its own cells of bank 50 once its page is read;
+// with the three alarm answers, the cells of all three endings open the
+// title's third variant and the scenarios it offers.
+std::string Ending(const char* series, const char* picture, const char* speaker, const char* voice,
+                   const char* line, std::initializer_list<int> cells) {
   std::string marks;
   for (int cell : cells) marks += "Calc 50 " + std::to_string(cell) + " 1 0\n";
-  return std::string("; ending\nMusic 4 2\nBackground bg\\bg05_shore\nEffect 0 0\n") +
+  return std::string("; ending\nMusic 4 2\nBackground ") + picture + "\nEffect 0 0\n" +
          "MessageNumber 0\nVoice " + voice + "\nSpeaker \"" + speaker + "\"\nText \"" + line +
          "\"\nPageWait\n" + marks + "Background ed\\" + series +
          "_01\nEndingRoll 10\nJumpScript SC_END\n";
@@ -375,12 +376,12 @@ std::vector<StoryScript> Build() {
       {"mg1_2", MiniScene("体育館", "（ボールが転がってきた。）", "minigame_b")},
       {"mg1_3a", MiniScene("裏山", "（虫の声がする。）", "minigame_b")},
       {"mg1_3b", MiniScene("灯台", "（遠くで灯台が光った。）", "minigame_b")},
-      {"end_aki",
-       Ending("edaki", "明里", "VOICE\\aki\\aki_006", "「ずっと一緒にいようね。」", {1, 4})},
-      {"end_mio",
-       Ending("edmio", "美緒", "VOICE\\mio\\mio_002", "「また、この海で。」", {2, 6, 9})},
-      {"end_sak",
-       Ending("edsak", "咲", "VOICE\\sak\\sak_002", "「扉の向こうで待ってる。」", {10, 11})},
+      {"end_aki", Ending("edaki", "ev\\ev01_aki", "明里", "VOICE\\aki\\aki_006",
+                         "「ずっと一緒にいようね。」", {1, 4})},
+      {"end_mio", Ending("edmio", "ev\\ev02_mio", "美緒", "VOICE\\mio\\mio_002",
+                         "「また、この海で。」", {2, 6, 9})},
+      {"end_sak", Ending("edsak", "ev\\ev03_sak", "咲", "VOICE\\sak\\sak_002",
+                         "「扉の向こうで待ってる。」", {10, 11})},
   };
   return s;
 }
