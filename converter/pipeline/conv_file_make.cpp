@@ -49,8 +49,11 @@ void KeepLargeBuffersInHeap() {
   // Every picture passes through buffers of a few megabytes. Left to the
   // default, each is a fresh mapping whose pages fault in on first touch,
   // which costs as much as the decoding; kept in the heap they are reused.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // A long piece of music's buffers (tens of megabytes, a few dozen of them
+  // in a game) are mappings of their own, given back as soon as they are
+  // freed, so that they never swell the heap the pictures keep.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
 }
 
 CConvFileMake::CConvFileMake(JobParams params, NameRules rules, ConversionServices services)
