@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -39,10 +40,26 @@ std::string EntryLabel(size_t index, const PackEntry& entry) {
 
 }  // namespace
 
+namespace {
+
+// FNV-1a over the name with ASCII letters folded to lower case: names that
+// are equal without regard to case hash alike.
+uint64_t NameHash(const char* name) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+    const unsigned char c = *p >= 'A' && *p <= 'Z' ? static_cast<unsigned char>(*p + 32) : *p;
+    h = (h ^ c) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace
+
 void PackReader::Reset() {
   path_.clear();
   filePath_.clear();
   entries_.clear();
+  byName_.clear();
   dataStart_ = 0;
   fileSize_ = -1;
   fileTime_ = 0;
@@ -137,6 +154,12 @@ bool PackReader::Load(const std::string& archivePath) {
       return false;
     }
   }
+  // An unfilled entry has an empty name and is never found.
+  byName_.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (entries_[i].name[0] != '\0') byName_.emplace_back(NameHash(entries_[i].name), i);
+  }
+  std::sort(byName_.begin(), byName_.end());
   path_ = archivePath;
   filePath_ = file;
   dataStart_ = tableEnd;
@@ -146,9 +169,13 @@ bool PackReader::Load(const std::string& archivePath) {
 }
 
 const PackEntry* PackReader::Find(const char* name) const {
-  for (const PackEntry& e : entries_) {
-    // An unfilled entry has an empty name and is never found.
-    if (e.name[0] != '\0' && EqualNoCase(e.name, name)) return &e;
+  const uint64_t h = NameHash(name);
+  auto it = std::lower_bound(byName_.begin(), byName_.end(), std::make_pair(h, uint32_t{0}));
+  // Entries of one hash come in index order: the first that matches is the
+  // first entry of that name.
+  for (; it != byName_.end() && it->first == h; ++it) {
+    const PackEntry& e = entries_[it->second];
+    if (EqualNoCase(e.name, name)) return &e;
   }
   return nullptr;
 }
