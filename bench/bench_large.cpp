@@ -3,6 +3,10 @@
 // LAME (or libvorbisenc) called directly on PCM made ready beforehand, with
 // the same number of workers. "ratio" is the whole conversion's wall time over
 // the encoders' alone, with one and with two workers (target 1.15 or less).
+// On a shared machine the wall clock also counts the time the others took
+// the cores; the processor time of both sides (the whole process during the
+// conversion, the encoding threads alone for the reference) is given too, as
+// "cpu_s", and its ratio closes the run.
 //
 // The game is written by "samplegame --large DIR" (a few minutes, a few
 // gigabytes), not by the build:
@@ -13,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
 #include <strings.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <vorbis/vorbisenc.h>
 
 #include <atomic>
@@ -54,6 +60,22 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+double ProcessCpu() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double ThreadCpu() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Processor seconds by side and worker count, for the closing lines.
+double g_cpu[2][3] = {};  // [0] conversion, [1] encoders alone; by workers
+
 // The conversion with the dialog's and command line's defaults.
 JobParams Params(int workers) {
   JobParams p;
@@ -77,9 +99,12 @@ void BM_ConvertLarge(benchmark::State& state) {
     fs::remove_all(p.outputRoot);
     CConvFileMake job(p, LoadNameRules(p.sourceFolder), DefaultConversionServices());
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpu();
     job.Start();
     job.Wait();
     state.SetIterationTime(Seconds(start));
+    g_cpu[0][p.workers] = ProcessCpu() - cpu;
+    state.counters["cpu_s"] = g_cpu[0][p.workers];
     const JobReport& r = job.Report();
     state.counters["pictures"] = r.pictures;
     state.counters["scripts"] = r.scripts;
@@ -267,6 +292,7 @@ void BM_EncodersAlone(benchmark::State& state) {
   constexpr size_t kBatchBytes = size_t{256} << 20;
   for (auto _ : state) {
     double encoding = 0;
+    std::atomic<int64_t> cpuNs{0};
     size_t encoded = 0, count = 0;
     for (size_t from = 0; from < sounds.size();) {
       std::vector<Ready> batch;
@@ -279,9 +305,11 @@ void BM_EncodersAlone(benchmark::State& state) {
       }
       std::atomic<size_t> next{0}, out{0};
       auto work = [&] {
+        const double cpu = ThreadCpu();
         for (size_t i; (i = next++) < batch.size();) {
           out += p.encoder == 1 ? VorbisAlone(batch[i]) : LameAlone(batch[i]);
         }
+        cpuNs += static_cast<int64_t>((ThreadCpu() - cpu) * 1e9);
       };
       const auto start = std::chrono::steady_clock::now();
       std::vector<std::thread> pool;
@@ -293,6 +321,8 @@ void BM_EncodersAlone(benchmark::State& state) {
       count += batch.size();
     }
     state.SetIterationTime(encoding);
+    g_cpu[1][p.workers] = static_cast<double>(cpuNs.load()) * 1e-9;
+    state.counters["cpu_s"] = g_cpu[1][p.workers];
     state.counters["sounds"] = static_cast<double>(count);
     state.counters["encoded_MB"] = static_cast<double>(encoded) / 1048576.0;
   }
@@ -309,10 +339,18 @@ BENCHMARK(BM_EncodersAlone)
 }  // namespace ferrule
 
 int main(int argc, char** argv) {
-  return RunBenchmarksWithRatios(
+  const int status = RunBenchmarksWithRatios(
       argc, argv, RatioReporter::kTime,
       {{"whole conversion / encoders alone, 1 worker", "BM_ConvertLarge/jobs:1",
         "BM_EncodersAlone/jobs:1", 1.15},
        {"whole conversion / encoders alone, 2 workers", "BM_ConvertLarge/jobs:2",
         "BM_EncodersAlone/jobs:2", 1.15}});
+  for (int workers : {1, 2}) {
+    const double a = ferrule::g_cpu[0][workers], b = ferrule::g_cpu[1][workers];
+    if (a > 0 && b > 0) {
+      std::printf("processor time, conversion / encoders alone, %d worker%s: %.1f s / %.1f s = %.4f\n",
+                  workers, workers > 1 ? "s" : "", a, b, a / b);
+    }
+  }
+  return status;
 }
