@@ -64,6 +64,17 @@ void BM_FindVoice(benchmark::State& state) {
 }
 BENCHMARK(BM_FindVoice)->ArgName("members")->Arg(200)->Arg(20000);
 
+// Reading a pack's table, as the player does when it first needs a voice.
+void BM_OpenVoicePack(benchmark::State& state) {
+  const std::string& path = Pack(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    PackReader reader;
+    if (!reader.Open(path)) state.SkipWithError("the pack could not be read");
+    benchmark::DoNotOptimize(reader.entries().data());
+  }
+}
+BENCHMARK(BM_OpenVoicePack)->ArgName("members")->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -155,11 +155,16 @@ bool PackReader::Load(const std::string& archivePath) {
     }
   }
   // An unfilled entry has an empty name and is never found.
-  byName_.reserve(count);
+  size_t slots = 16;
+  while (slots < size_t{count} * 2) slots *= 2;
+  byName_.assign(slots, {0, 0});
   for (uint32_t i = 0; i < count; ++i) {
-    if (entries_[i].name[0] != '\0') byName_.emplace_back(NameHash(entries_[i].name), i);
+    if (entries_[i].name[0] == '\0') continue;
+    const uint64_t h = NameHash(entries_[i].name);
+    size_t at = h & (slots - 1);
+    while (byName_[at].second != 0) at = (at + 1) & (slots - 1);
+    byName_[at] = {static_cast<uint32_t>(h >> 32), i + 1};
   }
-  std::sort(byName_.begin(), byName_.end());
   path_ = archivePath;
   filePath_ = file;
   dataStart_ = tableEnd;
@@ -169,12 +174,12 @@ bool PackReader::Load(const std::string& archivePath) {
 }
 
 const PackEntry* PackReader::Find(const char* name) const {
+  if (byName_.empty()) return nullptr;
   const uint64_t h = NameHash(name);
-  auto it = std::lower_bound(byName_.begin(), byName_.end(), std::make_pair(h, uint32_t{0}));
-  // Entries of one hash come in index order: the first that matches is the
-  // first entry of that name.
-  for (; it != byName_.end() && it->first == h; ++it) {
-    const PackEntry& e = entries_[it->second];
+  const size_t mask = byName_.size() - 1;
+  for (size_t at = h & mask; byName_[at].second != 0; at = (at + 1) & mask) {
+    if (byName_[at].first != static_cast<uint32_t>(h >> 32)) continue;
+    const PackEntry& e = entries_[byName_[at].second - 1];
     if (EqualNoCase(e.name, name)) return &e;
   }
   return nullptr;

@@ -55,9 +55,11 @@ class PackReader {
   std::string path_;
   std::string filePath_;
   std::vector<PackEntry> entries_;
-  // (hash of the name without case, entry index) of every named entry, in
-  // order of hash, then index.
-  std::vector<std::pair<uint64_t, uint32_t>> byName_;
+  // The named entries by the hash of their name without case, in an open
+  // table of at least twice as many slots (linear probing): each slot holds
+  // the hash's upper half and the entry's index + 1, 0 when the slot is free.
+  // Entries go in in index order, so the first one of a name is met first.
+  std::vector<std::pair<uint32_t, uint32_t>> byName_;
   uint64_t dataStart_ = 0;
   int64_t fileSize_ = -1;
   int64_t fileTime_ = 0;
