@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -39,10 +40,26 @@ std::string EntryLabel(size_t index, const PackEntry& entry) {
 
 }  // namespace
 
+namespace {
+
+// FNV-1a over the name with ASCII letters folded to lower case: names that
+// are equal without regard to case hash alike.
+uint64_t NameHash(const char* name) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+    const unsigned char c = *p >= 'A' && *p <= 'Z' ? static_cast<unsigned char>(*p + 32) : *p;
+    h = (h ^ c) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace
+
 void PackReader::Reset() {
   path_.clear();
   filePath_.clear();
   entries_.clear();
+  byName_.clear();
   dataStart_ = 0;
   fileSize_ = -1;
   fileTime_ = 0;
@@ -137,6 +154,17 @@ bool PackReader::Load(const std::string& archivePath) {
       return false;
     }
   }
+  // An unfilled entry has an empty name and is never found.
+  size_t slots = 16;
+  while (slots < size_t{count} * 2) slots *= 2;
+  byName_.assign(slots, {0, 0});
+  for (uint32_t i = 0; i < count; ++i) {
+    if (entries_[i].name[0] == '\0') continue;
+    const uint64_t h = NameHash(entries_[i].name);
+    size_t at = h & (slots - 1);
+    while (byName_[at].second != 0) at = (at + 1) & (slots - 1);
+    byName_[at] = {static_cast<uint32_t>(h >> 32), i + 1};
+  }
   path_ = archivePath;
   filePath_ = file;
   dataStart_ = tableEnd;
@@ -146,9 +174,13 @@ bool PackReader::Load(const std::string& archivePath) {
 }
 
 const PackEntry* PackReader::Find(const char* name) const {
-  for (const PackEntry& e : entries_) {
-    // An unfilled entry has an empty name and is never found.
-    if (e.name[0] != '\0' && EqualNoCase(e.name, name)) return &e;
+  if (byName_.empty()) return nullptr;
+  const uint64_t h = NameHash(name);
+  const size_t mask = byName_.size() - 1;
+  for (size_t at = h & mask; byName_[at].second != 0; at = (at + 1) & mask) {
+    if (byName_[at].first != static_cast<uint32_t>(h >> 32)) continue;
+    const PackEntry& e = entries_[byName_[at].second - 1];
+    if (EqualNoCase(e.name, name)) return &e;
   }
   return nullptr;
 }

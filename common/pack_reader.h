@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr size_t kPackHeaderSize = 16;
@@ -35,6 +36,8 @@ class PackReader {
   const std::string& path() const { return path_; }
   const std::vector<PackEntry>& entries() const { return entries_; }
   // The first entry whose name equals name without regard to ASCII case.
+  // Found through a table of the names' hashes: a voice pack of tens of
+  // thousands of members answers as fast as one of a hundred.
   const PackEntry* Find(const char* name) const;
   // Member data starts here in the file.
   uint64_t dataStart() const { return dataStart_; }
@@ -52,6 +55,11 @@ class PackReader {
   std::string path_;
   std::string filePath_;
   std::vector<PackEntry> entries_;
+  // The named entries by the hash of their name without case, in an open
+  // table of at least twice as many slots (linear probing): each slot holds
+  // the hash's upper half and the entry's index + 1, 0 when the slot is free.
+  // Entries go in in index order, so the first one of a name is met first.
+  std::vector<std::pair<uint32_t, uint32_t>> byName_;
   uint64_t dataStart_ = 0;
   int64_t fileSize_ = -1;
   int64_t fileTime_ = 0;

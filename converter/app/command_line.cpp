@@ -1,8 +1,10 @@
 #include "converter/app/command_line.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -64,6 +66,36 @@ std::string ShowName(const std::string& sjis) {
   return SjisToUtf8(sjis);
 }
 
+// Set by Ctrl+C or a termination request: the job is stopped as between two
+// items, so that what it finished is kept for the next run.
+volatile sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int signal) {
+  g_stopSignal = signal;
+}
+
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stopSignal = 0;
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &oldInt_);
+    sigaction(SIGTERM, &action, &oldTerm_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+  bool Raised() const { return g_stopSignal != 0; }
+
+ private:
+  struct sigaction oldInt_ = {};
+  struct sigaction oldTerm_ = {};
+};
+
 class ProgressDisplay {
  public:
   ProgressDisplay(std::FILE* out) : out_(out), terminal_(isatty(fileno(out)) != 0) {}
@@ -75,9 +107,13 @@ class ProgressDisplay {
       std::string bar(static_cast<size_t>(filled), '#');
       bar.append(static_cast<size_t>(kWidth - filled), '-');
       std::string name = ShowName(p.currentName);
-      if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
-      std::fprintf(out_, "\r\033[K[%s] %d / %d %s", bar.c_str(), p.processed, p.total,
-                   name.c_str());
+      if (name.size() > 32) name = "..." + name.substr(name.size() - 29);
+      const std::string times = DurationText(p.elapsedSeconds) + ", " +
+                                (p.remainingSeconds < 0 ? std::string("estimating the time left")
+                                                        : "about " + DurationText(p.remainingSeconds) +
+                                                              " left");
+      std::fprintf(out_, "\r\033[K[%s] %d / %d  %s  %s", bar.c_str(), p.processed, p.total,
+                   times.c_str(), name.c_str());
       std::fflush(out_);
     } else if (p.currentName != lastName_ && !p.currentName.empty()) {
       std::fprintf(out_, "%d / %d %s\n", p.processed, p.total, ShowName(p.currentName).c_str());
@@ -113,6 +149,19 @@ void PrintSummary(const JobReport& r, std::FILE* out) {
 }
 
 }  // namespace
+
+std::string DurationText(double seconds) {
+  const long s = std::lround(std::max(0.0, seconds));
+  char text[48];
+  if (s >= 3600) {
+    std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s / 60 % 60);
+  } else if (s >= 60) {
+    std::snprintf(text, sizeof text, "%ld min %02ld s", s / 60, s % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld s", s);
+  }
+  return text;
+}
 
 std::string ConvertUsage() {
   return "usage: ferrule convert --source DIR --output DIR [--encoder mp3|ogg]\n"
@@ -260,7 +309,8 @@ int RunConvertCommand(const std::vector<std::string>& args, std::FILE* out, std:
     return kExitFailed;
   }
   ProgressDisplay display(out);
-  while (!job.Done()) {
+  StopSignals signals;
+  while (!job.Done() && !job.Ended() && !signals.Raised()) {
     display.Show(job.Progress());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -271,6 +321,12 @@ int RunConvertCommand(const std::vector<std::string>& args, std::FILE* out, std:
     job.Wait();
   } catch (const CCtrlFailed&) {
     return kExitFailed;
+  }
+  if (!job.Done()) {
+    std::fprintf(err,
+                 "ferrule: stopped; the music and effect files finished so far are kept, and "
+                 "the same command goes on from them\n");
+    return kExitStopped;
   }
   PrintSummary(job.Report(), out);
   return job.Report().failures.empty() ? kExitDone : kExitFailed;

@@ -11,7 +11,10 @@
 
 namespace ferrule {
 
-enum ExitCode { kExitDone = 0, kExitFailed = 1, kExitBadArguments = 2 };
+enum ExitCode { kExitDone = 0, kExitFailed = 1, kExitBadArguments = 2, kExitStopped = 130 };
+
+// A time as the progress shows it: "45 s", "12 min 05 s", "1 h 02 min".
+std::string DurationText(double seconds);
 
 // Parses the arguments after "convert". On failure returns false with a
 // message in *error.

@@ -161,7 +161,8 @@ bool EncodeMp3(const Mp3Library* lib, const uint8_t* pcm, size_t size, const Pcm
                uint32_t kbps, std::vector<uint8_t>* out) {
   out->clear();
   if (!lib || size > UINT32_MAX) return false;
-  out->reserve(std::max<size_t>(2097152, size / 2));
+  // MP3 is at least four times smaller than the PCM it codes.
+  out->reserve(std::max<size_t>(65536, size / 4));
   g_readData = pcm;
   g_readLeft = size;
   g_written = out;

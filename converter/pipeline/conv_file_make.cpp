@@ -1,12 +1,14 @@
 #include "converter/pipeline/conv_file_make.h"
 
 #include <malloc.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "common/file_io.h"
 #include "common/format_text.h"
@@ -25,7 +27,8 @@ namespace ferrule {
 namespace {
 
 constexpr int kMusicCount = 76;
-constexpr int kEffectCount = 242;
+// Effects are numbered with three digits.
+constexpr int kEffectCount = 1000;
 
 // The name with its extension (from the last '.') replaced; a name without
 // '.' gets the extension appended.
@@ -46,8 +49,11 @@ void KeepLargeBuffersInHeap() {
   // Every picture passes through buffers of a few megabytes. Left to the
   // default, each is a fresh mapping whose pages fault in on first touch,
   // which costs as much as the decoding; kept in the heap they are reused.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // A long piece of music's buffers (tens of megabytes, a few dozen of them
+  // in a game) are mappings of their own, given back as soon as they are
+  // freed, so that they never swell the heap the pictures keep.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
 }
 
 CConvFileMake::CConvFileMake(JobParams params, NameRules rules, ConversionServices services)
@@ -76,9 +82,44 @@ JobProgress CConvFileMake::Progress() const {
   p.processed = processed_.load();
   p.total = total_.load();
   p.done = Done();
+  if (started_.load(std::memory_order_acquire)) {
+    p.elapsedSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    p.remainingSeconds = RemainingSeconds();
+  }
   std::lock_guard<std::mutex> guard(nameLock_);
   p.currentName = currentName_;
   return p;
+}
+
+void CConvFileMake::Tally(WorkKind kind, uint64_t bytes,
+                          std::chrono::steady_clock::time_point start) {
+  const auto spent = std::chrono::steady_clock::now() - start;
+  work_[kind].busyNs += std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count();
+  work_[kind].done += bytes;
+}
+
+double CConvFileMake::RemainingSeconds() const {
+  // Seconds a source byte takes before any of its kind is done: a picture
+  // is decoded, scaled and coded much faster than a sound is encoded.
+  static constexpr double kFirstGuess[kWorkKinds] = {2e-8, 6e-8, 6e-8};
+  double seen = 0, left = 0;
+  for (int k = 0; k < kWorkKinds; ++k) {
+    const uint64_t total = work_[k].total, done = std::min(work_[k].done.load(), total);
+    const double busy = static_cast<double>(work_[k].busyNs.load()) * 1e-9;
+    seen += busy;
+    // A kind's own pace once it has been watched long enough to tell.
+    const double pace = busy > 0.5 && done > 0 ? busy / static_cast<double>(done) : kFirstGuess[k];
+    left += static_cast<double>(total - done) * pace;
+  }
+  if (seen <= 0) return -1;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return left / std::min<double>(std::max(1, params_.workers), cores);
+}
+
+std::vector<uint8_t> CConvFileMake::Encode(const SoundSource& sound,
+                                           const AudioTarget& target) const {
+  return services_.encodeSound ? services_.encodeSound(sound, target) : EncodeSound(sound, target);
 }
 
 void CConvFileMake::SetCurrent(const std::string& name) {
@@ -118,12 +159,24 @@ int CConvFileMake::Run() {
   if (Done()) return 0;
   KeepLargeBuffersInHeap();
   const auto start = std::chrono::steady_clock::now();
+  start_ = start;
+  started_.store(true, std::memory_order_release);
   CreateFolders();
+  RemoveLeftovers();
   CopyGameData();
   scan_ = ScanSource(params_.sourceFolder);
   // The MP3 library is searched for once, for every sound of the job: the
   // search reads the Wine prefix's whole registry file.
   if (params_.encoder == 0 && (params_.doMusic || params_.doVoices)) mp3_ = LoadMp3Library();
+  if (params_.doMusic) {
+    // The files a stopped conversion finished with the same settings and
+    // encoder are kept.
+    const std::string settings = FormatString(
+        "%s %d %d %d %s", params_.encoder == 1 ? "ogg" : "mp3", params_.bgmBitRateIndex,
+        params_.bgmRateIndex, params_.bgmStereo,
+        (params_.encoder == 1 ? OggEncoderVersion() : Mp3EncoderVersion()).c_str());
+    record_.Begin(OutputPath(kSoundRecordName), params_.outputRoot, settings);
+  }
   KillCheck();
   // The plans hold what the conversions read, so they outlive the workers.
   std::unique_ptr<PackPlan> pack;
@@ -133,7 +186,8 @@ int CConvFileMake::Run() {
   {
     // Every stage is queued before the first is delivered: a worker done
     // with one stage's items goes on with the next stage's while the others
-    // finish the last long ones.
+    // finish the last long ones. Each counts its items into the total as it
+    // is queued, so the whole count is known before the first is handed back.
     OrderedWorkers workers(params_.workers);
     if (params_.doImages) pack = QueuePack(workers);
     if (params_.doMusic) {
@@ -147,6 +201,9 @@ int CConvFileMake::Run() {
     if (voices) VoiceStage(*voices, workers);
   }
   report_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Whole, the conversion needs its record no more; after a failure (a full
+  // disk) the next run goes on from it.
+  if (report_.failures.empty()) record_.Remove();
   done_.store(true, std::memory_order_release);
   return 0;
 }
@@ -157,6 +214,28 @@ void CConvFileMake::CreateFolders() {
     const std::string path = OutputPath(folder);
     std::filesystem::create_directories(path, ec);
     if (ec) Fail(folder, "folder could not be created");
+  }
+}
+
+void CConvFileMake::RemoveLeftovers() {
+  // A file is written under a temporary name and renamed when whole: a
+  // conversion that was killed leaves the temporary one. A pack's carries
+  // the number of the process that wrote it, which may still be running.
+  for (const char* folder : {"data", "data\\bgm", "data\\se"}) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(OutputPath(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      bool leftover = name.find(".tmp-") != std::string::npos;
+      const size_t part = name.rfind(".part");
+      if (part != std::string::npos && part + 5 < name.size()) {
+        char* rest = nullptr;
+        const long pid = std::strtol(name.c_str() + part + 5, &rest, 10);
+        leftover = *rest == '\0' && pid > 0 && (pid == ::getpid() || ::kill(pid, 0) != 0);
+      }
+      std::error_code removeError;
+      if (leftover && it->is_regular_file(removeError)) std::filesystem::remove(it->path(), removeError);
+    }
   }
 }
 
@@ -181,6 +260,7 @@ struct CConvFileMake::PackPlan {
     std::string error;
   };
   std::vector<const ScanNode*> items;
+  std::vector<uint64_t> sizes;  // of the sources
   std::shared_ptr<OrderedWorkers::Stage<Item>> stage;
 };
 
@@ -190,27 +270,31 @@ std::unique_ptr<CConvFileMake::PackPlan> CConvFileMake::QueuePack(OrderedWorkers
     if (node.kind == SourceKind::kPicture || node.kind == SourceKind::kMap ||
         node.kind == SourceKind::kScript) {
       plan->items.push_back(&node);
+      const int64_t size = FileSize(SourcePath(node.RelativePath()));
+      plan->sizes.push_back(size > 0 ? static_cast<uint64_t>(size) : 0);
+      work_[kPackWork].total += plan->sizes.back();
     }
   }
+  total_ += static_cast<int>(plan->items.size()) + 1;  // the chip record first
   const PackPlan* p = plan.get();
   plan->stage = workers.Queue<PackPlan::Item>(plan->items.size(), [this, p](size_t i) {
     PackPlan::Item item;
     if (StopRequested() || full_) return item;  // never delivered, or passed over
+    const auto begun = std::chrono::steady_clock::now();
     const ScanNode& node = *p->items[i];
     size_t size = 0;
     auto data = LoadFile(SourcePath(node.RelativePath()), &size);
     if (!data) {
       item.error = "file could not be read";
-      return item;
-    }
-    if (node.kind != SourceKind::kPicture) {
+    } else if (node.kind != SourceKind::kPicture) {
       item.bytes.assign(data.get(), data.get() + size);
-      return item;
+    } else {
+      PictureResult r = ConvertPicture(data.get(), size, node.name.c_str(), params_.scalePercent,
+                                       params_.qualityType, rules_, services_);
+      item.bytes = std::move(r.record);
+      item.error = std::move(r.error);
     }
-    PictureResult r = ConvertPicture(data.get(), size, node.name.c_str(), params_.scalePercent,
-                                     params_.qualityType, rules_, services_);
-    item.bytes = std::move(r.record);
-    item.error = std::move(r.error);
+    Tally(kPackWork, p->sizes[i], begun);
     return item;
   });
   return plan;
@@ -218,11 +302,9 @@ std::unique_ptr<CConvFileMake::PackPlan> CConvFileMake::QueuePack(OrderedWorkers
 
 void CConvFileMake::PackStage(PackPlan& plan, OrderedWorkers& workers) {
   const int entries = static_cast<int>(plan.items.size()) + 1;  // the chip record first
-  total_ = entries;
-  processed_ = 0;
   const std::string packName = PackName(params_.scalePercent);
   if (full_) {
-    processed_ = entries;
+    processed_ += entries;
     workers.Drop(*plan.stage);
     return;
   }
@@ -232,7 +314,7 @@ void CConvFileMake::PackStage(PackPlan& plan, OrderedWorkers& workers) {
     // Counted as processed, like the voices of a voice pack that could not
     // be created, so that the progress still ends full.
     Fail(packName, "pack could not be created");
-    processed_ = entries;
+    processed_ += entries;
     workers.Drop(*plan.stage);
     return;
   }
@@ -288,11 +370,14 @@ struct CConvFileMake::SoundPlan {
   struct Converted {
     SoundStatus status = SoundStatus::kOk;
     bool unreadable = false;
+    bool finishedBefore = false;  // by a conversion that was stopped: kept as it is
     std::vector<uint8_t> encoded;
   };
   bool music = true;
   AudioTarget target;
   std::vector<int> numbers;
+  std::vector<SourceStamp> stamps;
+  std::vector<bool> finished;  // by an earlier run, as its record says
   std::shared_ptr<OrderedWorkers::Stage<Converted>> stage;
 
   std::string SourceName(int n) const {
@@ -308,12 +393,27 @@ std::unique_ptr<CConvFileMake::SoundPlan> CConvFileMake::QueueSounds(bool music,
                                  params_.bgmStereo != 0, mp3_);
   const int count = music ? kMusicCount : kEffectCount;
   for (int n = 0; n < count; ++n) {
-    if (FileExists(SourcePath(plan->SourceName(n)))) plan->numbers.push_back(n);
+    const std::string source = SourcePath(plan->SourceName(n));
+    if (!FileExists(source)) continue;
+    const SourceStamp stamp = StampOf(source);
+    const bool finished =
+        record_.Finished(music ? MusicName(n, params_.encoder) : EffectName(n, params_.encoder),
+                         stamp);
+    plan->numbers.push_back(n);
+    plan->stamps.push_back(stamp);
+    plan->finished.push_back(finished);
+    if (!finished) work_[kSoundWork].total += static_cast<uint64_t>(std::max<int64_t>(0, stamp.size));
   }
+  total_ += static_cast<int>(plan->numbers.size());
   const SoundPlan* p = plan.get();
   plan->stage = workers.Queue<SoundPlan::Converted>(p->numbers.size(), [this, p](size_t i) {
     SoundPlan::Converted c;
     if (StopRequested() || full_) return c;  // never delivered, or passed over
+    if (p->finished[i]) {
+      c.finishedBefore = true;
+      return c;
+    }
+    const auto begun = std::chrono::steady_clock::now();
     size_t size = 0;
     auto data = LoadFile(SourcePath(p->SourceName(p->numbers[i])), &size);
     if (!data) {
@@ -324,7 +424,8 @@ std::unique_ptr<CConvFileMake::SoundPlan> CConvFileMake::QueueSounds(bool music,
     c.status = p->music ? ReadMusicFile(data.get(), size, &sound)
                         : ReadEffectFile(data.get(), size, &sound);
     data.reset();
-    if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, p->target);
+    if (c.status == SoundStatus::kOk) c.encoded = Encode(sound, p->target);
+    Tally(kSoundWork, static_cast<uint64_t>(std::max<int64_t>(0, p->stamps[i].size)), begun);
     return c;
   });
   return plan;
@@ -337,9 +438,12 @@ void CConvFileMake::SoundStage(SoundPlan& plan, OrderedWorkers& workers) {
     const int n = plan.numbers[i];
     const std::string source = plan.SourceName(n);
     ++processed_;
-    ++total_;
     if (full_) return;
     SetCurrent(source);
+    if (c.finishedBefore) {
+      ++(music ? report_.music : report_.effects);
+      return;
+    }
     if (c.unreadable) {
       Skip(source, "file could not be read");
       return;
@@ -356,6 +460,7 @@ void CConvFileMake::SoundStage(SoundPlan& plan, OrderedWorkers& workers) {
     if (!WriteFileAtomic(OutputPath(output), c.encoded.data(), c.encoded.size())) {
       WriteFailed(output, errno);
     } else if (!c.encoded.empty()) {
+      record_.Add(output, c.encoded.data(), c.encoded.size(), plan.stamps[i]);
       ++(music ? report_.music : report_.effects);
     }
   });
@@ -404,6 +509,10 @@ std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWork
   plan->entries = ParseVoiceIndex(index.data(), n, static_cast<uint64_t>(firstSize),
                                   static_cast<uint64_t>(secondSize));
   const std::vector<VoicePlan::Entry>& entries = plan->entries;
+  for (const VoicePlan::Entry& e : entries) {
+    if (e.offset < e.end) work_[kVoiceWork].total += e.end - e.offset;
+  }
+  total_ += static_cast<int>(entries.size());
 
   plan->target = MakeAudioTarget(params_.encoder, params_.voiceBitRateIndex, params_.voiceRateIndex,
                                  false, mp3_);
@@ -412,9 +521,13 @@ std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWork
     const VoicePlan::Entry& e = p->entries[i];
     VoicePlan::Converted c;
     if (StopRequested() || full_) return c;  // never delivered, or passed over
+    const auto begun = std::chrono::steady_clock::now();
     const char* dot = FindLastChar(e.name.c_str(), '.');
     c.isSound = dot && EqualNoCase(dot, ".pcm");
-    if (!c.isSound) return c;
+    if (!c.isSound) {
+      Tally(kVoiceWork, e.offset < e.end ? e.end - e.offset : 0, begun);
+      return c;
+    }
     std::vector<uint8_t> bytes;
     if (e.offset < e.end) {
       bytes.resize(e.end - e.offset);
@@ -427,7 +540,8 @@ std::unique_ptr<CConvFileMake::VoicePlan> CConvFileMake::QueueVoices(OrderedWork
     c.status =
         c.readable ? ReadVoiceEntry(bytes.data(), bytes.size(), &sound) : SoundStatus::kDamaged;
     bytes = {};
-    if (c.status == SoundStatus::kOk) c.encoded = EncodeSound(sound, p->target);
+    if (c.status == SoundStatus::kOk) c.encoded = Encode(sound, p->target);
+    Tally(kVoiceWork, e.offset < e.end ? e.end - e.offset : 0, begun);
     return c;
   });
   return plan;
@@ -439,7 +553,6 @@ void CConvFileMake::VoiceStage(VoicePlan& plan, OrderedWorkers& workers) {
     return;
   }
   const uint32_t n = static_cast<uint32_t>(plan.entries.size());
-  total_ += static_cast<int>(n);
   const std::string packName = "data\\voice.mlz";
   if (full_) {
     processed_ += static_cast<int>(n);

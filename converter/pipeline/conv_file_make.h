@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "converter/pipeline/conversion_services.h"
 #include "converter/pipeline/job_params.h"
 #include "converter/pipeline/name_rules.h"
+#include "converter/pipeline/sound_record.h"
 #include "converter/pipeline/source_scan.h"
 
 namespace ferrule {
@@ -23,9 +25,14 @@ class OrderedWorkers;
 
 struct JobProgress {
   int processed = 0;
-  int total = 0;
+  int total = 0;  // every item of the job, known once the stages are planned
   std::string currentName;  // Shift-JIS, at most 127 bytes
   bool done = false;
+  double elapsedSeconds = 0;
+  // The time the rest should take, from what the items done so far took,
+  // kind by kind (pictures, music and effects, voices); -1 before there is
+  // anything to go by.
+  double remainingSeconds = -1;
 };
 
 // What the job did, for the closing summary. Read it once the job is done.
@@ -73,6 +80,9 @@ class CConvFileMake : public CWinThreadMaster {
   static std::string PackName(int scalePercent);
   static std::string MusicName(int number, int encoder);
   static std::string EffectName(int number, int encoder);
+  // The record of the music and effect files finished so far; gone once a
+  // conversion is whole.
+  static constexpr const char* kSoundRecordName = "data\\finished_sounds.rec";
 
  private:
   // Each stage is planned and its items queued for the workers first, then
@@ -82,7 +92,20 @@ class CConvFileMake : public CWinThreadMaster {
   struct SoundPlan;
   struct VoicePlan;
 
+  // The kinds of work the time left is estimated by.
+  enum WorkKind { kPackWork, kSoundWork, kVoiceWork, kWorkKinds };
+  struct WorkTally {
+    std::atomic<uint64_t> total{0};  // bytes of the sources to convert
+    std::atomic<uint64_t> done{0};
+    std::atomic<int64_t> busyNs{0};  // the workers' time on those done
+  };
+  // Counts an item of the given source bytes as converted, begun at start.
+  void Tally(WorkKind kind, uint64_t bytes, std::chrono::steady_clock::time_point start);
+  double RemainingSeconds() const;
+
   void CreateFolders();
+  // Files a stopped or killed conversion left half written.
+  void RemoveLeftovers();
   void CopyGameData();
   std::unique_ptr<PackPlan> QueuePack(OrderedWorkers& workers);
   void PackStage(PackPlan& plan, OrderedWorkers& workers);
@@ -93,6 +116,7 @@ class CConvFileMake : public CWinThreadMaster {
   // Puts a pack in place, or reports why it could not be.
   void FinishPack(PackOutput& pack, const std::string& packName, bool writeOk);
 
+  std::vector<uint8_t> Encode(const SoundSource& sound, const AudioTarget& target) const;
   void SetCurrent(const std::string& name);
   void Skip(const std::string& name, const std::string& reason);
   void Fail(const std::string& name, const std::string& reason);
@@ -114,6 +138,10 @@ class CConvFileMake : public CWinThreadMaster {
   std::atomic<int> total_{0};
   std::atomic<bool> done_{false};
   std::atomic<bool> full_{false};  // a write met a full disk: nothing more is written
+  WorkTally work_[kWorkKinds];
+  std::chrono::steady_clock::time_point start_{};
+  std::atomic<bool> started_{false};
+  SoundRecord record_;
   mutable std::mutex nameLock_;
   std::string currentName_;
 };

@@ -47,6 +47,7 @@ ConversionServices DefaultConversionServices() {
     // The 320 x 240 target at 40 %, the 640 x 480 one at 80 %.
     return MakeChipRecord(BuiltInChipPicture(scalePercent == 40 ? 320 : 640));
   };
+  s.encodeSound = EncodeSound;
   return s;
 }
 

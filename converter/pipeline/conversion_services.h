@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/pipeline/game_sound.h"
 #include "converter/pipeline/raw_picture.h"
 
 namespace ferrule {
@@ -37,6 +38,10 @@ struct ConversionServices {
   std::function<std::vector<uint8_t>(const RawPicture& picture, int qualityType)> makeImageRecord;
   // The built-in chip picture's record for a scale percentage.
   std::function<std::vector<uint8_t>(int scalePercent)> makeChipRecord;
+  // A decoded sound to MP3 or OGG bytes; EncodeSound when not set. Called
+  // from several worker threads at once.
+  std::function<std::vector<uint8_t>(const SoundSource& sound, const AudioTarget& target)>
+      encodeSound;
 };
 
 // The project's writers.

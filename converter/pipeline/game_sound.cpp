@@ -184,12 +184,23 @@ bool PrepareForEncoder(const SoundSource& source, const PcmFormat& target,
 
 std::vector<uint8_t> EncodeSound(const SoundSource& source, const AudioTarget& target) {
   std::vector<uint8_t> pcm, encoded;
-  bool adapted;
-  if (!PrepareForEncoder(source, target.format, &pcm, &adapted) || pcm.empty()) return {};
+  // PCM already in the target's format goes to the encoder as it is, not
+  // through a copy.
+  const std::vector<uint8_t>* samples = &source.pcm;
+  const PcmFormat& f = source.format;
+  if (!source.codedWave.empty() || f.channels != target.format.channels ||
+      f.sampleRate != target.format.sampleRate ||
+      f.bitsPerSample != target.format.bitsPerSample) {
+    bool adapted;
+    if (!PrepareForEncoder(source, target.format, &pcm, &adapted)) return {};
+    samples = &pcm;
+  }
+  if (samples->empty()) return {};
   if (target.encoder == 1) {
-    EncodeOgg(pcm.data(), pcm.size(), target.format, target.quality, &encoded);
+    EncodeOgg(samples->data(), samples->size(), target.format, target.quality, &encoded);
   } else {
-    EncodeMp3(target.mp3.get(), pcm.data(), pcm.size(), target.format, target.kbps, &encoded);
+    EncodeMp3(target.mp3.get(), samples->data(), samples->size(), target.format, target.kbps,
+              &encoded);
   }
   return encoded;
 }

@@ -86,40 +86,79 @@ bool AdaptPcm(const uint8_t* src, size_t size, const PcmFormat& from, const PcmF
   const uint64_t frames = size / inAlign;
   if (frames == 0 || frames > kMaxFrames) return false;
 
+  // A piece at a time, so that a long piece of music never has more than its
+  // source and its result in memory: the resampler keeps its place between
+  // pieces and gives what it would give for the whole at once.
+  constexpr uint64_t kPieceFrames = 16384;
   const int inCh = from.channels;
   const int outCh = target.channels;
-  std::vector<float> mixed(frames * outCh);
+  const bool resample = from.sampleRate != target.sampleRate;
+  const double ratio = static_cast<double>(target.sampleRate) / from.sampleRate;
+  SRC_STATE* state = nullptr;
+  if (resample) {
+    int error = 0;
+    state = src_new(SRC_SINC_FASTEST, outCh, &error);
+    if (!state) return false;
+    if (src_set_ratio(state, ratio) != 0) {
+      src_delete(state);
+      return false;
+    }
+  }
+  const uint64_t expected =
+      resample ? static_cast<uint64_t>(std::ceil(frames * ratio)) + 16 : frames;
+  out->reserve(expected * outCh * 2);
+  const size_t pieceOut = static_cast<size_t>(std::ceil(kPieceFrames * ratio)) + 64;
+  std::vector<float> mixed(kPieceFrames * outCh);
+  std::vector<float> resampled(resample ? pieceOut * outCh : 0);
   std::vector<float> frame(inCh);
   const size_t bytes = from.bitsPerSample / 8u;
-  for (uint64_t i = 0; i < frames; ++i) {
-    const uint8_t* p = src + i * inAlign;
-    for (int c = 0; c < inCh; ++c) frame[c] = SampleAt(p + c * bytes, from.bitsPerSample);
-    Remix(frame.data(), inCh, &mixed[i * outCh], outCh);
-  }
-
-  std::vector<float> resampled;
-  const std::vector<float>* result = &mixed;
-  if (from.sampleRate != target.sampleRate) {
-    const double ratio = static_cast<double>(target.sampleRate) / from.sampleRate;
-    const uint64_t outFrames = static_cast<uint64_t>(std::ceil(frames * ratio)) + 16;
-    resampled.resize(outFrames * outCh);
+  auto append = [out](const float* v, size_t count) {
+    const size_t at = out->size();
+    out->resize(at + count * 2);
+    uint8_t* d = out->data() + at;
+    for (size_t i = 0; i < count; ++i) {
+      const uint16_t s = static_cast<uint16_t>(ToInt16(v[i]));
+      d[2 * i] = static_cast<uint8_t>(s & 0xFF);
+      d[2 * i + 1] = static_cast<uint8_t>(s >> 8);
+    }
+  };
+  bool ok = true;
+  for (uint64_t first = 0; ok && first < frames;) {
+    const uint64_t n = std::min(kPieceFrames, frames - first);
+    for (uint64_t i = 0; i < n; ++i) {
+      const uint8_t* p = src + (first + i) * inAlign;
+      for (int c = 0; c < inCh; ++c) frame[c] = SampleAt(p + c * bytes, from.bitsPerSample);
+      Remix(frame.data(), inCh, &mixed[i * outCh], outCh);
+    }
+    first += n;
+    if (!resample) {
+      append(mixed.data(), n * outCh);
+      continue;
+    }
+    // The piece is fed until the resampler has taken all of it; after the
+    // last piece it is drained until it gives nothing more.
+    const bool last = first == frames;
     SRC_DATA job{};
     job.data_in = mixed.data();
-    job.input_frames = static_cast<long>(frames);
+    job.input_frames = static_cast<long>(n);
     job.data_out = resampled.data();
-    job.output_frames = static_cast<long>(outFrames);
+    job.output_frames = static_cast<long>(pieceOut);
     job.src_ratio = ratio;
-    if (src_simple(&job, SRC_SINC_FASTEST, outCh) != 0) return false;
-    resampled.resize(static_cast<size_t>(job.output_frames_gen) * outCh);
-    result = &resampled;
+    job.end_of_input = last ? 1 : 0;
+    for (;;) {
+      if (src_process(state, &job) != 0) {
+        ok = false;
+        break;
+      }
+      append(resampled.data(), static_cast<size_t>(job.output_frames_gen) * outCh);
+      job.data_in += job.input_frames_used * outCh;
+      job.input_frames -= job.input_frames_used;
+      if (job.input_frames == 0 && (!last || job.output_frames_gen == 0)) break;
+    }
   }
-  out->resize(result->size() * 2);
-  for (size_t i = 0; i < result->size(); ++i) {
-    const uint16_t s = static_cast<uint16_t>(ToInt16((*result)[i]));
-    (*out)[2 * i] = static_cast<uint8_t>(s & 0xFF);
-    (*out)[2 * i + 1] = static_cast<uint8_t>(s >> 8);
-  }
-  return !out->empty();
+  if (state) src_delete(state);
+  if (!ok) out->clear();
+  return ok && !out->empty();
 }
 
 bool DecodeWaveToPcm16(const uint8_t* file, size_t size, std::vector<uint8_t>* out,

@@ -154,17 +154,22 @@ __attribute__((visibility("default"))) int32_t MPGE_detectConfigure(void) {
 }
 
 __attribute__((visibility("default"))) int32_t MPGE_processFrame(void) {
-  if (!g_coder.lame) return kMpgeNotReady;
-  if (g_coder.finished) return kMpgeEnd;
-  const MpgeInputRecord& in = g_coder.input;
-  if (g_coder.input.read(g_coder.pcm.data(), static_cast<uint32_t>(g_coder.pcm.size())) != 0) {
-    g_coder.finished = true;
+  // The coder is reached once: in a library loaded at run time every use of
+  // a thread-local variable is a call, and the loop below is per sample.
+  Coder& coder = g_coder;
+  if (!coder.lame) return kMpgeNotReady;
+  if (coder.finished) return kMpgeEnd;
+  const MpgeInputRecord& in = coder.input;
+  if (coder.input.read(coder.pcm.data(), static_cast<uint32_t>(coder.pcm.size())) != 0) {
+    coder.finished = true;
     const int n =
-        lame_encode_flush(g_coder.lame, g_coder.mp3.data(), static_cast<int>(g_coder.mp3.size()));
+        lame_encode_flush(coder.lame, coder.mp3.data(), static_cast<int>(coder.mp3.size()));
     const int32_t r = Emit(n);
     return r == kMpgeOk ? kMpgeEnd : r;
   }
-  const uint8_t* p = g_coder.pcm.data();
+  const uint8_t* p = coder.pcm.data();
+  short* left = coder.left.data();
+  short* right = coder.right.data();
   for (int i = 0; i < kFrameSamples; ++i) {
     for (uint32_t c = 0; c < in.channels; ++c) {
       short s;
@@ -174,13 +179,12 @@ __attribute__((visibility("default"))) int32_t MPGE_processFrame(void) {
         s = static_cast<short>(p[0] | (p[1] << 8));
         p += 2;
       }
-      (c == 0 ? g_coder.left : g_coder.right)[i] = s;
+      (c == 0 ? left : right)[i] = s;
     }
   }
-  const int n =
-      lame_encode_buffer(g_coder.lame, g_coder.left.data(),
-                         in.channels > 1 ? g_coder.right.data() : g_coder.left.data(),
-                         kFrameSamples, g_coder.mp3.data(), static_cast<int>(g_coder.mp3.size()));
+  const int n = lame_encode_buffer(coder.lame, left, in.channels > 1 ? right : left,
+                                   kFrameSamples, coder.mp3.data(),
+                                   static_cast<int>(coder.mp3.size()));
   return Emit(n);
 }
 

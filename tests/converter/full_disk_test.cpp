@@ -115,9 +115,13 @@ TEST(FullDisk, StopsTheConversionNamingTheFileAndLeavesNothingHalfWritten) {
       EXPECT_EQ(fs::exists(fs::path(output.path()) / outputs[i].file), i < failing)
           << outputs[i].file;
     }
+    // Beside them stays the record of the music and effects finished, from
+    // which the next run goes on once there is room.
     for (const std::string& file : FilesUnder(output.path())) {
+      if (file == "data/finished_sounds.rec") continue;
       EXPECT_EQ(fs::file_size(fs::path(output.path()) / file), roomySizes[file]) << file;
     }
+    EXPECT_TRUE(fs::exists(fs::path(output.path()) / "data/finished_sounds.rec"));
   }
 }
 

@@ -156,6 +156,37 @@ TEST_F(DialogTest, RunsAJobAndClearsTheStatus) {
   std::filesystem::current_path(cwd);
 }
 
+// While a conversion runs the status line shows the items done of all, the
+// time spent and the time left (or that it is still being estimated).
+TEST_F(DialogTest, StatusShowsTheCountAndTheTimeLeft) {
+  testing::TempFolder game, output;
+  testing::BuildSmallGame(game);
+  for (int i = 0; i < 150; ++i) {
+    game.Write("many\\p" + std::to_string(i) + ".tqz",
+               testing::SolidTqz(400, 300, {static_cast<uint8_t>(i), 90, 200}));
+  }
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(output.path());
+  CFerruleDlg dialog;
+  dialog.SetSourceFolder(game.path());
+  dialog.Start();
+  ASSERT_TRUE(dialog.Running());
+  dialog.Tick();
+  const wxString status = dialog.StatusText();
+  if (dialog.Running()) {
+    EXPECT_NE(status.Find(wxString::FromUTF8("変換データ数：")), wxNOT_FOUND) << status;
+    EXPECT_NE(status.Find(" / "), wxNOT_FOUND) << status;
+    EXPECT_NE(status.Find(wxString::FromUTF8("経過")), wxNOT_FOUND) << status;
+    EXPECT_NE(status.Find(wxString::FromUTF8("残り")), wxNOT_FOUND) << status;
+  }
+  dialog.Close();
+  for (int i = 0; i < 600 && dialog.Running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dialog.Tick();
+  }
+  std::filesystem::current_path(cwd);
+}
+
 // Closing the window while a conversion runs stops the conversion; the window
 // stays until the worker is gone and then closes, and the pack that was being
 // written is abandoned whole.

@@ -124,7 +124,7 @@ void WriteSounds(OutputTree* out) {
 }
 
 void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputTree* out,
-                 SampleGameReport* r) {
+                 SampleGameReport* r, std::vector<VoiceEntry>* keep) {
   std::vector<VoiceEntry> entries;
   int n = 0;
   auto add = [&](const std::string& indexName, const std::string& text) {
@@ -174,6 +174,10 @@ void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputT
   entries.push_back(
       {"readme.txt", std::vector<uint8_t>{'v', 'o', 'i', 'c', 'e', '\r', '\n'}, false});
   entries.push_back({"aki\\aki_900.ogg", std::vector<uint8_t>(64, 0), true});
+  if (keep) {
+    *keep = std::move(entries);
+    return;
+  }
   std::vector<uint8_t> first, second;
   if (!MakeVoiceArchives(entries, &first, &second)) {
     r->errors.push_back("voice archive: a name is too long");
@@ -185,7 +189,8 @@ void WriteVoices(const GameData& d, const std::vector<VoiceLine>& lines, OutputT
 
 }  // namespace
 
-SampleGameReport WriteSampleGame(const std::string& hostFolder, const GameData& data) {
+SampleGameReport WriteSampleGame(const std::string& hostFolder, const GameData& data,
+                                 std::vector<VoiceEntry>* keepVoices) {
   SampleGameReport r;
   OutputTree out(hostFolder);
   std::vector<VoiceLine> voices;
@@ -196,7 +201,7 @@ SampleGameReport WriteSampleGame(const std::string& hostFolder, const GameData& 
   WriteScripts(&out, &r, &voices);
   WritePictures(data, &out, &r);
   WriteSounds(&out);
-  WriteVoices(data, voices, &out, &r);
+  WriteVoices(data, voices, &out, &r, keepVoices);
   for (const std::string& f : out.failures()) r.errors.push_back("cannot write " + f);
   r.files = out.filesWritten();
   r.bytes = out.bytesWritten();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/game_data.h"
+#include "tools/samplegame/sound_files.h"
 
 struct SampleGameReport {
   bool ok = false;
@@ -16,7 +17,10 @@ struct SampleGameReport {
   int toneVoices = 0;    // voices made of tones instead
 };
 
-SampleGameReport WriteSampleGame(const std::string& hostFolder, const GameData& data);
+// With keepVoices, the voice archives are not written: their entries are
+// handed back instead, for a writer that adds its own.
+SampleGameReport WriteSampleGame(const std::string& hostFolder, const GameData& data,
+                                 std::vector<VoiceEntry>* keepVoices = nullptr);
 
 // Music and effect numbers the builder writes, and how (for the tests).
 struct SoundPlan {

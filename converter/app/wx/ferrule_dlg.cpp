@@ -15,6 +15,7 @@
 #include "common/format_text.h"
 #include "common/install_layout.h"
 #include "common/host_path.h"
+#include "converter/app/command_line.h"
 #include "converter/app/front_checks.h"
 #include "converter/pipeline/audio_encoders.h"
 #include "converter/pipeline/game_rules.h"
@@ -358,7 +359,10 @@ void CFerruleDlg::Tick() {
   if (!p.done && !job_->Ended()) {
     char line[512];
     FormatText(line, sizeof line, "%d / %d", p.processed, p.total);
-    status_->SetLabel(U("変換データ数：") + U(line) + U(" (") +
+    wxString times = U("　経過 ") + U(DurationText(p.elapsedSeconds).c_str());
+    times += p.remainingSeconds < 0 ? U("　残り時間を計算中")
+                                    : U("　残り約 ") + U(DurationText(p.remainingSeconds).c_str());
+    status_->SetLabel(U("変換データ数：") + U(line) + times + U(" (") +
                       U(SjisToUtf8(p.currentName).c_str()) + U(")"));
     return;
   }
