@@ -248,22 +248,8 @@ class Catalogue {
                            "bg04_night", "bg05_shore", "bg06_hall"};
     for (int i = 0; i < 6; ++i) {
       const int v = i == 3 ? 1 : 2;
-      Add(std::string(kBg) + names[i] + ".TQZ", v, TqzMode::k24, i % 5, [i]() -> Picture {
-        switch (i) {
-          case 0:
-            return RoomScene(800, 600);
-          case 1:
-            return SlopeScene(800, 600);
-          case 2:
-            return SchoolScene(800, 600, false);
-          case 3:
-            return SchoolScene(800, 600, true);
-          case 4:
-            return ShoreScene(800, 600);
-          default:
-            return HallScene(800, 600);
-        }
-      });
+      Add(std::string(kBg) + names[i] + ".TQZ", v, TqzMode::k24, i % 5,
+          [i] { return SampleBackground(i); });
     }
     // The fade to black sets this background before it captures the screen.
     Add(std::string(kBg) + "black.TQZ", 2, TqzMode::k24, kFilterCycle, [] {

@@ -120,19 +120,8 @@ void GlowDisc(Picture* p, int cx, int cy, int radius, Rgba c, double strength) {
 constexpr int kBaseScenes = 12;
 
 Picture BaseScene(int k) {
+  if (k < 6) return SampleBackground(k);
   switch (k) {
-    case 0:
-      return RoomScene(800, 600);
-    case 1:
-      return SlopeScene(800, 600);
-    case 2:
-      return SchoolScene(800, 600, false);
-    case 3:
-      return SchoolScene(800, 600, true);
-    case 4:
-      return ShoreScene(800, 600);
-    case 5:
-      return HallScene(800, 600);
     case 6:
       return HauntedScene(800, 600);
     case 11: {

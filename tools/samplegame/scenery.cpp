@@ -470,3 +470,20 @@ Picture MenuGround(int w, int h, Rgba top, Rgba bottom) {
   DrawPetals(&p, 24, static_cast<unsigned>(top.r + bottom.b), {255, 220, 232, 90}, 0, 0, w, h);
   return p;
 }
+
+Picture SampleBackground(int index) {
+  switch (index) {
+    case 0:
+      return RoomScene(800, 600);
+    case 1:
+      return SlopeScene(800, 600);
+    case 2:
+      return SchoolScene(800, 600, false);
+    case 3:
+      return SchoolScene(800, 600, true);
+    case 4:
+      return ShoreScene(800, 600);
+    default:
+      return HallScene(800, 600);
+  }
+}

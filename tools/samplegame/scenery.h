@@ -10,6 +10,9 @@ Picture SlopeScene(int w, int h);
 Picture SchoolScene(int w, int h, bool night);
 Picture ShoreScene(int w, int h);
 Picture HallScene(int w, int h);
+// The sample game's six backgrounds, bg01_room to bg06_hall, at 800 x 600
+// (index 0 to 5; the night school is 3).
+Picture SampleBackground(int index);
 Picture PanoramaScene(int w, int h);
 // The old school building at night, for the test of courage.
 Picture HauntedScene(int w, int h);
