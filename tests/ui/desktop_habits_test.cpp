@@ -103,7 +103,6 @@ TEST(DesktopHabits, HeldCtrlSkipsUntilReleased) {
   std::string error;
   ASSERT_TRUE(platform.LoadInputScript(&error));
   ASSERT_TRUE(platform.OpenDisplay());
-  RunningGame game{engine};
   std::vector<bool> skipping;
   for (int frame = 0; frame < 5; ++frame) {
     PlatformEvent e;
