@@ -13,6 +13,7 @@
 
 #include "converter/pipeline/conv_file_make.h"
 #include "converter/pipeline/game_rules.h"
+#include "folder_contents.h"
 #include "source_fixture.h"
 
 namespace ferrule {
@@ -20,18 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
-
-// Every file under root by its path below it.
-std::map<std::string, Bytes> Tree(const std::string& root) {
-  std::map<std::string, Bytes> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files[fs::relative(e.path(), root).string()] =
-        Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files;
-}
 
 // The small game with music 000 and 002-009 and effects 000-008 to convert.
 void BuildGameWithSounds(const testing::TempFolder& source) {
@@ -79,7 +68,7 @@ TEST(ResumedConversion, KeepsWhatTheRecordNamesAndEndsAsAWholeRun) {
   int encodes = 0;
   Convert(Params(source.path(), whole.path()), &encodes);
   ASSERT_EQ(encodes, kSoundFiles + kVoices);
-  const std::map<std::string, Bytes> expected = Tree(whole.path());
+  const std::map<std::string, Bytes> expected = FolderContents(whole.path());
   ASSERT_EQ(expected.count("data/finished_sounds.rec"), 0u) << "a whole run leaves no record";
 
   const std::string record = "data/finished_sounds.rec";
@@ -135,7 +124,7 @@ TEST(ResumedConversion, KeepsWhatTheRecordNamesAndEndsAsAWholeRun) {
     int second = 0;
     Convert(p, &second);
     EXPECT_EQ(second, c.encodedAgain + kVoices);
-    const std::map<std::string, Bytes> got = Tree(output.path());
+    const std::map<std::string, Bytes> got = FolderContents(output.path());
     EXPECT_EQ(got.size(), expected.size());
     for (const auto& [name, bytes] : expected) {
       const auto it = got.find(name);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/game_data.h"
+#include "folder_contents.h"
 #include "reference_decoders.h"
 #include "temp_dir.h"
 #include "tools/mesasm/assembler.h"
@@ -81,18 +82,6 @@ std::map<std::string, std::string>* SampleGame::files_ = nullptr;
 
 uint32_t U32(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-// Every file under a folder by its path there, read whole.
-std::map<std::string, Bytes> FolderContents(const std::string& root) {
-  std::map<std::string, Bytes> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files[fs::relative(e.path(), root).string()] =
-        Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files;
 }
 
 // The first difference between two folders: a file only one of them has, or

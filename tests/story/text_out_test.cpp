@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/x_test_input.h"
 #include "own_x_server.h"
 #include "sample_game_run.h"
 
@@ -147,32 +148,15 @@ bool WaitFor(const std::function<bool()>& done) {
 
 // The test's own X client: keys through the test extension, and the
 // clipboard asked of whoever holds it, as a paste would.
-class XClient {
+class XClient : public XTestInput {
  public:
-  explicit XClient(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
+  explicit XClient(const std::string& name) : XTestInput(name.c_str()) {
     if (display_ != nullptr) {
       window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     }
   }
   ~XClient() {
-    if (display_ == nullptr) return;
-    XDestroyWindow(display_, window_);
-    XCloseDisplay(display_);
-  }
-  bool ok() const {
-    int event = 0, error = 0, major = 0, minor = 0;
-    return display_ != nullptr &&
-           XTestQueryExtension(display_, &event, &error, &major, &minor) == True;
-  }
-  void PointAtCentre() {
-    const int screen = DefaultScreen(display_);
-    XTestFakeMotionEvent(display_, screen, DisplayWidth(display_, screen) / 2,
-                         DisplayHeight(display_, screen) / 2, CurrentTime);
-    XSync(display_, False);
-  }
-  void Key(KeySym sym, bool down) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, CurrentTime);
-    XSync(display_, False);
+    if (display_ != nullptr) XDestroyWindow(display_, window_);
   }
   // The clipboard as UTF-8; empty when nobody holds it.
   std::string Clipboard() {
@@ -202,7 +186,7 @@ class XClient {
   }
 
  private:
-  Display* display_;
+  Display* const display_ = display();
   Window window_ = 0;
 };
 

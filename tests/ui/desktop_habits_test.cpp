@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/x_test_input.h"
 #include "tests/core/test_engine.h"
 #include "menu_harness.h"
 #include "player/core/input.h"
@@ -117,35 +118,6 @@ TEST(DesktopHabits, HeldCtrlSkipsUntilReleased) {
 
 // --- A real window ---------------------------------------------------------------
 
-class XEvents {
- public:
-  XEvents() : display_(XOpenDisplay(nullptr)) {}
-  ~XEvents() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  bool ok() const {
-    int event = 0, error = 0, major = 0, minor = 0;
-    return display_ != nullptr &&
-           XTestQueryExtension(display_, &event, &error, &major, &minor) == True;
-  }
-  void PointAtCentre() {
-    const int screen = DefaultScreen(display_);
-    XTestFakeMotionEvent(display_, screen, DisplayWidth(display_, screen) / 2,
-                         DisplayHeight(display_, screen) / 2, CurrentTime);
-    XSync(display_, False);
-  }
-  void Button(unsigned int button, bool down) {
-    XTestFakeButtonEvent(display_, button, down ? True : False, CurrentTime);
-    XSync(display_, False);
-  }
-  void Key(KeySym sym, bool down) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), down ? True : False, CurrentTime);
-    XSync(display_, False);
-  }
-
- private:
-  Display* display_;
-};
 
 // Events the window turned into: at least until `done` holds (ten seconds at
 // most, for a test that is failing anyway), then until the window has been
@@ -179,7 +151,7 @@ Done Count(size_t n) {
 
 TEST(DesktopHabits, ARealWindowTurnsTheMouseAndKeysIntoHandheldKeys) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  XEvents x;
+  XTestInput x;
   if (!x.ok()) GTEST_SKIP() << "the X server has no test extension";
   TempHome home;
   PlatformOptions options = OptionsFor(home.path());
