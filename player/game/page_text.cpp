@@ -32,7 +32,9 @@ std::string ChoiceLine(const ChoiceState& choice) {
   const int32_t count = std::min(choice.count, kChoiceOptionMax);
   for (int32_t i = 0; i < count; ++i) {
     if (i > 0) line += " |";
-    line += " " + std::to_string(i + 1) + ". ";
+    line += ' ';
+    line += std::to_string(i + 1);
+    line += ". ";
     line += OneLine(SjisToUtf8(
         PlainPageText(std::string(choice.texts[i], strnlen(choice.texts[i], kChoiceTextSize)))));
   }
