@@ -1,8 +1,8 @@
-// Rolling back a page against loading the same kind of page from a save
-// file, in the whole game over the converted sample game: both release the
-// running scene and bring a saved one back (pictures, figures, window, sound
+// Rolling back a page against loading the same page from a save file, in
+// the whole game over the converted sample game: both release the running
+// scene and bring a saved one back (pictures, figures, window, sound
 // requests); the roll takes its snapshot from memory, the load reads, checks
-// and decodes the file first. The "ratio" counter is a roll's time over a
+// and decodes the file first. Each goes between the same two pages by turns. The "ratio" counter is a roll's time over a
 // load's; the target is 1.0 or less.
 #include <benchmark/benchmark.h>
 
@@ -59,11 +59,18 @@ void BM_RollBackAPage(benchmark::State& state) {
 
 void BM_LoadAPageFromASave(benchmark::State& state) {
   AtAReadScene(state, [](Engine& engine, benchmark::State& s) {
-    if (!engine.saves->SaveGame(engine, 0)) {
-      s.SkipWithError("the page could not be saved");
+    // The same two pages as the roll's: the one shown into slot 0, the one
+    // before it into slot 1, loaded by turns.
+    if (!engine.saves->SaveGame(engine, 0) || !engine.saves->TurnPage(engine, -1) ||
+        !engine.saves->SaveGame(engine, 1)) {
+      s.SkipWithError("the pages could not be saved");
       return;
     }
-    for (auto _ : s) benchmark::DoNotOptimize(engine.saves->LoadGame(engine, 0));
+    int32_t slot = 0;
+    for (auto _ : s) {
+      benchmark::DoNotOptimize(engine.saves->LoadGame(engine, slot));
+      slot = 1 - slot;
+    }
   });
 }
 
