@@ -27,8 +27,7 @@ namespace ferrule {
 namespace {
 
 constexpr int kMusicCount = 76;
-// Effects are numbered with three digits.
-constexpr int kEffectCount = 1000;
+constexpr int kEffectCount = 242;
 
 // The name with its extension (from the last '.') replaced; a name without
 // '.' gets the extension appended.

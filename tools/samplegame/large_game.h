@@ -13,13 +13,20 @@
 
 #include "common/game_data.h"
 
+// The first music and effect numbers of the large game's own sounds (the
+// sample game's keep theirs).
+inline constexpr int kLargeFirstMusic = 33;
+inline constexpr int kLargeFirstEffect = 8;
+
 struct LargeGamePlan {
   int backgrounds = 500;
   int figures = 1600;  // characters x expressions x outfits
   int events = 900;
   int voices = 20000;
   int music = 40;    // 1.5 to 3 minutes each
-  int effects = 300;
+  // Every effect number the converter takes (up to 241) above the sample's
+  // own; a script's effect number 255 stops the effect channel.
+  int effects = 242 - kLargeFirstEffect;
   int scripts = 160;
   int threads = 2;  // drawing and encoding; the output does not depend on it
 };
@@ -40,7 +47,3 @@ struct LargeGameReport {
 LargeGameReport WriteLargeGame(const std::string& hostFolder, const GameData& data,
                                const LargeGamePlan& plan, std::FILE* log);
 
-// The first music and effect numbers of the large game's own sounds (the
-// sample game's keep theirs).
-inline constexpr int kLargeFirstMusic = 33;
-inline constexpr int kLargeFirstEffect = 8;
