@@ -250,22 +250,22 @@ std::vector<int16_t> EffectSamples(int e, int rate, int channels) {
   return s;
 }
 
-// The voice archives written as they are made: the index first as a
-// placeholder, the entries of the first file, then those of the second,
-// the index last. Offsets are even, bit 0 marking the second file.
+// The voice archives written as they are made, in the layout of
+// MakeVoiceArchives: the index's room (zeros) first, the entries of each
+// file as they come, and the filled index written over its room last.
 class VoiceArchiveStream {
  public:
   bool Open(const std::string& first, const std::string& second, uint32_t count) {
     first_ = std::fopen(first.c_str(), "wb");
     second_ = std::fopen(second.c_str(), "wb");
     if (!first_ || !second_) return false;
-    index_.assign(4 + 64 * size_t{count}, 0);
+    index_.assign(VoiceIndexSize(count), 0);
     for (int k = 0; k < 4; ++k) index_[k] = static_cast<uint8_t>(count >> (8 * k));
     firstSize_ = index_.size();
     return std::fwrite(index_.data(), 1, index_.size(), first_) == index_.size();
   }
   bool Add(const std::string& name, const std::vector<uint8_t>& bytes, bool second) {
-    if (name.size() > 59 || next_ * 64 + 4 >= index_.size()) return false;
+    if (VoiceIndexSize(next_ + 1) > index_.size()) return false;
     std::FILE* f = second ? second_ : first_;
     uint64_t& size = second ? secondSize_ : firstSize_;
     if (size & 1) {
@@ -274,9 +274,7 @@ class VoiceArchiveStream {
     }
     if (size + bytes.size() > UINT32_MAX) return false;
     const uint32_t offset = static_cast<uint32_t>(size) | (second ? 1u : 0u);
-    uint8_t* slot = index_.data() + 4 + 64 * next_++;
-    std::memcpy(slot, name.data(), name.size());
-    for (int k = 0; k < 4; ++k) slot[60 + k] = static_cast<uint8_t>(offset >> (8 * k));
+    if (!PutVoiceIndexRecord(index_.data(), next_++, name, offset)) return false;
     size += bytes.size();
     return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   }

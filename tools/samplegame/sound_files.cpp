@@ -187,6 +187,14 @@ std::vector<uint8_t> MakeWaveImaAdpcm(const std::vector<int16_t>& s, int rate) {
   return Riff(fmt, data, fact);
 }
 
+bool PutVoiceIndexRecord(uint8_t* index, size_t i, const std::string& name, uint32_t offset) {
+  if (name.size() > 59) return false;
+  uint8_t* slot = index + 4 + 64 * i;
+  std::memcpy(slot, name.data(), name.size());
+  for (int k = 0; k < 4; ++k) slot[60 + k] = static_cast<uint8_t>(offset >> (8 * k));
+  return true;
+}
+
 bool MakeVoiceArchives(const std::vector<VoiceEntry>& entries, std::vector<uint8_t>* first,
                        std::vector<uint8_t>* second) {
   std::vector<const VoiceEntry*> order;
@@ -199,18 +207,14 @@ bool MakeVoiceArchives(const std::vector<VoiceEntry>& entries, std::vector<uint8
   first->clear();
   second->clear();
   PutU32(first, static_cast<uint32_t>(order.size()));
-  const size_t indexAt = first->size();
-  first->resize(indexAt + 64 * order.size(), 0);
+  first->resize(VoiceIndexSize(order.size()), 0);
   for (size_t i = 0; i < order.size(); ++i) {
     const VoiceEntry& e = *order[i];
-    if (e.name.size() > 59) return false;
     std::vector<uint8_t>* file = e.second ? second : first;
     if (file->size() & 1) file->push_back(0);
     const uint32_t offset = static_cast<uint32_t>(file->size()) | (e.second ? 1u : 0u);
+    if (!PutVoiceIndexRecord(first->data(), i, e.name, offset)) return false;
     file->insert(file->end(), e.bytes.begin(), e.bytes.end());
-    uint8_t* slot = first->data() + indexAt + 64 * i;
-    std::memcpy(slot, e.name.data(), e.name.size());
-    for (int k = 0; k < 4; ++k) slot[60 + k] = static_cast<uint8_t>(offset >> (8 * k));
   }
   return true;
 }

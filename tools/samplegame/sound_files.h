@@ -34,6 +34,14 @@ struct VoiceEntry {
   std::vector<uint8_t> bytes;
   bool second = false;  // stored in voice2.dat
 };
+// The voice archives' index: a 32-bit count, then a 64-byte record per entry
+// at the start of the first file.
+inline size_t VoiceIndexSize(size_t count) { return 4 + 64 * count; }
+// Fills the index's record i: the name NUL-padded, the offset at byte 60.
+// The offset is even; bit 0 marks the second file. False when the name does
+// not fit.
+bool PutVoiceIndexRecord(uint8_t* index, size_t i, const std::string& name, uint32_t offset);
+
 // The index with the first file's entries, then the second file. Offsets are
 // even (bit 0 marks the second file), so entries are padded to even sizes.
 // Entries of the first file come first in the index, then the second's.
