@@ -5,6 +5,7 @@
 
 bool Image::Allocate(uint32_t w, uint32_t h, int32_t fmt) {
   Clear();
+  MarkChanged();
   // The largest picture either program handles is a few screens high; refuse
   // sizes whose byte counts could overflow or exhaust memory.
   constexpr uint64_t kMaxPixels = 64u * 1024u * 1024u;

@@ -16,7 +16,13 @@ struct Image {
   uint32_t height = 0;
   int32_t virtualWidth = 0;  // size on the 800 x 600 virtual screen
   int32_t virtualHeight = 0;
-  char name[64] = {};  // member name it was loaded under; empty otherwise
+  // The member name it was loaded under, only while its pixels are still
+  // that member's: Allocate and whatever draws into a loaded picture empty
+  // it (MarkChanged), so a picture with a name may stand in for decoding that
+  // member again.
+  char name[64] = {};
+  // How far the member's picture was trimmed from the left and the top.
+  int16_t trimX = 0, trimY = 0;
   int32_t format = kImageEmpty;
   uint16_t* pixels = nullptr;  // width x height values, rows top to bottom
   uint8_t* alpha = nullptr;    // width x height bytes when format is 24
@@ -28,4 +34,5 @@ struct Image {
   bool Allocate(uint32_t w, uint32_t h, int32_t fmt);
   void Clear();
   bool HasPixels() const { return pixels != nullptr; }
+  void MarkChanged() { name[0] = '\0'; }
 };

@@ -158,7 +158,6 @@ int DecodeImageRecord(Image& image, const char* name, const std::string& packPat
   image.Clear();
   char member[64];
   if (name == nullptr || !ImageRecordName(name, member)) return 0;
-  std::memcpy(image.name, member, sizeof(member));
   // Stored members up to 256 KiB (most pictures) are read without allocating.
   constexpr size_t kSharedSize = 256 * 1024;
   static std::unique_ptr<uint8_t[]> shared(new (std::nothrow) uint8_t[kSharedSize]);
@@ -168,5 +167,12 @@ int DecodeImageRecord(Image& image, const char* name, const std::string& packPat
   const uint8_t* bytes = PackReadInto(reader, packPath, member, &size, shared.get(),
                                       shared ? kSharedSize : 0, &borrowed, &owned);
   if (bytes == nullptr) return 0;
-  return DecodeImageRecordBytes(image, bytes, size, hTrim, vTrim);
+  int16_t h = 0, v = 0;
+  if (DecodeImageRecordBytes(image, bytes, size, &h, &v) == 0) return 0;
+  std::memcpy(image.name, member, sizeof(member));
+  image.trimX = h;
+  image.trimY = v;
+  if (hTrim != nullptr) *hTrim = h;
+  if (vTrim != nullptr) *vTrim = v;
+  return 1;
 }

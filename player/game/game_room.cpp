@@ -160,7 +160,12 @@ void GameRoom::Weather(Engine&, int32_t* kind, int32_t* strength) {
 
 void GameRoom::ReleaseScene(Engine& engine) {
   engine.hooks().StopMovie(engine);
+  KeepFreedPictures(scene_->images);
   engine.script->hooks->ReleaseScene(engine);
+}
+
+void GameRoom::EndRestore(Engine&) {
+  DropKeptPictures(scene_->images);
 }
 
 void GameRoom::RestoreMessageWindow(Engine&, bool shown, const char* speaker) {

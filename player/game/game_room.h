@@ -70,6 +70,7 @@ class GameRoom : public GameActions, public SaveConnections {
   std::string SpeakerName(Engine& engine) override;
   void Weather(Engine& engine, int32_t* kind, int32_t* strength) override;
   void ReleaseScene(Engine& engine) override;
+  void EndRestore(Engine& engine) override;
   void RestoreMessageWindow(Engine& engine, bool shown, const char* speaker) override;
   void RestoreWeather(Engine& engine, int32_t kind, int32_t strength) override;
   void RestoreVoice(Engine& engine, const char* name) override;

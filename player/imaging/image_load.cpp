@@ -11,20 +11,22 @@ int LoadImageSlot(ImageSlots& slots, int32_t index, const char* name, PackReader
     errorFlags |= kImageSlotErrorFlag;
     return 0;
   }
+  FreeImageSlot(slots, index);
   auto& slot = slots.slot[static_cast<size_t>(index)];
-  slot.reset();
-  slot = std::make_unique<Image>();
   char member[64];
-  int16_t h = 0, v = 0;
-  if (name == nullptr || !ImageRecordName(name, member) ||
-      DecodeImageRecord(*slot, member, packPath, reader, &h, &v) == 0) {
-    // The slot keeps a picture without pixels; the player ends at the next
-    // frame.
-    slot->Clear();
-    errorFlags |= kImageLoadErrorFlag;
-    return 0;
+  const bool named = name != nullptr && ImageRecordName(name, member);
+  if (named) slot = TakeKeptPicture(slots, member);
+  if (!slot) {
+    slot = std::make_unique<Image>();
+    if (!named || DecodeImageRecord(*slot, member, packPath, reader, nullptr, nullptr) == 0) {
+      // The slot keeps a picture without pixels; the player ends at the next
+      // frame.
+      slot->Clear();
+      errorFlags |= kImageLoadErrorFlag;
+      return 0;
+    }
   }
-  if (trimX != nullptr) *trimX = h;
-  if (trimY != nullptr) *trimY = v;
+  if (trimX != nullptr) *trimX = slot->trimX;
+  if (trimY != nullptr) *trimY = slot->trimY;
   return 1;
 }

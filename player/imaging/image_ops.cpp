@@ -27,6 +27,7 @@ void PutLe32(uint8_t* p, uint32_t v) {
 
 void TintImage(Image& image, uint32_t percentages) {
   if (image.pixels == nullptr) return;
+  image.MarkChanged();
   const uint32_t pr = percentages & 0xFF, pg = (percentages >> 8) & 0xFF,
                  pb = (percentages >> 16) & 0xFF;
   auto scale = [](uint32_t c, uint32_t pct) { return std::min<uint32_t>(c * pct / 100, 255); };
@@ -39,6 +40,7 @@ void TintImage(Image& image, uint32_t percentages) {
 void DarkenImage(Image& image, int32_t factor) {
   if (image.pixels == nullptr) return;
   if (image.format != kImageRgb565 && image.format != kImageRgb565Alpha) return;
+  image.MarkChanged();
   const uint32_t f = static_cast<uint32_t>(std::clamp(factor, 0, 256));
   for (size_t i = 0, n = PixelCount(image); i < n; ++i) {
     const uint32_t p = image.pixels[i];
@@ -62,6 +64,7 @@ void OverlayImage(Image& dst, const Image& src, int32_t dx, int32_t dy, int32_t 
   const int64_t right = std::min<int64_t>(dx0 + (sx1 - sx0), dst.width);
   const int64_t bottom = std::min<int64_t>(dy0 + (sy1 - sy0), dst.height);
   if (sx0 >= sx1 || sy0 >= sy1 || left >= right || top >= bottom) return;
+  dst.MarkChanged();
   const PixelRect d{static_cast<int32_t>(left), static_cast<int32_t>(top),
                     static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
   const size_t srcLeft = static_cast<size_t>(sx0 + (left - dx0));
@@ -93,6 +96,7 @@ bool CaptureScreen(Image& image, const Surface& backBuffer) {
   if (image.format != kImageRgb565 || image.width != w || image.height != h) {
     if (!image.Allocate(w, h, kImageRgb565)) return false;
   }
+  image.MarkChanged();
   image.virtualWidth = ToVirtualX(backBuffer.width);
   image.virtualHeight = ToVirtualY(backBuffer.height);
   for (uint32_t y = 0; y < h; ++y) {

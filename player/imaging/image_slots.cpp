@@ -1,5 +1,6 @@
 #include "player/imaging/image_slots.h"
 
+#include "common/sjis_string.h"
 #include "player/imaging/screen_units.h"
 
 int CreateImageSlot(ImageSlots& slots, int32_t index, int32_t virtualWidth, int32_t virtualHeight,
@@ -18,14 +19,45 @@ int CreateImageSlot(ImageSlots& slots, int32_t index, int32_t virtualWidth, int3
     image->virtualWidth = ToVirtualX(w);
     image->virtualHeight = ToVirtualY(h);
   }
+  FreeImageSlot(slots, index);
   slots.slot[static_cast<size_t>(index)] = std::move(image);
   return ok ? 1 : 0;
 }
 
+namespace {
+
+void Free(ImageSlots& slots, std::unique_ptr<Image>& image) {
+  if (slots.keepingFreed && image && image->HasPixels() && image->name[0] != '\0') {
+    slots.kept.push_back(std::move(image));
+  }
+  image.reset();
+}
+
+}  // namespace
+
 void FreeImageSlot(ImageSlots& slots, int32_t index) {
-  if (index >= 0 && index < kImageSlotCount) slots.slot[static_cast<size_t>(index)].reset();
+  if (index >= 0 && index < kImageSlotCount) Free(slots, slots.slot[static_cast<size_t>(index)]);
 }
 
 void FreeAllImageSlots(ImageSlots& slots) {
-  for (auto& s : slots.slot) s.reset();
+  for (auto& s : slots.slot) Free(slots, s);
+}
+
+void KeepFreedPictures(ImageSlots& slots) {
+  slots.keepingFreed = true;
+}
+
+void DropKeptPictures(ImageSlots& slots) {
+  slots.keepingFreed = false;
+  slots.kept.clear();
+}
+
+std::unique_ptr<Image> TakeKeptPicture(ImageSlots& slots, const char* member) {
+  for (auto it = slots.kept.begin(); it != slots.kept.end(); ++it) {
+    if (!EqualNoCase((*it)->name, member)) continue;
+    std::unique_ptr<Image> image = std::move(*it);
+    slots.kept.erase(it);
+    return image;
+  }
+  return nullptr;
 }

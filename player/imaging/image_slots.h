@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/image.h"
 
@@ -20,6 +21,12 @@ constexpr uint32_t kImageLoadErrorFlag = 0x80000000u;
 
 struct ImageSlots {
   std::array<std::unique_ptr<Image>, kImageSlotCount> slot;
+  // While one scene is replaced by another (KeepFreedPictures until
+  // DropKeptPictures), the pictures of the graphics pack freed from their
+  // slots wait here unchanged, and a load of the same member takes its
+  // picture back instead of decoding it again.
+  bool keepingFreed = false;
+  std::vector<std::unique_ptr<Image>> kept;
 
   // The slot's picture, or nullptr for an empty slot or a number out of range.
   Image* Get(int32_t index) const {
@@ -43,3 +50,10 @@ int CreateImageSlot(ImageSlots& slots, int32_t index, int32_t virtualWidth, int3
 
 void FreeImageSlot(ImageSlots& slots, int32_t index);
 void FreeAllImageSlots(ImageSlots& slots);
+
+void KeepFreedPictures(ImageSlots& slots);
+// Frees the pictures kept and not taken back, and ends keeping.
+void DropKeptPictures(ImageSlots& slots);
+// The kept picture of that member (as the graphics pack names it, letter case
+// aside), taken off the shelf; nullptr when none is kept.
+std::unique_ptr<Image> TakeKeptPicture(ImageSlots& slots, const char* member);

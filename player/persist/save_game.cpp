@@ -292,7 +292,11 @@ bool SaveGames::LoadGame(Engine& engine, int32_t slot) {
   }
   // Pages before the load belong to another reading.
   history_.Clear();
-  return Restore(engine, loaded);
+  if (!Restore(engine, loaded)) return false;
+  // Turning a page leaves the save files as they are; a load refreshes the
+  // menus' save and load items as a save does.
+  connections().RefreshMenus(engine);
+  return true;
 }
 
 bool SaveGames::Restore(Engine& engine, const SaveImage& page) {
@@ -300,7 +304,13 @@ bool SaveGames::Restore(Engine& engine, const SaveImage& page) {
   const SaveImage& m = image_;
   ScriptState& s = *engine.script;
 
-  // 2. The running scene goes.
+  // 2. The running scene goes. The pictures it shares with the restored
+  // one come back as they were; the others go once the restore is over.
+  struct EndOfRestore {
+    SaveConnections& connections;
+    Engine& engine;
+    ~EndOfRestore() { connections.EndRestore(engine); }
+  } endOfRestore{connections(), engine};
   connections().ReleaseScene(engine);
   // The thumbnail the quick-option panel took shows the released scene; a
   // later save must take its own.
@@ -389,6 +399,5 @@ bool SaveGames::Restore(Engine& engine, const SaveImage& page) {
   engine.mode = kModeScript;
   engine.subState = 0;
   DropThumbnail();
-  connections().RefreshMenus(engine);
   return true;
 }

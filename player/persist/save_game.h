@@ -36,8 +36,12 @@ class SaveConnections {
   virtual void Weather(Engine&, int32_t* kind, int32_t* strength) = 0;
 
   // Loading: stop a movie, every sound channel, release every image, the
-  // transition effect and the message window, and stop the weather.
+  // transition effect and the message window, and stop the weather. The
+  // pictures of the graphics pack wait aside unchanged until EndRestore, so
+  // that those the restored scene shows again are not decoded again.
   virtual void ReleaseScene(Engine&) = 0;
+  // The restore is over, done or failed: the pictures waiting aside go.
+  virtual void EndRestore(Engine&) = 0;
   // A fresh message window, shown when shown is set, with the speaker name
   // drawn when it is not empty.
   virtual void RestoreMessageWindow(Engine&, bool shown, const char* speaker) = 0;

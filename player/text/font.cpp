@@ -206,6 +206,7 @@ template <class Get>
 void DrawString(Image& image, const char* text, int32_t size, int32_t spacing, uint32_t rgb,
                 int32_t x, int32_t y, bool shadow, Get get) {
   if (!image.pixels || !text) return;
+  image.MarkChanged();
   const int32_t l = ToTargetX(size);
   if (l <= 0) return;
   // 64-bit pen: any spacing a caller passes must not wrap it.

@@ -102,6 +102,7 @@ uint16_t Rgb565(uint32_t rgb) {
 // plane, opaque; clipped to the picture.
 void FillCanvas(Image& image, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb) {
   if (!image.HasPixels()) return;
+  image.MarkChanged();
   const int32_t x0 = std::max(0, ToTargetX(x)), y0 = std::max(0, ToTargetY(y));
   const int32_t x1 = std::min(static_cast<int32_t>(image.width), ToTargetX(x + w));
   const int32_t y1 = std::min(static_cast<int32_t>(image.height), ToTargetY(y + h));

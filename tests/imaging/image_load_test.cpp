@@ -5,6 +5,7 @@
 
 #include "common/pack_reader.h"
 #include "common/pack_writer.h"
+#include "player/imaging/image_ops.h"
 #include "player/imaging/image_slots.h"
 
 namespace {
@@ -88,6 +89,54 @@ TEST(LoadImageSlot, ReplacesThePictureInTheSlot) {
             1);
   EXPECT_EQ(slots.Get(5)->pixels[0], 0x07E0);
   EXPECT_EQ(slots.Get(5)->width, 16u);
+}
+
+// While a scene is replaced, a freed picture comes back for a load of the
+// same member (whatever slot, letter case aside) instead of being decoded
+// again, with its trim, but only while its pixels are still the member's.
+TEST(LoadImageSlot, TakesBackKeptPicturesThatAreUnchanged) {
+  PackFixture pack;
+  struct Case {
+    const char* what;
+    bool keeping;
+    void (*change)(Image&);
+    bool takenBack;
+  } cases[] = {
+      {"unchanged", true, [](Image&) {}, true},
+      {"not keeping", false, [](Image&) {}, false},
+      {"tinted", true, [](Image& i) { TintImage(i, 50u | 50u << 8 | 50u << 16); }, false},
+      {"darkened", true, [](Image& i) { DarkenImage(i, 128); }, false},
+      {"pasted onto",
+       true,
+       [](Image& i) {
+         Image src;
+         ASSERT_TRUE(src.Allocate(2, 2, kImageRgb565Alpha));
+         std::fill_n(src.alpha, 4, uint8_t{255});
+         OverlayImage(i, src, 0, 0, 0, 0, 2, 2);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    ImageSlots slots;
+    PackReader reader;
+    uint32_t errors = 0;
+    ASSERT_EQ(LoadImageSlot(slots, 28, "bg\\red.tqz", reader, pack.path, errors, nullptr, nullptr), 1);
+    c.change(*slots.Get(28));
+    slots.Get(28)->virtualWidth = -7;  // tells the picture apart from a new decoding
+    if (c.keeping) KeepFreedPictures(slots);
+    FreeAllImageSlots(slots);
+    int32_t trimX = -1, trimY = -1;
+    ASSERT_EQ(LoadImageSlot(slots, 24, "BG\\RED.tqz", reader, pack.path, errors, &trimX, &trimY),
+              1)
+        << c.what;
+    EXPECT_EQ(slots.Get(24)->virtualWidth == -7, c.takenBack) << c.what;
+    // Either way the slot shows the member as the pack holds it.
+    EXPECT_EQ(slots.Get(24)->pixels[0], 0xF800) << c.what;
+    EXPECT_EQ(trimX, 3) << c.what;
+    DropKeptPictures(slots);
+    EXPECT_TRUE(slots.kept.empty()) << c.what;
+    EXPECT_EQ(errors, 0u) << c.what;
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct SaveConnectionsProbe : SaveConnections {
   void ReleaseScene(Engine& e) override {
     if (releaseScene) releaseScene(e);
   }
+  void EndRestore(Engine&) override {}
   void RestoreMessageWindow(Engine& e, bool shown, const char* speaker) override {
     if (buildMessageWindow) buildMessageWindow(e, shown, speaker);
   }

@@ -132,7 +132,10 @@ TEST(FigureTint, SuffixesChooseTheNightOrSunsetTint) {
     EXPECT_EQ(h.engine.errorFlags, 0u);
     const Image* img = h.scene.images.Get(kSlotFigureMain);
     ASSERT_NE(img, nullptr);
-    EXPECT_STREQ(img->name, "AdvData\\GRP\\chara\\plain.rbp");
+    // The member without the suffix; once tinted, the picture no longer
+    // stands for it.
+    const bool plainColours = c.r == 100 && c.g == 100 && c.b == 100;
+    EXPECT_STREQ(img->name, plainColours ? "AdvData\\GRP\\chara\\plain.rbp" : "");
     int32_t r = 0, g = 0, b = 0;
     Channels(img->pixels[0], &r, &g, &b);
     auto tinted = [](int32_t v, int32_t pct, int32_t step) {
