@@ -1,7 +1,5 @@
 #include "converter/pipeline/game_sound.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "common/little_endian.h"
@@ -9,6 +7,7 @@
 #include "converter/pipeline/game_audio.h"
 #include "converter/pipeline/pcm_adapt.h"
 #include "converter/pipeline/ring_lz77.h"
+#include "converter/pipeline/zlib_stream.h"
 
 namespace ferrule {
 
@@ -135,16 +134,10 @@ SoundStatus ReadVoiceEntry(const uint8_t* data, size_t size, SoundSource* out) {
   const size_t need = GameAudioCodedBytes(h.pcmBytes / 2);
   if (need > kVoiceInflateLimit) return SoundStatus::kDamaged;
   std::vector<uint8_t> inflated(need);
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return SoundStatus::kDamaged;
-  z.next_in = const_cast<Bytef*>(coded);
-  z.avail_in = static_cast<uInt>(codedSize);
-  z.next_out = inflated.data();
-  z.avail_out = static_cast<uInt>(need);
-  const int r = inflate(&z, Z_FINISH);
-  const size_t length = need - z.avail_out;
-  inflateEnd(&z);
-  if (r != Z_STREAM_END && !(r == Z_BUF_ERROR && z.avail_out == 0)) return SoundStatus::kDamaged;
+  size_t length = 0;
+  if (InflateInto(coded, codedSize, inflated.data(), need, &length) == InflateResult::kDamaged) {
+    return SoundStatus::kDamaged;
+  }
   return Decoded(inflated.data(), length, h, out);
 }
 

@@ -1,7 +1,7 @@
 #include "converter/pipeline/pcm_adapt.h"
 
-#include <samplerate.h>
 #include <sndfile.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -94,13 +94,19 @@ bool AdaptPcm(const uint8_t* src, size_t size, const PcmFormat& from, const PcmF
   const int outCh = target.channels;
   const bool resample = from.sampleRate != target.sampleRate;
   const double ratio = static_cast<double>(target.sampleRate) / from.sampleRate;
-  SRC_STATE* state = nullptr;
+  soxr_t state = nullptr;
   if (resample) {
-    int error = 0;
-    state = src_new(SRC_SINC_FASTEST, outCh, &error);
-    if (!state) return false;
-    if (src_set_ratio(state, ratio) != 0) {
-      src_delete(state);
+    // High quality (20 bits, pass band to 95 % of the lower rate) costs a
+    // tenth of what a windowed-sinc resampler of lower quality does; one
+    // thread, since the conversion's workers already fill the cores.
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    soxr_error_t error = nullptr;
+    state = soxr_create(from.sampleRate, target.sampleRate, static_cast<unsigned>(outCh), &error,
+                        &io, &quality, &runtime);
+    if (error != nullptr || state == nullptr) {
+      soxr_delete(state);
       return false;
     }
   }
@@ -136,27 +142,24 @@ bool AdaptPcm(const uint8_t* src, size_t size, const PcmFormat& from, const PcmF
       continue;
     }
     // The piece is fed until the resampler has taken all of it; after the
-    // last piece it is drained until it gives nothing more.
+    // last piece it is drained (no input) until it gives nothing more.
+    const float* in = mixed.data();
+    size_t left = static_cast<size_t>(n);
     const bool last = first == frames;
-    SRC_DATA job{};
-    job.data_in = mixed.data();
-    job.input_frames = static_cast<long>(n);
-    job.data_out = resampled.data();
-    job.output_frames = static_cast<long>(pieceOut);
-    job.src_ratio = ratio;
-    job.end_of_input = last ? 1 : 0;
     for (;;) {
-      if (src_process(state, &job) != 0) {
+      size_t used = 0, made = 0;
+      if (soxr_process(state, left > 0 ? in : nullptr, left, &used, resampled.data(), pieceOut,
+                       &made) != nullptr) {
         ok = false;
         break;
       }
-      append(resampled.data(), static_cast<size_t>(job.output_frames_gen) * outCh);
-      job.data_in += job.input_frames_used * outCh;
-      job.input_frames -= job.input_frames_used;
-      if (job.input_frames == 0 && (!last || job.output_frames_gen == 0)) break;
+      append(resampled.data(), made * outCh);
+      in += used * outCh;
+      left -= used;
+      if (left == 0 && (!last || made == 0)) break;
     }
   }
-  if (state) src_delete(state);
+  soxr_delete(state);
   if (!ok) out->clear();
   return ok && !out->empty();
 }

@@ -1,6 +1,5 @@
 #include "converter/pipeline/tqz_reader.h"
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "common/little_endian.h"
 #include "converter/pipeline/ring_lz77.h"
+#include "converter/pipeline/zlib_stream.h"
 
 namespace ferrule {
 
@@ -179,10 +179,12 @@ TqzStatus DecodeVariant2(const uint8_t* data, size_t size, uint32_t width, uint3
     pos += size_t{mode} * 3;
   }
   const size_t stride = Align4(size_t{width} * b);
-  uLongf capacity = static_cast<uLongf>((size_t{height} + 1) * stride + 1048576);
-  std::unique_ptr<uint8_t[]> inflated(new (std::nothrow) uint8_t[capacity]);
+  const size_t room = (size_t{height} + 1) * stride + 1048576;
+  std::unique_ptr<uint8_t[]> inflated(new (std::nothrow) uint8_t[room]);
   if (!inflated) return TqzStatus::kAbsurdSize;
-  if (uncompress(inflated.get(), &capacity, data + pos, static_cast<uLong>(size - pos)) != Z_OK) {
+  size_t capacity = 0;
+  if (InflateInto(data + pos, size - pos, inflated.get(), room, &capacity) !=
+      InflateResult::kEnded) {
     return TqzStatus::kBadStream;
   }
   ByteCursor in{inflated.get(), capacity};
