@@ -57,9 +57,10 @@ void GameAudioBlockSamples(const uint8_t* b, int32_t* out) {
   static thread_local std::array<int64_t, kN> re;
   static thread_local std::array<int64_t, kN> im;
   for (int k = 0; k < 2048; ++k) {
-    const int j = k;  // pair index: codes 2k and 2k + 1
-    const uint8_t a = b[4096 + j];
-    const uint8_t c = b[6144 + j];
+    // Codes 2k and 2k + 1: high bytes in the first 4096, low nibbles in the
+    // two quarters after them.
+    const uint8_t a = b[4096 + k];
+    const uint8_t c = b[6144 + k];
     const uint16_t realCode = static_cast<uint16_t>((b[2 * k] << 8) | (a & 0xF0) | (c >> 4));
     const uint16_t imagCode =
         static_cast<uint16_t>((b[2 * k + 1] << 8) | ((a & 0x0F) << 4) | (c & 0x0F));
@@ -67,12 +68,19 @@ void GameAudioBlockSamples(const uint8_t* b, int32_t* out) {
     re[k] = int64_t{GameAudioCodeValue(realCode)} * scale;
     im[k] = int64_t{GameAudioCodeValue(imagCode)} * scale;
   }
-  std::fill(re.begin() + 2048, re.end(), 0);
-  std::fill(im.begin() + 2048, im.end(), 0);
 
   // Radix-2 decimation in frequency; each butterfly's difference is turned by
   // e^(-2*pi*i*m/4096), every product shifted right by the 12 fraction bits.
-  for (int half = kN / 2, step = 1; half >= 1; half >>= 1, step <<= 1) {
+  auto turn = [&tw](int64_t dr, int64_t di, int m, int64_t* r, int64_t* i) {
+    const int64_t c = tw.cosine[m];
+    const int64_t s = tw.sine[m];
+    *r = ((dr * c) >> 12) + ((di * s) >> 12);
+    *i = ((di * c) >> 12) - ((dr * s) >> 12);
+  };
+  // The first stage: the upper half of the spectrum is zero, so each sum is
+  // the lower value as it stands and each difference is that value turned.
+  for (int p = 0; p < kN / 2; ++p) turn(re[p], im[p], p, &re[p + kN / 2], &im[p + kN / 2]);
+  for (int half = kN / 4, step = 2; half >= 4; half >>= 1, step <<= 1) {
     for (int g = 0; g < kN; g += 2 * half) {
       for (int j = 0; j < half; ++j) {
         const int p = g + j;
@@ -81,13 +89,21 @@ void GameAudioBlockSamples(const uint8_t* b, int32_t* out) {
         const int64_t di = im[p] - im[q];
         re[p] += re[q];
         im[p] += im[q];
-        const int m = j * step;
-        const int64_t c = tw.cosine[m];
-        const int64_t s = tw.sine[m];
-        re[q] = ((dr * c) >> 12) + ((di * s) >> 12);
-        im[q] = ((di * c) >> 12) - ((dr * s) >> 12);
+        turn(dr, di, j * step, &re[q], &im[q]);
       }
     }
+  }
+  // The last two stages together. They turn only by m = 0 (cosine 4096,
+  // sine 0) and m = 1024 (0 and 4096), where the shifted products are the
+  // differences themselves; and only real parts reach the samples, so the
+  // imaginary parts these stages would make are never needed.
+  for (int g = 0; g < kN; g += 4) {
+    const int64_t sum02 = re[g] + re[g + 2], diff02 = re[g] - re[g + 2];
+    const int64_t sum13 = re[g + 1] + re[g + 3], turned13 = im[g + 1] - im[g + 3];
+    re[g] = sum02 + sum13;
+    re[g + 1] = sum02 - sum13;
+    re[g + 2] = diff02 + turned13;
+    re[g + 3] = diff02 - turned13;
   }
   for (int n = 0; n < kN; ++n) {
     const int64_t v = re[tw.reversed[n]];

@@ -92,6 +92,64 @@ TEST(GameAudioTransform, FixedPointFollowsFloatingPointReference) {
   }
 }
 
+// The transform as its stages are defined, every stage the same radix-2
+// butterfly with its 12-bit turn, in 64 bits.
+std::vector<int32_t> PlainIntegerBlock(const uint8_t* b) {
+  static const int kScale[8] = {2048, 2048, 2048, 4096, 4096, 4096, 8192, 16384};
+  std::vector<int64_t> re(4096, 0), im(4096, 0);
+  for (int k = 0; k < 2048; ++k) {
+    const uint8_t a = b[4096 + k], c = b[6144 + k];
+    re[k] = int64_t{GameAudioCodeValue(static_cast<uint16_t>((b[2 * k] << 8) | (a & 0xF0) | (c >> 4)))} *
+            kScale[k >> 8];
+    im[k] = int64_t{GameAudioCodeValue(
+                static_cast<uint16_t>((b[2 * k + 1] << 8) | ((a & 0x0F) << 4) | (c & 0x0F)))} *
+            kScale[k >> 8];
+  }
+  for (int half = 2048, step = 1; half >= 1; half >>= 1, step <<= 1) {
+    for (int g = 0; g < 4096; g += 2 * half) {
+      for (int j = 0; j < half; ++j) {
+        const int p = g + j, q = p + half;
+        const int64_t dr = re[p] - re[q], di = im[p] - im[q];
+        re[p] += re[q];
+        im[p] += im[q];
+        const double angle = 2 * M_PI * (j * step) / 4096;
+        const int64_t cs = static_cast<int32_t>(std::cos(angle) * 4096.0);
+        const int64_t sn = static_cast<int32_t>(std::sin(angle) * 4096.0);
+        re[q] = ((dr * cs) >> 12) + ((di * sn) >> 12);
+        im[q] = ((di * cs) >> 12) - ((dr * sn) >> 12);
+      }
+    }
+  }
+  std::vector<int32_t> out(4096);
+  for (int n = 0; n < 4096; ++n) {
+    int r = 0;
+    for (int bit = 0; bit < 12; ++bit) r |= ((n >> bit) & 1) << (11 - bit);
+    out[n] = static_cast<int32_t>(std::clamp<int64_t>((re[r] * 16) / 16384, -(1 << 24), 1 << 24));
+  }
+  return out;
+}
+
+TEST(GameAudioTransform, GivesTheSamplesOfThePlainStages) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<int> values;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> block;
+  } cases[] = {
+      {"quiet", RandomBlock(rng, 3, &values)},
+      {"loud", RandomBlock(rng, 400, &values)},
+      {"every byte random", std::vector<uint8_t>(8192)},
+      {"all codes at their extremes", std::vector<uint8_t>(8192, 0xFF)},
+  };
+  for (uint8_t& v : cases[2].block) v = static_cast<uint8_t>(byte(rng));
+  for (const Case& c : cases) {
+    std::vector<int32_t> samples(4096);
+    GameAudioBlockSamples(c.block.data(), samples.data());
+    EXPECT_EQ(samples, PlainIntegerBlock(c.block.data())) << c.what;
+  }
+}
+
 TEST(GameAudioDecode, BlocksOverlapAndCrossFade) {
   std::mt19937 rng(11);
   std::vector<int> v0, v1;
