@@ -96,9 +96,9 @@ bool AdaptPcm(const uint8_t* src, size_t size, const PcmFormat& from, const PcmF
   const double ratio = static_cast<double>(target.sampleRate) / from.sampleRate;
   soxr_t state = nullptr;
   if (resample) {
-    // High quality (20 bits, pass band to 95 % of the lower rate) costs a
-    // tenth of what a windowed-sinc resampler of lower quality does; one
-    // thread, since the conversion's workers already fill the cores.
+    // libsoxr's high quality (20 bits, 91 % of the band kept) is several
+    // times as fast as a windowed-sinc resampler at its lowest setting. One
+    // thread: the conversion's workers already fill the cores.
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);

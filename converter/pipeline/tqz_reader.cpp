@@ -1,6 +1,5 @@
 #include "converter/pipeline/tqz_reader.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
