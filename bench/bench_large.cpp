@@ -89,6 +89,12 @@ JobParams Params(int workers) {
   return p;
 }
 
+// Both sides run once with one worker and once with two, timed by the wall
+// clock they set themselves.
+void OnceWithOneAndTwoWorkers(benchmark::internal::Benchmark* b) {
+  b->ArgName("jobs")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+}
+
 void BM_ConvertLarge(benchmark::State& state) {
   if (Env("FERRULE_LARGE_GAME").empty()) {
     state.SkipWithError("FERRULE_LARGE_GAME names no game (samplegame --large DIR writes one)");
@@ -114,13 +120,7 @@ void BM_ConvertLarge(benchmark::State& state) {
     state.counters["failures"] = static_cast<double>(r.failures.size());
   }
 }
-BENCHMARK(BM_ConvertLarge)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_ConvertLarge)->Apply(OnceWithOneAndTwoWorkers);
 
 // ------------------------------------------------- the encoders on their own
 
@@ -327,13 +327,7 @@ void BM_EncodersAlone(benchmark::State& state) {
     state.counters["encoded_MB"] = static_cast<double>(encoded) / 1048576.0;
   }
 }
-BENCHMARK(BM_EncodersAlone)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_EncodersAlone)->Apply(OnceWithOneAndTwoWorkers);
 
 }  // namespace
 }  // namespace ferrule

@@ -20,6 +20,16 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace ferrule {
 namespace {
 
+// The small game with 150 more pictures, so that a conversion of it is still
+// running when the test looks.
+void BuildGameThatTakesAWhile(testing::TempFolder& game) {
+  testing::BuildSmallGame(game);
+  for (int i = 0; i < 150; ++i) {
+    game.Write("many\\p" + std::to_string(i) + ".tqz",
+               testing::SolidTqz(400, 300, {static_cast<uint8_t>(i), 90, 200}));
+  }
+}
+
 class DialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -160,11 +170,7 @@ TEST_F(DialogTest, RunsAJobAndClearsTheStatus) {
 // time spent and the time left (or that it is still being estimated).
 TEST_F(DialogTest, StatusShowsTheCountAndTheTimeLeft) {
   testing::TempFolder game, output;
-  testing::BuildSmallGame(game);
-  for (int i = 0; i < 150; ++i) {
-    game.Write("many\\p" + std::to_string(i) + ".tqz",
-               testing::SolidTqz(400, 300, {static_cast<uint8_t>(i), 90, 200}));
-  }
+  BuildGameThatTakesAWhile(game);
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(output.path());
   CFerruleDlg dialog;
@@ -192,11 +198,7 @@ TEST_F(DialogTest, StatusShowsTheCountAndTheTimeLeft) {
 // written is abandoned whole.
 TEST_F(DialogTest, ClosingWhileAJobRunsStopsItBeforeTheWindowGoes) {
   testing::TempFolder game, output;
-  testing::BuildSmallGame(game);
-  for (int i = 0; i < 150; ++i) {
-    game.Write("many\\p" + std::to_string(i) + ".tqz",
-               testing::SolidTqz(400, 300, {static_cast<uint8_t>(i), 90, 200}));
-  }
+  BuildGameThatTakesAWhile(game);
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(output.path());
   CFerruleDlg dialog;
