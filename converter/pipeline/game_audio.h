@@ -19,11 +19,22 @@ size_t GameAudioCodedBytes(size_t sampleCount);
 
 // Maps a 16-bit code to its signed value: 0 -> 0, odd u -> (u + 1) / 2, even
 // u -> -u / 2, kept in 16 bits (65535 gives -32768).
-int16_t GameAudioCodeValue(uint16_t code);
+// Without a branch: for even codes the mask is all ones, and (h ^ -1) + 1 is
+// -h; for odd codes it is zero, leaving h + 1.
+inline int16_t GameAudioCodeValue(uint16_t code) {
+  const int32_t mask = (code & 1) - 1;
+  return static_cast<int16_t>(static_cast<uint16_t>(((code >> 1) ^ mask) + 1));
+}
 
 // The 4096 time samples of one block before the cross-fade and the 16-bit
 // clamp (already divided by 1024; bounded to +-2^24).
 void GameAudioBlockSamples(const uint8_t* block, int32_t* out);
+
+// The transform's two forms, which give the same samples: plain, and eight
+// butterflies at a time where the processor has AVX-512.
+enum class GameAudioTransform { kPlain, kVector };
+bool GameAudioHasVectorTransform();
+void GameAudioBlockSamples(const uint8_t* block, int32_t* out, GameAudioTransform form);
 
 // Decodes sampleBytes / 2 samples. Fails (returns false, out empty) when the
 // coded data leaves samples uncovered; a missing last block that would only

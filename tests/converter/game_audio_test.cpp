@@ -143,10 +143,15 @@ TEST(GameAudioTransform, GivesTheSamplesOfThePlainStages) {
       {"all codes at their extremes", std::vector<uint8_t>(8192, 0xFF)},
   };
   for (uint8_t& v : cases[2].block) v = static_cast<uint8_t>(byte(rng));
-  for (const Case& c : cases) {
-    std::vector<int32_t> samples(4096);
-    GameAudioBlockSamples(c.block.data(), samples.data());
-    EXPECT_EQ(samples, PlainIntegerBlock(c.block.data())) << c.what;
+  std::vector<GameAudioTransform> forms = {GameAudioTransform::kPlain};
+  if (GameAudioHasVectorTransform()) forms.push_back(GameAudioTransform::kVector);
+  for (GameAudioTransform form : forms) {
+    SCOPED_TRACE(form == GameAudioTransform::kVector ? "vector" : "plain");
+    for (const Case& c : cases) {
+      std::vector<int32_t> samples(4096);
+      GameAudioBlockSamples(c.block.data(), samples.data(), form);
+      EXPECT_EQ(samples, PlainIntegerBlock(c.block.data())) << c.what;
+    }
   }
 }
 
