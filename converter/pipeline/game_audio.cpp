@@ -348,14 +348,18 @@ bool DecodeGameAudio(const uint8_t* coded, size_t codedSize, size_t sampleBytes,
   for (size_t block = 0, base = 0; base < count && block < blocksPresent;
        ++block, base += kGameAudioBlockAdvance) {
     GameAudioBlockSamples(coded + block * kGameAudioBlockBytes, x.data());
-    for (size_t i = 0; i < kGameAudioBlockSamples && base + i < count; ++i) {
-      int32_t v = x[i];
-      if (block > 0 && i < 32) {
+    const size_t n = std::min(kGameAudioBlockSamples, count - base);
+    int16_t* to = out->data() + base;
+    size_t i = 0;
+    if (block > 0) {
+      // The first 32 samples fade from the previous block's into this one's.
+      for (; i < 32 && i < n; ++i) {
         const int32_t weight = 32 - static_cast<int32_t>(i);
-        v = (weight * (*out)[base + i] + static_cast<int32_t>(i) * x[i]) / 32;
+        const int32_t v = (weight * to[i] + static_cast<int32_t>(i) * x[i]) / 32;
+        to[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
       }
-      (*out)[base + i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
     }
+    for (; i < n; ++i) to[i] = static_cast<int16_t>(std::clamp(x[i], -32768, 32767));
   }
   return true;
 }

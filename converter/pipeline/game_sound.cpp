@@ -1,5 +1,6 @@
 #include "converter/pipeline/game_sound.h"
 
+#include <bit>
 #include <cstring>
 
 #include "common/little_endian.h"
@@ -45,10 +46,14 @@ SoundStatus Decoded(const uint8_t* coded, size_t codedSize, const GameHeader& h,
   if (!DecodeGameAudio(coded, codedSize, h.pcmBytes, &samples)) return SoundStatus::kDamaged;
   out->format = Pcm16(h);
   out->pcm.resize(samples.size() * 2);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const uint16_t s = static_cast<uint16_t>(samples[i]);
-    out->pcm[2 * i] = static_cast<uint8_t>(s & 0xFF);
-    out->pcm[2 * i + 1] = static_cast<uint8_t>(s >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out->pcm.data(), samples.data(), out->pcm.size());
+  } else {
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const uint16_t s = static_cast<uint16_t>(samples[i]);
+      out->pcm[2 * i] = static_cast<uint8_t>(s & 0xFF);
+      out->pcm[2 * i + 1] = static_cast<uint8_t>(s >> 8);
+    }
   }
   return SoundStatus::kOk;
 }

@@ -45,6 +45,30 @@ int32_t Emit(int bytes) {
   return kMpgeOk;
 }
 
+// One frame of interleaved PCM into LAME's two channel buffers, one loop per
+// format so that each is a straight run the compiler can widen.
+template <int kBits>
+short SampleAt(const uint8_t* p) {
+  if constexpr (kBits == 8) {
+    return static_cast<short>((p[0] - 128) << 8);
+  } else {
+    return static_cast<short>(p[0] | (p[1] << 8));
+  }
+}
+
+template <int kBits>
+void Split(const uint8_t* p, uint32_t channels, short* left, short* right) {
+  constexpr int kBytes = kBits / 8;
+  if (channels == 1) {
+    for (int i = 0; i < kFrameSamples; ++i) left[i] = SampleAt<kBits>(p + i * kBytes);
+  } else {
+    for (int i = 0; i < kFrameSamples; ++i) {
+      left[i] = SampleAt<kBits>(p + 2 * i * kBytes);
+      right[i] = SampleAt<kBits>(p + (2 * i + 1) * kBytes);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -170,17 +194,10 @@ __attribute__((visibility("default"))) int32_t MPGE_processFrame(void) {
   const uint8_t* p = coder.pcm.data();
   short* left = coder.left.data();
   short* right = coder.right.data();
-  for (int i = 0; i < kFrameSamples; ++i) {
-    for (uint32_t c = 0; c < in.channels; ++c) {
-      short s;
-      if (in.bitsPerSample == 8) {
-        s = static_cast<short>((*p++ - 128) << 8);
-      } else {
-        s = static_cast<short>(p[0] | (p[1] << 8));
-        p += 2;
-      }
-      (c == 0 ? left : right)[i] = s;
-    }
+  if (in.bitsPerSample == 8) {
+    Split<8>(p, in.channels, left, right);
+  } else {
+    Split<16>(p, in.channels, left, right);
   }
   const int n = lame_encode_buffer(coder.lame, left, in.channels > 1 ? right : left,
                                    kFrameSamples, coder.mp3.data(),

@@ -19,6 +19,11 @@ bool DecodeMp3(const std::vector<uint8_t>& bytes, DecodedSound* out) {
     size_t done = 0;
     err = mpg123_read(h, buf, sizeof buf, &done);
     total += done;
+    for (size_t i = 0; i + 1 < done && out->channels > 0; i += 2) {
+      int16_t s;
+      std::memcpy(&s, buf + i, 2);
+      out->energy[(i / 2) % out->channels == 0 ? 0 : 1] += static_cast<double>(s) * s;
+    }
     if (err == MPG123_NEW_FORMAT) {
       int enc;
       mpg123_getformat(h, &out->rate, &out->channels, &enc);

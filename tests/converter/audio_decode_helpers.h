@@ -11,6 +11,7 @@ struct DecodedSound {
   long rate = 0;
   int channels = 0;
   size_t frames = 0;
+  double energy[2] = {0, 0};  // sum of squared samples of the first two channels (MP3 only)
 };
 
 bool DecodeMp3(const std::vector<uint8_t>& bytes, DecodedSound* out);

@@ -242,6 +242,26 @@ TEST(Encoders, OutputDecodesWithTheTargetFormat) {
   EXPECT_FALSE(OggEncoderVersion().empty());
 }
 
+TEST(Encoders, Mp3KeepsEachChannelWhereItWas) {
+  // A tone on one side and silence on the other, each way round.
+  for (int toned : {0, 1}) {
+    SCOPED_TRACE(toned);
+    Bytes pcm;
+    for (int i = 0; i < 22050; ++i) {
+      const auto tone = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 22050.0));
+      Put16(pcm, static_cast<uint16_t>(toned == 0 ? tone : 0));
+      Put16(pcm, static_cast<uint16_t>(toned == 1 ? tone : 0));
+    }
+    Bytes encoded;
+    testing::DecodedSound sound;
+    ASSERT_TRUE(EncodeMp3(LoadMp3Library().get(), pcm.data(), pcm.size(), {1, 2, 22050, 16},
+                          Mp3BitRate(6, true), &encoded));
+    ASSERT_TRUE(testing::DecodeMp3(encoded, &sound));
+    ASSERT_EQ(sound.channels, 2);
+    EXPECT_GT(sound.energy[toned], 100 * sound.energy[1 - toned]);
+  }
+}
+
 TEST(Encoders, MissingMp3LibraryGivesNoBytes) {
   const auto saved = Mp3LibraryCandidates();
   SetMp3LibraryCandidates({"/nonexistent/gogo.dll"});
