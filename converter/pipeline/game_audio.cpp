@@ -161,7 +161,8 @@ FERRULE_AVX512 inline __m512i CodeValues16(__m512i code) {
 // Sixteen 32-bit values widened to 64 bits and shifted left by the band's
 // scale (a power of two).
 FERRULE_AVX512 inline void StoreScaled16(int64_t* to, __m512i v, int shift) {
-  _mm512_store_si512(to, _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(v)), shift));
+  _mm512_store_si512(to,
+                     _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(v)), shift));
   _mm512_store_si512(
       to + 8, _mm512_slli_epi64(_mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(v, 1)), shift));
 }
@@ -178,29 +179,46 @@ FERRULE_AVX512 void VectorUnpack(const uint8_t* b, Spectrum* x) {
         _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4096 + k)));
     const __m512i c =
         _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 6144 + k)));
-    const __m512i realCode = _mm512_or_si512(
-        _mm512_slli_epi32(_mm512_and_si512(high, lowByte), 8),
-        _mm512_or_si512(_mm512_and_si512(a, highNibble), _mm512_srli_epi32(c, 4)));
-    const __m512i imagCode = _mm512_or_si512(
-        _mm512_andnot_si512(lowByte, high),
-        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(a, lowNibble), 4),
-                        _mm512_and_si512(c, lowNibble)));
+    const __m512i realCode =
+        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(high, lowByte), 8),
+                        _mm512_or_si512(_mm512_and_si512(a, highNibble), _mm512_srli_epi32(c, 4)));
+    const __m512i imagCode =
+        _mm512_or_si512(_mm512_andnot_si512(lowByte, high),
+                        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(a, lowNibble), 4),
+                                        _mm512_and_si512(c, lowNibble)));
     const int shift = __builtin_ctz(static_cast<unsigned>(kBandScale[k >> 8]));
     StoreScaled16(x->re.data() + k, CodeValues16(realCode), shift);
     StoreScaled16(x->im.data() + k, CodeValues16(imagCode), shift);
   }
 }
 
-struct Turned {
+struct Values8 {
   __m512i re, im;
 };
 
-FERRULE_AVX512 inline Turned Turn8(__m512i dr, __m512i di, __m512i c, __m512i s) {
+FERRULE_AVX512 inline Values8 Turn8(__m512i dr, __m512i di, __m512i c, __m512i s) {
   const __m512i r = _mm512_add_epi64(_mm512_srai_epi64(_mm512_mullo_epi64(dr, c), 12),
                                      _mm512_srai_epi64(_mm512_mullo_epi64(di, s), 12));
   const __m512i i = _mm512_sub_epi64(_mm512_srai_epi64(_mm512_mullo_epi64(di, c), 12),
                                      _mm512_srai_epi64(_mm512_mullo_epi64(dr, s), 12));
   return {r, i};
+}
+
+FERRULE_AVX512 inline Values8 Load8(const int64_t* re, const int64_t* im) {
+  return {_mm512_load_si512(re), _mm512_load_si512(im)};
+}
+
+FERRULE_AVX512 inline void Store8(int64_t* re, int64_t* im, const Values8& v) {
+  _mm512_store_si512(re, v.re);
+  _mm512_store_si512(im, v.im);
+}
+
+// Eight butterflies: p becomes p + q, and q the difference turned.
+FERRULE_AVX512 inline void Butterfly8(Values8* p, Values8* q, __m512i c, __m512i s) {
+  const Values8 t = Turn8(_mm512_sub_epi64(p->re, q->re), _mm512_sub_epi64(p->im, q->im), c, s);
+  p->re = _mm512_add_epi64(p->re, q->re);
+  p->im = _mm512_add_epi64(p->im, q->im);
+  *q = t;
 }
 
 FERRULE_AVX512 void VectorStages(Spectrum* x) {
@@ -210,35 +228,45 @@ FERRULE_AVX512 void VectorStages(Spectrum* x) {
   const int64_t* c = tw.CosineRow(kN / 2);
   const int64_t* s = tw.SineRow(kN / 2);
   for (int p = 0; p < kN / 2; p += 8) {
-    const Turned t = Turn8(_mm512_load_si512(re + p), _mm512_load_si512(im + p),
-                           _mm512_load_si512(c + p), _mm512_load_si512(s + p));
+    const Values8 t = Turn8(_mm512_load_si512(re + p), _mm512_load_si512(im + p),
+                            _mm512_load_si512(c + p), _mm512_load_si512(s + p));
     _mm512_store_si512(re + p + kN / 2, t.re);
     _mm512_store_si512(im + p + kN / 2, t.im);
   }
-  for (int half = kN / 4; half >= 8; half >>= 1) {
-    c = tw.CosineRow(half);
-    s = tw.SineRow(half);
+  // Two stages at a time, halves h and h / 2, so that each value is loaded
+  // and stored once for both: the four values j, j + h / 2, j + h and
+  // j + 3h / 2 of a group meet only one another in them.
+  for (int half = kN / 4; half >= 16; half >>= 2) {
+    const int quarter = half / 2;
+    const int64_t* c1 = tw.CosineRow(half);
+    const int64_t* s1 = tw.SineRow(half);
+    const int64_t* c2 = tw.CosineRow(quarter);
+    const int64_t* s2 = tw.SineRow(quarter);
     for (int g = 0; g < kN; g += 2 * half) {
-      for (int j = 0; j < half; j += 8) {
-        int64_t* rp = re + g + j;
-        int64_t* ip = im + g + j;
-        const __m512i rP = _mm512_load_si512(rp), rQ = _mm512_load_si512(rp + half);
-        const __m512i iP = _mm512_load_si512(ip), iQ = _mm512_load_si512(ip + half);
-        _mm512_store_si512(rp, _mm512_add_epi64(rP, rQ));
-        _mm512_store_si512(ip, _mm512_add_epi64(iP, iQ));
-        const Turned t = Turn8(_mm512_sub_epi64(rP, rQ), _mm512_sub_epi64(iP, iQ),
-                               _mm512_load_si512(c + j), _mm512_load_si512(s + j));
-        _mm512_store_si512(rp + half, t.re);
-        _mm512_store_si512(ip + half, t.im);
+      for (int j = 0; j < quarter; j += 8) {
+        int64_t* r = re + g + j;
+        int64_t* i = im + g + j;
+        Values8 a = Load8(r, i), b = Load8(r + quarter, i + quarter);
+        Values8 c = Load8(r + half, i + half), d = Load8(r + half + quarter, i + half + quarter);
+        Butterfly8(&a, &c, _mm512_load_si512(c1 + j), _mm512_load_si512(s1 + j));
+        Butterfly8(&b, &d, _mm512_load_si512(c1 + j + quarter),
+                   _mm512_load_si512(s1 + j + quarter));
+        const __m512i cosine2 = _mm512_load_si512(c2 + j), sine2 = _mm512_load_si512(s2 + j);
+        Butterfly8(&a, &b, cosine2, sine2);
+        Butterfly8(&c, &d, cosine2, sine2);
+        Store8(r, i, a);
+        Store8(r + quarter, i + quarter, b);
+        Store8(r + half, i + half, c);
+        Store8(r + half + quarter, i + half + quarter, d);
       }
     }
   }
   // Half 4: two groups of eight in one register, lanes 0-3 holding the first
   // group's p (or q) and lanes 4-7 the second's; their four twiddles twice.
-  const __m512i c4 = _mm512_broadcast_i64x4(
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw.CosineRow(4))));
-  const __m512i s4 = _mm512_broadcast_i64x4(
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw.SineRow(4))));
+  const __m512i c4 =
+      _mm512_broadcast_i64x4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw.CosineRow(4))));
+  const __m512i s4 =
+      _mm512_broadcast_i64x4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw.SineRow(4))));
   const __m512i pLanes = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
   const __m512i qLanes = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
   for (int g = 0; g < kN; g += 16) {
@@ -248,7 +276,7 @@ FERRULE_AVX512 void VectorStages(Spectrum* x) {
     const __m512i rQ = _mm512_permutex2var_epi64(r0, qLanes, r1);
     const __m512i iP = _mm512_permutex2var_epi64(i0, pLanes, i1);
     const __m512i iQ = _mm512_permutex2var_epi64(i0, qLanes, i1);
-    const Turned t = Turn8(_mm512_sub_epi64(rP, rQ), _mm512_sub_epi64(iP, iQ), c4, s4);
+    const Values8 t = Turn8(_mm512_sub_epi64(rP, rQ), _mm512_sub_epi64(iP, iQ), c4, s4);
     const __m512i rSum = _mm512_add_epi64(rP, rQ), iSum = _mm512_add_epi64(iP, iQ);
     // Back in place: the sums to the p positions, the turned differences to q.
     _mm512_store_si512(re + g, _mm512_permutex2var_epi64(rSum, pLanes, t.re));
@@ -326,9 +354,9 @@ void GameAudioBlockSamples(const uint8_t* b, int32_t* out, GameAudioTransform fo
 }
 
 void GameAudioBlockSamples(const uint8_t* b, int32_t* out) {
-  GameAudioBlockSamples(b, out,
-                        GameAudioHasVectorTransform() ? GameAudioTransform::kVector
-                                                      : GameAudioTransform::kPlain);
+  GameAudioBlockSamples(
+      b, out,
+      GameAudioHasVectorTransform() ? GameAudioTransform::kVector : GameAudioTransform::kPlain);
 }
 
 bool DecodeGameAudio(const uint8_t* coded, size_t codedSize, size_t sampleBytes,

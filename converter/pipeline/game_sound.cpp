@@ -187,8 +187,7 @@ std::vector<uint8_t> EncodeSound(const SoundSource& source, const AudioTarget& t
   const std::vector<uint8_t>* samples = &source.pcm;
   const PcmFormat& f = source.format;
   if (!source.codedWave.empty() || f.channels != target.format.channels ||
-      f.sampleRate != target.format.sampleRate ||
-      f.bitsPerSample != target.format.bitsPerSample) {
+      f.sampleRate != target.format.sampleRate || f.bitsPerSample != target.format.bitsPerSample) {
     bool adapted;
     if (!PrepareForEncoder(source, target.format, &pcm, &adapted)) return {};
     samples = &pcm;

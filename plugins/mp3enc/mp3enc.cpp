@@ -199,9 +199,8 @@ __attribute__((visibility("default"))) int32_t MPGE_processFrame(void) {
   } else {
     Split<16>(p, in.channels, left, right);
   }
-  const int n = lame_encode_buffer(coder.lame, left, in.channels > 1 ? right : left,
-                                   kFrameSamples, coder.mp3.data(),
-                                   static_cast<int>(coder.mp3.size()));
+  const int n = lame_encode_buffer(coder.lame, left, in.channels > 1 ? right : left, kFrameSamples,
+                                   coder.mp3.data(), static_cast<int>(coder.mp3.size()));
   return Emit(n);
 }
 

@@ -99,7 +99,8 @@ std::vector<int32_t> PlainIntegerBlock(const uint8_t* b) {
   std::vector<int64_t> re(4096, 0), im(4096, 0);
   for (int k = 0; k < 2048; ++k) {
     const uint8_t a = b[4096 + k], c = b[6144 + k];
-    re[k] = int64_t{GameAudioCodeValue(static_cast<uint16_t>((b[2 * k] << 8) | (a & 0xF0) | (c >> 4)))} *
+    re[k] = int64_t{GameAudioCodeValue(
+                static_cast<uint16_t>((b[2 * k] << 8) | (a & 0xF0) | (c >> 4)))} *
             kScale[k >> 8];
     im[k] = int64_t{GameAudioCodeValue(
                 static_cast<uint16_t>((b[2 * k + 1] << 8) | ((a & 0x0F) << 4) | (c & 0x0F)))} *
