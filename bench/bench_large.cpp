@@ -3,6 +3,10 @@
 // LAME (or libvorbisenc) called directly on PCM made ready beforehand, with
 // the same number of workers. "ratio" is the whole conversion's wall time over
 // the encoders' alone, with one and with two workers (target 1.15 or less).
+// Each side runs twice, in the order conversion, encoders, encoders,
+// conversion, and the ratio is of the sums: a shared machine grows faster or
+// slower through a run of half an hour by more than the gap being measured,
+// and in that order a steady drift weighs on both sides alike.
 // On a shared machine the wall clock also counts the time the others took
 // the cores; the processor time of both sides (the whole process during the
 // conversion, the encoding threads alone for the reference) is given too, as
@@ -73,7 +77,8 @@ double ThreadCpu() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Processor seconds by side and worker count, for the closing lines.
+// Processor seconds by side and worker count, both rounds together, for the
+// closing lines.
 double g_cpu[2][3] = {};  // [0] conversion, [1] encoders alone; by workers
 
 // The conversion with the dialog's and command line's defaults.
@@ -89,18 +94,12 @@ JobParams Params(int workers) {
   return p;
 }
 
-// Both sides run once with one worker and once with two, timed by the wall
-// clock they set themselves.
-void OnceWithOneAndTwoWorkers(benchmark::internal::Benchmark* b) {
-  b->ArgName("jobs")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-}
-
-void BM_ConvertLarge(benchmark::State& state) {
+void BM_ConvertLarge(benchmark::State& state, int workers) {
   if (Env("FERRULE_LARGE_GAME").empty()) {
     state.SkipWithError("FERRULE_LARGE_GAME names no game (samplegame --large DIR writes one)");
     return;
   }
-  const JobParams p = Params(static_cast<int>(state.range(0)));
+  const JobParams p = Params(workers);
   for (auto _ : state) {
     fs::remove_all(p.outputRoot);
     CConvFileMake job(p, LoadNameRules(p.sourceFolder), DefaultConversionServices());
@@ -109,8 +108,9 @@ void BM_ConvertLarge(benchmark::State& state) {
     job.Start();
     job.Wait();
     state.SetIterationTime(Seconds(start));
-    g_cpu[0][p.workers] = ProcessCpu() - cpu;
-    state.counters["cpu_s"] = g_cpu[0][p.workers];
+    const double used = ProcessCpu() - cpu;
+    g_cpu[0][p.workers] += used;
+    state.counters["cpu_s"] = used;
     const JobReport& r = job.Report();
     state.counters["pictures"] = r.pictures;
     state.counters["scripts"] = r.scripts;
@@ -120,7 +120,6 @@ void BM_ConvertLarge(benchmark::State& state) {
     state.counters["failures"] = static_cast<double>(r.failures.size());
   }
 }
-BENCHMARK(BM_ConvertLarge)->Apply(OnceWithOneAndTwoWorkers);
 
 // ------------------------------------------------- the encoders on their own
 
@@ -152,10 +151,10 @@ size_t LameAlone(const Ready& r) {
   const int frames = static_cast<int>(r.pcm.size() / (2u * f.channels));
   std::vector<unsigned char> out(static_cast<size_t>(frames) * 5 / 4 + 7200);
   const auto* s = reinterpret_cast<const short*>(r.pcm.data());
-  int n = f.channels > 1 ? lame_encode_buffer_interleaved(l, const_cast<short*>(s), frames,
-                                                           out.data(), static_cast<int>(out.size()))
-                         : lame_encode_buffer(l, s, s, frames, out.data(),
-                                              static_cast<int>(out.size()));
+  int n = f.channels > 1
+              ? lame_encode_buffer_interleaved(l, const_cast<short*>(s), frames, out.data(),
+                                               static_cast<int>(out.size()))
+              : lame_encode_buffer(l, s, s, frames, out.data(), static_cast<int>(out.size()));
   const int tail = lame_encode_flush(l, out.data() + std::max(0, n),
                                      static_cast<int>(out.size()) - std::max(0, n));
   lame_close(l);
@@ -223,7 +222,7 @@ size_t VorbisAlone(const Ready& r) {
 struct SoundRef {
   bool voice = false;
   bool music = false;
-  std::string path;  // host path of the file holding it
+  std::string path;               // host path of the file holding it
   uint64_t offset = 0, size = 0;  // for a voice, its place in the file
 };
 
@@ -278,16 +277,17 @@ bool Prepare(const SoundRef& s, const AudioTarget& target, Ready* ready) {
 
 // Made ready a batch at a time (not timed), each batch then encoded by the
 // workers (timed by the wall clock, as the conversion is).
-void BM_EncodersAlone(benchmark::State& state) {
+void BM_EncodersAlone(benchmark::State& state, int workers) {
   const std::string game = Env("FERRULE_LARGE_GAME");
   if (game.empty()) {
     state.SkipWithError("FERRULE_LARGE_GAME names no game (samplegame --large DIR writes one)");
     return;
   }
-  const JobParams p = Params(static_cast<int>(state.range(0)));
+  const JobParams p = Params(workers);
   const AudioTarget music =
       MakeAudioTarget(p.encoder, p.bgmBitRateIndex, p.bgmRateIndex, p.bgmStereo != 0);
-  const AudioTarget voice = MakeAudioTarget(p.encoder, p.voiceBitRateIndex, p.voiceRateIndex, false);
+  const AudioTarget voice =
+      MakeAudioTarget(p.encoder, p.voiceBitRateIndex, p.voiceRateIndex, false);
   const std::vector<SoundRef> sounds = GameSounds(game);
   constexpr size_t kBatchBytes = size_t{256} << 20;
   for (auto _ : state) {
@@ -321,29 +321,55 @@ void BM_EncodersAlone(benchmark::State& state) {
       count += batch.size();
     }
     state.SetIterationTime(encoding);
-    g_cpu[1][p.workers] = static_cast<double>(cpuNs.load()) * 1e-9;
-    state.counters["cpu_s"] = g_cpu[1][p.workers];
+    const double used = static_cast<double>(cpuNs.load()) * 1e-9;
+    g_cpu[1][p.workers] += used;
+    state.counters["cpu_s"] = used;
     state.counters["sounds"] = static_cast<double>(count);
     state.counters["encoded_MB"] = static_cast<double>(encoded) / 1048576.0;
   }
 }
-BENCHMARK(BM_EncodersAlone)->Apply(OnceWithOneAndTwoWorkers);
+
+// With one worker, then with two: conversion, encoders, encoders, conversion,
+// each once, timed by the wall clock it sets itself.
+void RegisterRounds() {
+  for (int workers : {1, 2}) {
+    const std::string jobs = "/jobs:" + std::to_string(workers);
+    const struct {
+      const char* name;
+      void (*run)(benchmark::State&, int);
+      int round;
+    } order[] = {{"BM_ConvertLarge", BM_ConvertLarge, 1},
+                 {"BM_EncodersAlone", BM_EncodersAlone, 1},
+                 {"BM_EncodersAlone", BM_EncodersAlone, 2},
+                 {"BM_ConvertLarge", BM_ConvertLarge, 2}};
+    for (const auto& o : order) {
+      const std::string name = o.name + jobs + "/round:" + std::to_string(o.round);
+      benchmark::RegisterBenchmark(
+          name.c_str(), [run = o.run, workers](benchmark::State& state) { run(state, workers); })
+          ->UseManualTime()
+          ->Unit(benchmark::kSecond)
+          ->Iterations(1);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace ferrule
 
 int main(int argc, char** argv) {
+  ferrule::RegisterRounds();
   const int status = RunBenchmarksWithRatios(
       argc, argv, RatioReporter::kTime,
-      {{"whole conversion / encoders alone, 1 worker", "BM_ConvertLarge/jobs:1",
-        "BM_EncodersAlone/jobs:1", 1.15},
-       {"whole conversion / encoders alone, 2 workers", "BM_ConvertLarge/jobs:2",
-        "BM_EncodersAlone/jobs:2", 1.15}});
+      {{"whole conversion / encoders alone, 1 worker", "BM_ConvertLarge/jobs:1/",
+        "BM_EncodersAlone/jobs:1/", 1.15, true},
+       {"whole conversion / encoders alone, 2 workers", "BM_ConvertLarge/jobs:2/",
+        "BM_EncodersAlone/jobs:2/", 1.15, true}});
   for (int workers : {1, 2}) {
     const double a = ferrule::g_cpu[0][workers], b = ferrule::g_cpu[1][workers];
     if (a > 0 && b > 0) {
-      std::printf("processor time, conversion / encoders alone, %d worker%s: %.1f s / %.1f s = %.4f\n",
-                  workers, workers > 1 ? "s" : "", a, b, a / b);
+      std::printf(
+          "processor time, conversion / encoders alone, %d worker%s: %.1f s / %.1f s = %.4f\n",
+          workers, workers > 1 ? "s" : "", a, b, a / b);
     }
   }
   return status;

@@ -18,6 +18,8 @@ struct RatioLine {
   const char* reference;  // the start of its reference's name
   double target = 0;      // the least ratio that will do for rates, the most for
                           // times (0: none)
+  bool rounds = false;    // every run whose name starts with measured (or
+                          // reference) is a round of it, and they add up
 };
 
 // Wraps the display reporter that Google Benchmark's own flags choose
@@ -41,9 +43,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
         lines_(std::move(lines)),
         display_(benchmark::CreateDefaultDisplayReporter()) {}
 
-  bool ReportContext(const Context& context) override {
-    return display_->ReportContext(context);
-  }
+  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
@@ -63,7 +63,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     std::vector<Run> ratios;
     std::string lines;
     for (const RatioLine& line : lines_) {
-      const double a = Find(line.measured), b = Find(line.reference);
+      const double a = Find(line.measured, line.rounds), b = Find(line.reference, line.rounds);
       if (a <= 0 || b <= 0) continue;
       const double ratio = a / b;
       Run run;
@@ -107,13 +107,19 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     }
   }
   // The run of that name, or else the first whose name starts with it (a
-  // name carries suffixes such as "/manual_time").
-  double Find(const std::string& prefix) const {
-    if (auto it = values_.find(prefix); it != values_.end()) return it->second;
-    for (const auto& [name, value] : values_) {
-      if (name.rfind(prefix, 0) == 0) return value;
+  // name carries suffixes such as "/manual_time"); for rounds, the sum of all
+  // whose names start with it.
+  double Find(const std::string& prefix, bool rounds) const {
+    if (!rounds) {
+      if (auto it = values_.find(prefix); it != values_.end()) return it->second;
     }
-    return 0;
+    double sum = 0;
+    for (const auto& [name, value] : values_) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      if (!rounds) return value;
+      sum += value;
+    }
+    return sum;
   }
 
   Basis basis_;
