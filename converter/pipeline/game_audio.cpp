@@ -340,7 +340,7 @@ bool GameAudioHasVectorTransform() {
 void GameAudioBlockSamples(const uint8_t* b, int32_t* out, GameAudioTransform form) {
   static thread_local Spectrum x;
 #if defined(__x86_64__)
-  if (form == GameAudioTransform::kVector) {
+  if (form == GameAudioTransform::kVector && GameAudioHasVectorTransform()) {
     VectorUnpack(b, &x);
     VectorStages(&x);
     VectorLastStages(x, out);
@@ -354,9 +354,7 @@ void GameAudioBlockSamples(const uint8_t* b, int32_t* out, GameAudioTransform fo
 }
 
 void GameAudioBlockSamples(const uint8_t* b, int32_t* out) {
-  GameAudioBlockSamples(
-      b, out,
-      GameAudioHasVectorTransform() ? GameAudioTransform::kVector : GameAudioTransform::kPlain);
+  GameAudioBlockSamples(b, out, GameAudioTransform::kVector);
 }
 
 bool DecodeGameAudio(const uint8_t* coded, size_t codedSize, size_t sampleBytes,

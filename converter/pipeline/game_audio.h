@@ -31,7 +31,8 @@ inline int16_t GameAudioCodeValue(uint16_t code) {
 void GameAudioBlockSamples(const uint8_t* block, int32_t* out);
 
 // The transform's two forms, which give the same samples: plain, and eight
-// butterflies at a time where the processor has AVX-512.
+// butterflies at a time where the processor has AVX-512 (elsewhere the
+// vector form asked for runs plain).
 enum class GameAudioTransform { kPlain, kVector };
 bool GameAudioHasVectorTransform();
 void GameAudioBlockSamples(const uint8_t* block, int32_t* out, GameAudioTransform form);
